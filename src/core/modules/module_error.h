@@ -1,0 +1,32 @@
+// The exceptions module readers and writers raise.
+//
+// EModuleError is the common base: a caller that only needs "this module
+// cannot be used" catches it (or std::exception, since zlib errors raised
+// while decoding a damaged text derive from std::runtime_error as well).
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace qm {
+
+class EModuleError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// A Bible module file that cannot be opened: "File mapping failed on " +
+// file name, "File header invalid: " + magic found, or "File damaged: ...".
+class ECreateError : public EModuleError {
+ public:
+  using EModuleError::EModuleError;
+};
+
+// A look-up that met a damaged part of an open module (a record pointing
+// outside the file). The module stays usable for its other records.
+class EDamagedRecord : public EModuleError {
+ public:
+  using EModuleError::EModuleError;
+};
+
+}  // namespace qm

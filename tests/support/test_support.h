@@ -1,0 +1,58 @@
+// Shared test helpers: fixture files, temporary folders and test Bible
+// modules in the standard 31102-verse versification, built at test time.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/modules/bible_writer.h"
+
+namespace qm::testing {
+
+// Absolute path of a file in tests/fixtures.
+std::string FixturePath(const std::string& name);
+
+// A fresh folder under the system's temporary folder, removed (with its
+// contents) on destruction.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  std::string File(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+struct BookShape {
+  std::string long_title;
+  std::string short_title;
+  std::vector<int> verses_per_chapter;
+};
+
+// The 66 books of the standard versification (tests/fixtures/versification.txt).
+const std::vector<BookShape>& StandardVersification();
+
+// Text of one verse for BuildStandardBible; nullopt = no text for the verse.
+using VerseTextFn = std::function<std::optional<std::string>(int index, int book, int chapter, int verse)>;
+
+// "Book c:v" in words the writer indexes, e.g. "genesis one" style texts are
+// not needed: the default text of verse (b, c, v) is "Text of <long title>
+// <c>:<v>." so every verse has distinct, recognisable text.
+std::optional<std::string> DefaultVerseText(int index, int book, int chapter, int verse);
+
+// Writes a 31102-verse module to path with the standard books and returns
+// path. `text` defaults to DefaultVerseText.
+std::string BuildStandardBible(const std::string& path, BibleModuleInfo info,
+                               VerseTextFn text = DefaultVerseText);
+
+// Reads a whole file / writes a whole file (test helpers; throw on failure).
+std::string ReadFileBytes(const std::string& path);
+void WriteFileBytes(const std::string& path, const std::string& bytes);
+
+}  // namespace qm::testing
