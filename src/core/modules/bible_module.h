@@ -139,8 +139,7 @@ class TQMBibleModule {
   uint64_t verse_table_ = 0;
   OccurrenceIndex word_index_, hebrew_index_, greek_index_;
   std::vector<std::string> short_titles_, long_titles_, words_;
-  std::vector<int> book_first_;  // first verse index of each book (1-based books)
-  std::vector<int> book_last_;
+  std::vector<int> book_first_;  // first verse index of each book (index = book)
 };
 
 }  // namespace qm

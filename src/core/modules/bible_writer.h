@@ -12,8 +12,8 @@
 // dropped.
 //
 // Indexing: a word is a run of letters (IsAnsiLetter), with an apostrophe
-// inside it kept ("Lord's"). The word list holds every distinct word in
-// lowercase, sorted with AnsiCompareText; its occurrence index lists, per
+// (' or the typographic 0x92) inside it kept ("Lord's"). The word list holds
+// every distinct word in lowercase, sorted with AnsiCompareText; its occurrence index lists, per
 // word, the verses where it occurs in any case (footnotes included). A word
 // occurrence that is spelled exactly as its list entry (all lowercase), is
 // longer than its reference and whose entry number fits two base-205 digits

@@ -29,4 +29,14 @@ class EDamagedRecord : public EModuleError {
   using EModuleError::EModuleError;
 };
 
+// The Strong's data file cannot be used. The open failures carry a leading
+// space and the system's message after a line feed (" File open failed on "
+// + file name + "\n" + message; likewise " Create map failed on " and
+// " File mapping failed on "); a wrong magic gives "File header invalid: " +
+// the magic found, the whole message at most 29 characters.
+class ESCreateError : public EModuleError {
+ public:
+  using EModuleError::EModuleError;
+};
+
 }  // namespace qm

@@ -4,9 +4,22 @@
 //
 // Never throws, never reports: it keeps the ranges recognised before the
 // first thing it cannot read and returns how many characters of the
-// prepared text it consumed (the stop position; -1 when the scan ended
-// without setting it). Link scanners use that to find where a reference
-// ends in running text.
+// prepared text it consumed (the stop position; -1 when the scan ended on a
+// word that follows a reference too closely to be read as a book name).
+// Link scanners use that to find where a reference ends in running text.
+//
+// The stop position counts from the first character that is not a blank or
+// control character. When it fails on a word (unknown book, one letter) it
+// is the 0-based start of that word. When the whole text was read it is the
+// text's length after a bare book name and may be one more (the blank the
+// scanner appends) after a chapter or verse: callers must clamp it before
+// using it as an offset.
+//
+// Book names: a token matches the first book, in book order, whose long
+// title equals it (also with the title's first space removed, so "1john"
+// finds "1 John") or whose short title, first space removed, starts with it;
+// case is ignored. A few fixed aliases ("jn", "mk", "dt", ...) are tried
+// first, and one trailing dot is ignored.
 #pragma once
 
 #include <string>
@@ -19,12 +32,16 @@ namespace qm {
 class TQMBibleModule;
 
 // The public entry: prepares the text (a leading digit and space join the
-// next word), runs ParseVerseRefsRaw, then drops a trailing placeholder,
-// clamps every range to 1..VerseCount and merges adjacent single verses.
+// next word), runs ParseVerseRefsRaw, then drops the placeholder slots no
+// reference filled, clamps every range to 1..VerseCount and merges adjacent
+// single verses pairwise (5, 6, 7 become 5-6 and 7). Ranges keep the order of
+// the text; they may overlap, and a range typed backwards ("3:5-2") stays
+// backwards.
 void ParseVerseRefs(std::string_view text, const TQMBibleModule& module, int& stop_pos,
                     TVerseRangeList& ranges);
 
-// The scanner without preparation or clean-up.
+// The scanner without preparation or clean-up: the list may hold
+// placeholder slots (StartVerse -1) and indexes outside 1..VerseCount.
 void ParseVerseRefsRaw(std::string_view text, const TQMBibleModule& module, int& stop_pos,
                        TVerseRangeList& ranges);
 

@@ -29,7 +29,8 @@ uint32_t TKeyLocation::FirstBlock() const {
 std::string VerseRangesToText(const TVerseRangeList& ranges) {
   std::string s;
   for (const auto& r : ranges) {
-    if (r.StartVerse <= 0 || r.EndVerse > kVerseCountStandard) continue;
+    // A backwards range names no verse and has no length to write.
+    if (r.StartVerse <= 0 || r.EndVerse > kVerseCountStandard || r.EndVerse < r.StartVerse) continue;
     s += IntToBase205(static_cast<uint32_t>(r.StartVerse));
     if (r.StartVerse != r.EndVerse) {
       s += '+';
@@ -54,7 +55,9 @@ TVerseRangeList TextToVerseRanges(std::string_view text) {
       r.StartVerse = static_cast<int32_t>(Base205ToInt(item.substr(0, plus)));
       r.EndVerse = r.StartVerse;
       if (plus != std::string_view::npos) {
-        r.EndVerse = r.StartVerse + static_cast<int32_t>(Base205ToInt(item.substr(plus + 1)));
+        // Unsigned sum: damaged text gives some number, never an overflow.
+        r.EndVerse = static_cast<int32_t>(static_cast<uint32_t>(r.StartVerse) +
+                                          Base205ToInt(item.substr(plus + 1)));
       }
       out.push_back(r);
     }

@@ -11,8 +11,9 @@
 //
 // VerseRangesToText writes a range list in the compact form books and
 // commentaries store: "start," for a single verse, "start+length," for a
-// range (base-205 numbers), last comma removed. TextToVerseRanges reads it
-// back.
+// range (base-205 numbers), last comma removed. Ranges that start below 1,
+// end past 31102 or end before they start are left out. TextToVerseRanges
+// reads it back.
 #pragma once
 
 #include <cstdint>

@@ -1,0 +1,73 @@
+// Writing module files so that a failure never damages the file in place.
+//
+// A writer builds the complete new content, writes it under a temporary
+// name with WriteFileDurably (every write checked, then fsync and close) and
+// only then moves it over the module with ReplaceFile, optionally keeping
+// the previous version as a backup (one generation). Each step reports a
+// failure as FileWriteError, whose what() names the file and carries the
+// system's message ("No space left on device", "Permission denied", ...).
+// After a failure the target file still holds its previous content and the
+// partial temporary file is gone.
+//
+// Paths are plain file-system paths. Not thread-safe with respect to the
+// test hook below; otherwise the functions keep no state.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace qm {
+
+class FileWriteError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Creates or truncates path and writes data as its whole content: short
+// writes are continued, every error is checked, the data is flushed to the
+// device (fsync) and the file closed with its close result checked. On
+// failure the partial file is removed and FileWriteError is thrown.
+void WriteFileDurably(const std::string& path, std::string_view data);
+
+// Moves the completely written file new_file over target (an atomic rename).
+// When backup is not empty, an existing backup is deleted first and the
+// previous target becomes backup; the backup is made as a hard link where the
+// file system allows, so target never disappears, and by renaming otherwise.
+// On failure target keeps (or gets back) its previous content, new_file is
+// removed, and FileWriteError is thrown.
+void ReplaceFile(const std::string& new_file, const std::string& target, const std::string& backup);
+
+// WriteFileDurably(temp_path) followed by ReplaceFile(temp_path, target,
+// backup).
+void WriteFileReplacing(const std::string& target, std::string_view data, const std::string& temp_path,
+                        const std::string& backup);
+
+// Creates a folder and all its missing parents. Throws FileWriteError.
+void CreateFolders(const std::string& path);
+
+// True when path names an existing file system entry.
+bool PathExists(const std::string& path);
+
+// Test hook: simulated failures for the functions above, so that tests can
+// show what a full disk or a refused rename does to a module. The injected
+// errors carry the system messages of the real ones (ENOSPC, EIO, EACCES).
+struct FileWriteFaults {
+  int64_t fail_write_after_bytes = -1;  // a write past this many bytes fails; -1 = never
+  bool fail_sync = false;               // the fsync of the new file fails
+  bool fail_backup = false;             // making the backup fails
+  bool fail_rename = false;             // moving the new file over the target fails
+};
+void SetFileWriteFaultsForTesting(const FileWriteFaults& faults);
+
+// Sets faults for its lifetime, then clears them.
+class ScopedFileWriteFaults {
+ public:
+  explicit ScopedFileWriteFaults(const FileWriteFaults& faults) { SetFileWriteFaultsForTesting(faults); }
+  ~ScopedFileWriteFaults() { SetFileWriteFaultsForTesting(FileWriteFaults{}); }
+  ScopedFileWriteFaults(const ScopedFileWriteFaults&) = delete;
+  ScopedFileWriteFaults& operator=(const ScopedFileWriteFaults&) = delete;
+};
+
+}  // namespace qm

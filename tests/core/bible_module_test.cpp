@@ -1,0 +1,330 @@
+// TQMBibleModule and BibleModuleWriter: versification arithmetic, verse text
+// decoding, and what a damaged file does.
+#include "core/modules/bible_module.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+
+#include "core/refs/verse_sets.h"
+#include "core/util/ansi.h"
+#include "core/util/coding.h"
+#include "core/util/zlib_codec.h"
+#include "support/test_support.h"
+
+namespace qm {
+namespace {
+
+using testing::BuildStandardBible;
+using testing::ReadFileBytes;
+using testing::StandardVersification;
+using testing::TempDir;
+using testing::WriteFileBytes;
+
+// Verse texts that exercise the markup; every other verse keeps the default.
+const std::map<int, std::optional<std::string>>& SpecialTexts() {
+  static const std::map<int, std::optional<std::string>> texts = {
+      {1, "In the beginning<H7225> God<H430> created<H1254> [the] heaven."},
+      {2, "And the earth{Or, was waste} was without form."},
+      {3, "Unclosed {footnote runs to the end"},
+      {4, std::nullopt},
+      {5, "<<Small text>> and more"},
+      {10, "Then aaron spoke."},  // "aaron" is the first word of the list
+      {23146, "The book<G976> of the generation<G1078> of Jesus Christ. Word<G3056>"},
+      {23147, "LORD's Lord's lord's"},
+  };
+  return texts;
+}
+
+std::optional<std::string> SpecialText(int index, int b, int c, int v) {
+  auto it = SpecialTexts().find(index);
+  if (it != SpecialTexts().end()) return it->second;
+  return testing::DefaultVerseText(index, b, c, v);
+}
+
+class BibleModuleTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = new TempDir;
+    BibleModuleInfo info{"King James Version", "KJV", "", true, true, false, true};
+    path_ = BuildStandardBible(dir_->File("kjv.qmb"), info, SpecialText);
+    bible_ = new TQMBibleModule(path_);
+  }
+  static void TearDownTestSuite() {
+    delete bible_;
+    delete dir_;
+  }
+  static TempDir* dir_;
+  static std::string path_;
+  static TQMBibleModule* bible_;
+};
+TempDir* BibleModuleTest::dir_;
+std::string BibleModuleTest::path_;
+TQMBibleModule* BibleModuleTest::bible_;
+
+TEST_F(BibleModuleTest, HeaderValues) {
+  EXPECT_EQ(bible_->GetBibleTitle(), "King James Version");
+  EXPECT_EQ(bible_->GetBibleAbbrev(), "KJV");
+  EXPECT_EQ(bible_->BookCount(), 66);
+  EXPECT_EQ(bible_->VerseCount(), 31102);
+  EXPECT_TRUE(bible_->HasStrongs());
+  EXPECT_TRUE(bible_->HasFootnotes());
+  bible_->SetAbbrevOverride("KJVSL");
+  bible_->SetTitleOverride("King James Version with Strong's Links");
+  EXPECT_EQ(bible_->GetBibleAbbrev(), "KJVSL");
+  EXPECT_EQ(bible_->GetBibleTitle(), "King James Version with Strong's Links");
+  bible_->SetAbbrevOverride("");
+  bible_->SetTitleOverride("");
+  EXPECT_EQ(bible_->GetBibleAbbrev(), "KJV");
+}
+
+TEST_F(BibleModuleTest, EveryExistingVerseMapsToItsOwnIndexAndBack) {
+  const auto& books = StandardVersification();
+  int index = 0;
+  for (int b = 1; b <= 66; ++b) {
+    const auto& chapters = books[b - 1].verses_per_chapter;
+    for (int c = 1; c <= static_cast<int>(chapters.size()); ++c) {
+      for (int v = 1; v <= chapters[c - 1]; ++v) {
+        ++index;
+        ASSERT_EQ(bible_->GetVerseIndex(b, c, v), index) << b << " " << c << ":" << v;
+        int rb, rc, rv;
+        bible_->GetVerseRef(index, rb, rc, rv);
+        ASSERT_EQ(std::tie(rb, rc, rv), std::tie(b, c, v));
+      }
+      // Past the end of the chapter, and verse 0: the chapter's last and first verse.
+      ASSERT_EQ(bible_->GetVerseIndex(b, c, 255), index);
+      ASSERT_EQ(bible_->GetVerseIndex(b, c, 0), bible_->GetVerseIndex(b, c, 1));
+      ASSERT_EQ(bible_->GetVerseCount(b, c), chapters[c - 1]);
+    }
+    ASSERT_EQ(bible_->GetVerseIndex(b, 255, 255), index);
+    ASSERT_EQ(bible_->GetChapterCount(b), static_cast<int>(chapters.size()));
+    ASSERT_EQ(bible_->GetShortBookTitle(b), books[b - 1].short_title);
+    ASSERT_EQ(bible_->GetLongBookTitle(b), books[b - 1].long_title);
+  }
+  EXPECT_EQ(index, kVerseCountStandard);
+}
+
+TEST_F(BibleModuleTest, RoundingRulesOfGetVerseIndex) {
+  struct Case {
+    int book, chapter, verse, expected;
+  } cases[] = {
+      {1, 1, 1, 1},
+      {66, 255, 255, 31102},
+      {39, 255, 255, kLastOldTestamentVerse},
+      {40, 1, 1, kFirstNewTestamentVerse},
+      {1, 0, 1, 0},                      // chapter 0 of book 1: before the first verse
+      {2, 0, 1, 1533},                   // chapter 0: the previous book's last verse
+      {0, 1, 1, 1},                      // book out of range
+      {67, 1, 1, 1},
+      {-5, 3, 3, 1},
+      {66, 22, 255, 31102},
+      {66, 30, 1, 31102},                // past the last chapter of the last book
+      {1, 50, 200, 1533},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(bible_->GetVerseIndex(c.book, c.chapter, c.verse), c.expected)
+        << c.book << " " << c.chapter << ":" << c.verse;
+  }
+  // Chapter past the end of a book in the middle: that book's last verse.
+  EXPECT_EQ(bible_->GetVerseIndex(1, 51, 1), 1533);
+  EXPECT_EQ(bible_->GetVerseIndex(2, 0, 1), bible_->GetVerseIndex(1, 255, 255));
+  EXPECT_EQ(bible_->GetChapterCount(31), 1);  // Obadiah has one chapter
+  EXPECT_EQ(bible_->GetVerseIndex(31, 2, 1), bible_->GetVerseIndex(32, 1, 1) - 1);
+  EXPECT_EQ(bible_->GetVerseCount(1, 99), 26);  // the verse number of Genesis 50:26
+}
+
+TEST_F(BibleModuleTest, OutOfRangeLookupsGiveTheirTexts) {
+  int b = -1, c = -1, v = -1;
+  bible_->GetVerseRef(0, b, c, v);
+  EXPECT_EQ(b + c + v, 0);
+  bible_->GetVerseRef(31103, b, c, v);
+  EXPECT_EQ(b + c + v, 0);
+  EXPECT_EQ(bible_->GetShortBookTitle(0),
+            "[Non-fatal internal error: book out of range on GetShortBookTitle (0)]");
+  EXPECT_EQ(bible_->GetLongBookTitle(67),
+            "[Non-fatal internal error: book out of range on GetLongBookTitle (67)]");
+  EXPECT_EQ(bible_->GetVerseText(0, false, false),
+            "[Non-fatal internal error: Verse out of range on GetVerseText (0)]");
+  EXPECT_EQ(bible_->GetVerseText(31103, true, true),
+            "[Non-fatal internal error: Verse out of range on GetVerseText (31103)]");
+}
+
+TEST_F(BibleModuleTest, VerseTextDecoding) {
+  struct Case {
+    int index;
+    bool strongs, footnotes;
+    std::string expected;
+  } cases[] = {
+      {1, false, true, "In the beginning God created [the] heaven."},
+      {1, true, true,
+       "In the beginning\x02$1c39 God\x02$01ae created\x02$04e6 [the] heaven."},
+      {2, false, true, "And the earth{Or, was waste} was without form."},
+      // The character after the closing brace goes with the footnote.
+      {2, false, false, "And the earthwas without form."},
+      // An opening brace without a closing one cuts the text before it.
+      {3, false, false, "Unclosed "},
+      {4, false, false, "-"},
+      {4, true, true, "-"},
+      {5, false, false, "<<Small text>> and more"},
+      {23146, true, false,
+       "The book\x03$03d0 of the generation\x03$0436 of Jesus Christ. Word\x03$0bf0"},
+      {23146, false, false, "The book of the generation of Jesus Christ. Word"},
+      {23147, false, false, "LORD's Lord's lord's"},
+      {31102, false, false, "Text of Revelation 22:21."},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(bible_->GetVerseText(c.index, c.strongs, c.footnotes), c.expected) << c.index;
+  }
+  EXPECT_FALSE(bible_->HasVerseText(4));
+  EXPECT_TRUE(bible_->HasVerseText(5));
+}
+
+TEST_F(BibleModuleTest, EveryDefaultVerseReadsBackAsWritten) {
+  for (int i = 1; i <= 31102; ++i) {
+    if (SpecialTexts().count(i)) continue;
+    int b, c, v;
+    bible_->GetVerseRef(i, b, c, v);
+    ASSERT_EQ(bible_->GetVerseText(i, true, true), *testing::DefaultVerseText(i, b, c, v));
+  }
+}
+
+TEST_F(BibleModuleTest, WordListAndOccurrenceIndexes) {
+  const auto& words = bible_->Words();
+  ASSERT_FALSE(words.empty());
+  for (size_t i = 1; i < words.size(); ++i) ASSERT_LT(AnsiCompareText(words[i - 1], words[i]), 0);
+  // "lord's" is indexed once for every spelling, in the one verse that has it.
+  auto it = std::find(words.begin(), words.end(), "lord's");
+  ASSERT_NE(it, words.end());
+  auto occ = bible_->WordOccurrences(static_cast<int>(it - words.begin()));
+  ASSERT_EQ(occ.size(), 1u);
+  EXPECT_EQ(occ[0], 23146);  // verse position = index - 1
+  // "text" is in every default verse, and in the small text of verse 5.
+  it = std::find(words.begin(), words.end(), "text");
+  ASSERT_NE(it, words.end());
+  EXPECT_EQ(bible_->WordOccurrences(static_cast<int>(it - words.begin())).size(),
+            31102u - SpecialTexts().size() + 1u);
+  auto h430 = bible_->HebrewOccurrences(430);
+  ASSERT_EQ(h430.size(), 1u);
+  EXPECT_EQ(h430[0], 0);
+  EXPECT_EQ(bible_->GreekOccurrences(3056).size(), 1u);
+  EXPECT_TRUE(bible_->GreekOccurrences(5625).empty());
+  EXPECT_TRUE(bible_->HebrewOccurrences(0).empty());
+}
+
+TEST_F(BibleModuleTest, WordReferenceZeroExpandsToTheFirstWord) {
+  // Find a verse whose stored bytes hold the reference 0x04 "0".
+  const std::string bytes = ReadFileBytes(path_);
+  bool found = false;
+  for (int i = 1; i <= 31102 && !found; ++i) {
+    auto rec = bible_->Record(i);
+    if (rec.offset < 0) continue;
+    std::string stored = Inflate(std::string_view(bytes).substr(rec.offset, rec.length));
+    size_t p = stored.find(std::string("\x04") + "0");
+    if (p == std::string::npos) continue;
+    found = true;
+    EXPECT_NE(bible_->GetVerseText(i, false, true).find(bible_->Words()[0]), std::string::npos);
+  }
+  EXPECT_TRUE(found) << "no verse uses word reference 0";
+}
+
+TEST_F(BibleModuleTest, TwoObjectsOverOneFileAreIndependent) {
+  auto first = std::make_unique<TQMBibleModule>(path_);
+  TQMBibleModule second(path_);
+  first.reset();
+  EXPECT_EQ(second.GetVerseText(1, false, true), "In the beginning God created [the] heaven.");
+}
+
+// --- Damaged and foreign files -------------------------------------------------
+
+class BibleModuleDamageTest : public BibleModuleTest {
+ protected:
+  std::string Patched(const std::string& name, const std::function<void(std::string&)>& patch) {
+    std::string bytes = ReadFileBytes(path_);
+    patch(bytes);
+    std::string p = dir_->File(name);
+    WriteFileBytes(p, bytes);
+    return p;
+  }
+  static std::string OpenError(const std::string& path) {
+    try {
+      TQMBibleModule m(path);
+    } catch (const ECreateError& e) {
+      return e.what();
+    }
+    return "(opened)";
+  }
+};
+
+TEST_F(BibleModuleDamageTest, OpenErrors) {
+  EXPECT_EQ(OpenError(dir_->File("missing.qmb")), "File mapping failed on " + dir_->File("missing.qmb"));
+  EXPECT_EQ(OpenError(dir_->path()), "File mapping failed on " + dir_->path());
+
+  // Another magic of the same length: all five letters in the message.
+  EXPECT_EQ(OpenError(Patched("m1.qmb", [](std::string& b) { b.replace(149, 5, "QMCOM"); })),
+            "File header invalid: QMCOM");
+  // The message is cut to 26 characters.
+  EXPECT_EQ(OpenError(Patched("m2.qmb", [](std::string& b) { b[148] = 9; })).size(), 26u);
+  // Shorter than the header: the magic is missing.
+  EXPECT_EQ(OpenError(Patched("short.qmb", [](std::string& b) { b.resize(100); })),
+            "File header invalid: ");
+  EXPECT_EQ(OpenError(Patched("empty.qmb", [](std::string& b) { b.clear(); })), "File header invalid: ");
+}
+
+TEST_F(BibleModuleDamageTest, OffsetsOutsideTheFileFailToOpen) {
+  struct Case {
+    const char* name;
+    size_t field;
+    uint32_t value;
+  } cases[] = {
+      {"verse table", 102, 0xfffffff0u},
+      {"word index", 110, 0x7ffffff0u},
+      {"hebrew index", 118, 0xfffffff0u},
+      {"short titles", 126, 0xffffff00u},
+      {"long titles", 130, 0x7fffffffu},
+      {"word list", 134, 0xfffffffcu},
+      {"word list size", 142, 0xfffffff0u},
+  };
+  for (const auto& c : cases) {
+    std::string p = Patched("damaged.qmb", [&](std::string& b) { EncodeFixed32(&b[c.field], c.value); });
+    std::string err = OpenError(p);
+    EXPECT_EQ(err.rfind("File damaged: " + p, 0), 0u) << c.name << ": " << err;
+  }
+  // A truncated file: the verse texts and lists at its end are gone.
+  std::string truncated = Patched("trunc.qmb", [](std::string& b) { b.resize(b.size() / 2); });
+  EXPECT_EQ(OpenError(truncated).rfind("File damaged: ", 0), 0u);
+}
+
+TEST_F(BibleModuleDamageTest, DamagedVerseRecords) {
+  const uint32_t table = DecodeFixed32(ReadFileBytes(path_).data() + 102);
+  // A record that reaches past the end of the file: the file does not open.
+  std::string outside = Patched("outside.qmb", [&](std::string& b) {
+    EncodeFixed32(&b[table + 9 * 5], static_cast<uint32_t>(b.size() - 2));
+  });
+  EXPECT_EQ(OpenError(outside),
+            "File damaged: " + outside + " (text of verse 6 lies outside the file)");
+  // A corrupt stream: only that verse fails, with an error the caller catches.
+  std::string corrupt = Patched("records.qmb", [&](std::string& b) {
+    const uint32_t off7 = DecodeFixed32(&b[table + 9 * 6]);
+    b[off7] = 'x';
+    b[off7 + 1] = 'y';
+  });
+  TQMBibleModule m(corrupt);
+  EXPECT_THROW(m.GetVerseText(7, false, false), ZlibError);
+  EXPECT_EQ(m.GetVerseText(8, false, false), "Text of Genesis 1:8.");
+  // Records out of verse order break the versification: refused at open.
+  std::string unordered = Patched("order.qmb", [&](std::string& b) { b[table + 9 * 3 + 8] = 1; });
+  EXPECT_EQ(OpenError(unordered), "File damaged: " + unordered + " (verse table out of order)");
+}
+
+TEST_F(BibleModuleDamageTest, StrongsFlagDecidesNotTheBytes) {
+  // The same file with the Strong's flag cleared returns the markers as stored.
+  std::string p = Patched("noflag.qmb", [](std::string& b) { b[53] = 0; });
+  TQMBibleModule m(p);
+  const std::string text = m.GetVerseText(1, false, true);
+  EXPECT_NE(text.find('\x02'), std::string::npos);
+  EXPECT_EQ(text, m.GetVerseText(1, true, true));
+}
+
+}  // namespace
+}  // namespace qm

@@ -1,0 +1,147 @@
+// The small core helpers every module format stands on.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+#include "core/util/ansi.h"
+#include "core/util/base205.h"
+#include "core/util/coding.h"
+#include "core/util/mapped_file.h"
+#include "core/util/zlib_codec.h"
+#include "support/test_support.h"
+
+namespace qm {
+namespace {
+
+TEST(Base205, EncodesMostSignificantDigitFirst) {
+  struct Case {
+    uint32_t n;
+    std::string text;
+  } cases[] = {
+      {0, "0"},
+      {1, "1"},
+      {204, std::string(1, static_cast<char>(252))},
+      {205, "10"},
+      {1000, std::string{static_cast<char>(48 + 4), static_cast<char>(48 + 180)}},
+      {42024, std::string(2, static_cast<char>(252))},
+      {42025, "100"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(IntToBase205(c.n), c.text) << c.n;
+    EXPECT_EQ(Base205ToInt(c.text), c.n) << c.n;
+  }
+  EXPECT_EQ(IntToBase205Fixed(5, 2), "05");
+  EXPECT_EQ(Base205ToInt(""), 0u);
+  for (uint32_t n : {7u, 8674u, 31102u, 65535u, 123456789u}) EXPECT_EQ(Base205ToInt(IntToBase205(n)), n);
+  // Damaged input wraps instead of misbehaving.
+  Base205ToInt(std::string(300, '\x01'));
+}
+
+TEST(Zlib, RoundTripAndGrowth) {
+  // Highly compressible input inflates far past its compressed size, so the
+  // output buffer must grow many times.
+  std::string big(200000, 'a');
+  for (size_t i = 0; i < big.size(); i += 97) big[i] = static_cast<char>(i % 251);
+  for (const std::string& s : {std::string(), std::string("x"), big}) {
+    EXPECT_EQ(Inflate(Deflate(s)), s);
+  }
+}
+
+TEST(Zlib, CorruptOrTruncatedStreamsThrow) {
+  const std::string good = Deflate("In the beginning God created the heaven and the earth.");
+  std::string corrupt = good;
+  corrupt[3] ^= 0x55;
+  for (const std::string& bad : {good.substr(0, good.size() / 2), corrupt, std::string("garbage"),
+                                 std::string()}) {
+    EXPECT_THROW(Inflate(bad), ZlibError);
+  }
+}
+
+TEST(MappedFile, EveryReadIsBoundsChecked) {
+  testing::TempDir dir;
+  testing::WriteFileBytes(dir.File("f"), "abcdef");
+  MappedFile f;
+  ASSERT_TRUE(f.Open(dir.File("f")));
+  EXPECT_EQ(f.size(), 6u);
+  EXPECT_EQ(f.Slice(0, 6), "abcdef");
+  EXPECT_EQ(f.Slice(6, 0), "");
+  EXPECT_EQ(f.U16(4), 'e' | ('f' << 8));
+  const uint64_t huge = std::numeric_limits<uint64_t>::max();
+  struct Case {
+    uint64_t offset, length;
+  } bad[] = {{0, 7}, {6, 1}, {7, 0}, {huge, 2}, {2, huge}, {huge - 1, 4}};
+  for (const auto& c : bad) {
+    EXPECT_FALSE(f.Contains(c.offset, c.length));
+    EXPECT_THROW(f.Slice(c.offset, c.length), FileRangeError);
+  }
+  EXPECT_THROW(f.U32(3), FileRangeError);
+  std::string s;
+  EXPECT_FALSE(f.CString(0, &s));  // no terminating zero before the end
+  EXPECT_FALSE(f.CString(99, &s));
+
+  testing::WriteFileBytes(dir.File("empty"), "");
+  MappedFile empty;
+  ASSERT_TRUE(empty.Open(dir.File("empty")));
+  EXPECT_EQ(empty.size(), 0u);
+  EXPECT_THROW(empty.U8(0), FileRangeError);
+
+  MappedFile missing;
+  EXPECT_FALSE(missing.Open(dir.File("nope")));
+  EXPECT_FALSE(missing.error().empty());
+  EXPECT_THROW(missing.Slice(0, 0), FileRangeError);
+}
+
+TEST(Ansi, CaseFolding) {
+  EXPECT_EQ(AnsiLowerCase("LORD \xC9glise \x8A\x8C\x8E\x9F \xD7"), "lord \xE9glise \x9A\x9C\x9E\xFF \xD7");
+  EXPECT_EQ(AnsiUpperCase("lord \xE9glise \xFF \xF7"), "LORD \xC9GLISE \x9F \xF7");
+  EXPECT_TRUE(IsAnsiLetter('\xE9'));
+  EXPECT_FALSE(IsAnsiLetter('\xD7'));
+  EXPECT_FALSE(IsAnsiLetter('1'));
+}
+
+TEST(Ansi, DictionaryOrderIgnoresCase) {
+  // Each list is in ascending order.
+  const std::vector<std::vector<std::string>> orders = {
+      {"aaron", "Abel", "abide", "ABOUT"},
+      {"a", "ab", "abc"},
+      {"-", "1", "9", "a", "z"},
+      {"e", "\xE9", "f"},          // é sorts with e, before f
+      {"ea", "\xE9" "b", "ec"},    // accents count only after the letters
+      {"zoo", "\xDE" "orn"},       // thorn after z
+  };
+  for (const auto& order : orders) {
+    for (size_t i = 1; i < order.size(); ++i) {
+      EXPECT_LT(AnsiCompareText(order[i - 1], order[i]), 0) << order[i - 1] << " < " << order[i];
+      EXPECT_GT(AnsiCompareText(order[i], order[i - 1]), 0);
+    }
+  }
+  EXPECT_EQ(AnsiCompareText("GOD", "god"), 0);
+  EXPECT_EQ(AnsiCompareText("\xC9glise", "\xE9GLISE"), 0);
+  EXPECT_NE(AnsiCompareText("eglise", "\xE9glise"), 0);
+  EXPECT_LT(AnsiCompareStr("B", "a"), 0);
+  EXPECT_GT(AnsiCompareStr("\xE9", "z"), 0);
+}
+
+TEST(Ansi, Utf8Edges) {
+  EXPECT_EQ(Cp1252ToUtf8("caf\xE9 \x80 \x93x\x94"), "caf\xC3\xA9 \xE2\x82\xAC \xE2\x80\x9Cx\xE2\x80\x9D");
+  EXPECT_EQ(Utf8ToCp1252("caf\xC3\xA9 \xE2\x82\xAC \xE2\x80\x9Cx\xE2\x80\x9D"), "caf\xE9 \x80 \x93x\x94");
+  // Hebrew has no place in the code page; broken UTF-8 does not derail the rest.
+  EXPECT_EQ(Utf8ToCp1252("\xD7\x90" "a\xC3" "b"), "?a?b");
+  std::string all;
+  for (int c = 0; c < 256; ++c) all += static_cast<char>(c);
+  EXPECT_EQ(Utf8ToCp1252(Cp1252ToUtf8(all)), all);
+}
+
+TEST(Coding, ShortStringsStayInsideTheirField) {
+  std::string field;
+  PutShortString(&field, "King James Version", 7);
+  ASSERT_EQ(field.size(), 7u);
+  EXPECT_EQ(DecodeShortString(field.data(), 7), "King J");
+  field[0] = static_cast<char>(200);  // a length byte larger than the field
+  EXPECT_EQ(DecodeShortString(field.data(), 7).size(), 6u);
+}
+
+}  // namespace
+}  // namespace qm
