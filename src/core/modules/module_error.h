@@ -39,4 +39,20 @@ class ESCreateError : public EModuleError {
   using EModuleError::EModuleError;
 };
 
+// A book entry or comment whose compressed form does not fit the 16-bit
+// length of its record: "<what> is too long to store (N bytes compressed;
+// at most 65535)." Nothing was written.
+class ETextTooLong : public EModuleError {
+ public:
+  using EModuleError::EModuleError;
+};
+
+// Rewriting a user module failed on the file system (disk full, folder not
+// writable, rename refused); the message carries the system's reason. The
+// module file keeps its previous content.
+class EWriteError : public EModuleError {
+ public:
+  using EModuleError::EModuleError;
+};
+
 }  // namespace qm

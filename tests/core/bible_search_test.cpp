@@ -1,0 +1,264 @@
+// SearchBible and FindWordVerses over two small test Bibles built from the
+// same chosen verse texts: one with Strong's numbers, footnotes and italics,
+// one plain (no Strong's, no footnote flag). Every other verse has no text.
+#include "core/search/bible_search.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "support/test_support.h"
+
+namespace qm {
+namespace {
+
+using testing::BuildStandardBible;
+using testing::TempDir;
+
+const std::map<int, std::string>& Texts() {
+  static const std::map<int, std::string> texts = {
+      {1, "In the beginning God<H430> created<H1254> the heaven<H8064> and the earth<H776>."},
+      {2, "And the earth<H776> was without form, and void; and darkness was upon the deep."},
+      {3, "And God<H430> said, Let there be light: and there was light."},
+      {4, "The Lord's house {Or, temple} is holy."},
+      {5, "Who goeth within the house, goeth in the field."},
+      {6, "Come in, thou that art within the gate."},
+      {7, "And he said unto them, This [is] the bread which the LORD hath given."},
+      {8, "He cometh and goeth; Seth and Beth rest."},
+      {9, "The letter eth stands alone."},
+      {10, "The spirit moved {Heb. ruach, wind} upon the waters."},
+      {11, "The wind blew {see wind} softly."},
+      {12, "The LORD is my shepherd."},
+      {13, "the lord of the harvest."},
+      {14, "Lord, have mercy."},
+      {15, "Godhead is great, and god is good."},
+      {16, "Light shineth in darkness."},
+      {17, "Bethel stood {beth means house} there."},
+      {23145, "The beginning of the end in the old covenant."},
+      {23146, "The book of the generation of Jesus Christ, the son<G5207> of David<G1138>."},
+      {23147, "In the beginning was the Word<G3056>, and the Word<G3056> was with God<G2316>."},
+      {31102, "The grace of our Lord Jesus Christ be with you all."},
+  };
+  return texts;
+}
+
+// The same texts without the Strong's markers.
+std::string WithoutMarkers(std::string s) {
+  for (size_t p; (p = s.find('<')) != std::string::npos;) s.erase(p, s.find('>', p) - p + 1);
+  return s;
+}
+
+class BibleSearchTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = new TempDir;
+    auto text = [](bool markers) {
+      return [markers](int index, int, int, int) -> std::optional<std::string> {
+        auto it = Texts().find(index);
+        if (it == Texts().end()) return std::nullopt;
+        return markers ? it->second : WithoutMarkers(it->second);
+      };
+    };
+    BuildStandardBible(dir_->File("s.qmb"), {"Strong's", "STG", "", true, true, false, true},
+                       text(true));
+    BuildStandardBible(dir_->File("p.qmb"), {"Plain", "PLN", "", false, false, false, false},
+                       text(false));
+    strongs_ = new TQMBibleModule(dir_->File("s.qmb"));
+    plain_ = new TQMBibleModule(dir_->File("p.qmb"));
+  }
+  static void TearDownTestSuite() {
+    delete strongs_;
+    delete plain_;
+    delete dir_;
+  }
+  static TempDir* dir_;
+  static TQMBibleModule* strongs_;
+  static TQMBibleModule* plain_;
+};
+TempDir* BibleSearchTest::dir_;
+TQMBibleModule* BibleSearchTest::strongs_;
+TQMBibleModule* BibleSearchTest::plain_;
+
+constexpr int kAll = kSearchAllWords, kAny = kSearchAnyWord, kOne = kSearchOnlyOneWord,
+              kPhrase = kSearchExactPhrase;
+constexpr int kEnd = 31102;
+const std::vector<std::string> kAnyKeys = {"<not checked>"};
+
+struct Case {
+  const char* name;
+  bool plain;  // search the plain module instead of the Strong's one
+  std::string query;
+  int mode;
+  bool case_sensitive;
+  bool include_footnotes;
+  int start, end;
+  TVerseList verses;
+  std::vector<std::string> keys = kAnyKeys;
+};
+
+void RunCases(const std::vector<Case>& cases, const TQMBibleModule& strongs,
+              const TQMBibleModule& plain) {
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TVerseList verses = {999};
+    TKeyArray keys = {"stale"};
+    SearchBible(c.plain ? plain : strongs, c.query, c.mode, &verses, &keys, c.case_sensitive,
+                c.include_footnotes, c.start, c.end);
+    EXPECT_EQ(verses, c.verses);
+    if (c.keys != kAnyKeys) {
+      EXPECT_EQ(keys, c.keys);
+    }
+  }
+}
+
+TEST_F(BibleSearchTest, ModesCombineTermSets) {
+  RunCases(
+      {
+          {"all", false, "light darkness", kAll, false, true, 1, kEnd, {16}, {"light", "darkness"}},
+          {"any", false, "light darkness", kAny, false, true, 1, kEnd, {2, 3, 16}},
+          {"only one excludes verses with both", false, "light darkness", kOne, false, true, 1,
+           kEnd, {2, 3}},
+          {"only one of three", false, "light darkness earth", kOne, false, true, 1, kEnd, {1, 3}},
+          {"only one, single term", false, "light", kOne, false, true, 1, kEnd, {3, 16}},
+          {"unknown word empties all-of", false, "god zzzunknown", kAll, false, true, 1, kEnd, {},
+           {"god"}},
+          {"unknown word adds nothing to any-of", false, "zzzunknown light", kAny, false, true, 1,
+           kEnd, {3, 16}, {"light"}},
+          {"unknown mode", false, "light darkness", 9, false, true, 1, kEnd, {},
+           {"light", "darkness"}},
+          {"extra spaces make no empty terms", false, "  light   darkness ", kAll, false, true, 1,
+           kEnd, {16}, {"light", "darkness"}},
+          {"terms are lowercased", false, "LIGHT", kAll, false, true, 1, kEnd, {3, 16}, {"light"}},
+          {"plain word matches whole words only", false, "eth", kAll, false, true, 1, kEnd, {9},
+           {"eth"}},
+      },
+      *strongs_, *plain_);
+}
+
+TEST_F(BibleSearchTest, WildcardsAndStrongsTerms) {
+  const std::string h430 = std::string("\x02") + "$01ae";
+  const std::string g3056 = std::string("\x03") + "$0bf0";
+  RunCases(
+      {
+          {"*eth: itself, then longer words ending in eth", false, "*eth", kAll, false, true, 1,
+           kEnd, {5, 8, 9, 16, 17}, {"eth", "beth", "cometh", "goeth", "seth", "shineth"}},
+          {"eth*: words beginning with eth", false, "eth*", kAll, false, true, 1, kEnd, {9},
+           {"eth"}},
+          {"beth*", false, "beth*", kAll, false, true, 1, kEnd, {8, 17}, {"beth", "bethel"}},
+          {"*ord*: words containing ord", false, "*ORD*", kAll, false, true, 1, kEnd,
+           {4, 7, 12, 13, 14, 23147, 31102}, {"lord", "lord's", "word"}},
+          {"*x matching nothing", false, "*zzz", kAll, false, true, 1, kEnd, {}, {}},
+          {"h430", false, "h430", kAll, false, true, 1, kEnd, {1, 3}, {h430}},
+          {"H430 case sensitive", false, "H430", kAll, true, true, 1, kEnd, {1, 3}, {h430}},
+          {"h0430 leading zero", false, "h0430", kAll, false, true, 1, kEnd, {1, 3}, {h430}},
+          {"G3056", false, "G3056", kAll, false, true, 1, kEnd, {23147}, {g3056}},
+          {"Strong's and word together", false, "h430 light", kAll, false, true, 1, kEnd, {3},
+           {h430, "light"}},
+          {"Strong's range-limited, key still given", false, "g3056", kAll, false, true, 1, 23145,
+           {}, {g3056}},
+          {"h8674 is the last Hebrew number", false, "h8674", kAll, false, true, 1, kEnd, {},
+           {std::string("\x02") + "$21e2"}},
+          {"h9000 is a word", false, "h9000", kAll, false, true, 1, kEnd, {}, {}},
+          {"g5625 is a word", false, "g5625", kAll, false, true, 1, kEnd, {}, {}},
+          {"h0 is a word", false, "h0", kAll, false, true, 1, kEnd, {}, {}},
+          {"h4a0 is a word", false, "h4a0", kAll, false, true, 1, kEnd, {}, {}},
+          {"huge number is a word", false, "h99999999999999999999", kAll, false, true, 1, kEnd, {},
+           {}},
+          {"no Strong's in a plain module", true, "h430", kAll, false, true, 1, kEnd, {}, {}},
+      },
+      *strongs_, *plain_);
+}
+
+TEST_F(BibleSearchTest, RangesCaseAndFootnotes) {
+  RunCases(
+      {
+          {"NT range", false, "beginning the", kAny, false, true, 23146, kEnd,
+           {23146, 23147, 31102}},
+          {"OT range", false, "beginning", kAll, false, true, 1, 23145, {1, 23145}},
+          {"range across the testaments", false, "beginning", kAll, false, true, 23145, 23146,
+           {23145}},
+          {"range beyond the module is clamped", false, "beginning", kAll, false, true, -5, 99999,
+           {1, 23145, 23147}},
+          {"empty range", false, "beginning", kAll, false, true, 20, 10, {}, {"beginning"}},
+
+          {"LORD case sensitive", false, "LORD", kAll, true, true, 1, kEnd, {7, 12}, {"LORD"}},
+          {"LORD not case sensitive", false, "LORD", kAll, false, true, 1, kEnd,
+           {7, 12, 13, 14, 31102}, {"lord"}},
+          {"all-lowercase term: case sensitive changes nothing", false, "lord", kAll, true, true, 1,
+           kEnd, {7, 12, 13, 14, 31102}},
+          {"Lord case sensitive", false, "Lord", kAll, true, true, 1, kEnd, {14, 31102}},
+          {"God does not match inside Godhead", false, "God", kAll, true, true, 1, kEnd,
+           {1, 3, 23147}},
+          {"case-sensitive wildcard candidate", false, "*Eth", kAll, true, true, 1, kEnd,
+           {5, 8, 16, 17}, {"Eth", "beth", "cometh", "goeth", "seth", "shineth"}},
+
+          {"word only in a footnote, excluded", false, "ruach", kAll, false, false, 1, kEnd, {},
+           {"ruach"}},
+          {"word only in a footnote, included", false, "ruach", kAll, false, true, 1, kEnd, {10}},
+          {"word in text and footnote", false, "wind", kAll, false, false, 1, kEnd, {11}},
+          {"word in footnote, longer word in text", false, "beth", kAll, false, false, 1, kEnd,
+           {8}},
+          {"no footnote flag: nothing excluded", true, "wind", kAll, false, false, 1, kEnd,
+           {10, 11}},
+          {"case check skips footnotes when excluded", false, "Heb", kAll, true, false, 1, kEnd,
+           {}},
+          {"case check sees footnotes when included", false, "Heb", kAll, true, true, 1, kEnd,
+           {10}},
+      },
+      *strongs_, *plain_);
+}
+
+TEST_F(BibleSearchTest, ExactPhrase) {
+  RunCases(
+      {
+          {"phrase", false, "in the beginning", kPhrase, false, true, 1, kEnd, {1, 23147}},
+          {"first occurrence inside a longer word, a proper one later", false, "in the", kPhrase,
+           false, true, 1, kEnd, {1, 5, 23145, 23147}},
+          {"only inside a longer word", false, "in the gate", kPhrase, false, true, 1, kEnd, {}},
+          {"bracketed word inside the phrase", false, "this is the bread", kPhrase, false, true, 1,
+           kEnd, {7}},
+          {"words present but not as a phrase", false, "the lord", kPhrase, false, true, 1, kEnd,
+           {7, 12, 13}},
+          {"case-sensitive phrase", false, "The LORD", kPhrase, true, true, 1, kEnd, {12}},
+          {"spaces typed around and between", false, "  in   the beginning ", kPhrase, false, true,
+           1, kEnd, {1, 23147}},
+          {"footnotes removed before checking", false, "house is holy", kPhrase, false, false, 1,
+           kEnd, {4}},
+          {"footnote breaks the phrase when kept", false, "house is holy", kPhrase, false, true, 1,
+           kEnd, {}},
+          {"single term is not verified", false, "goeth", kPhrase, false, true, 1, kEnd, {5, 8}},
+          {"range applies", false, "in the beginning", kPhrase, false, true, 23146, kEnd, {23147}},
+      },
+      *strongs_, *plain_);
+}
+
+TEST_F(BibleSearchTest, EmptyQueries) {
+  TVerseList verses = {5};
+  TKeyArray keys = {"old"};
+  SearchBible(*strongs_, "", kAll, &verses, &keys, false, true, 1, kEnd);
+  EXPECT_EQ(verses, TVerseList{5});  // untouched
+  EXPECT_EQ(keys, TKeyArray{"old"});
+
+  for (int mode : {kAll, kAny, kOne, kPhrase}) {
+    SearchBible(*strongs_, "   ", mode, &verses, &keys, false, true, 1, kEnd);
+    EXPECT_TRUE(verses.empty());
+    EXPECT_TRUE(keys.empty());
+  }
+}
+
+TEST_F(BibleSearchTest, FindWordVersesAppendsKeysAndLimitsToRange) {
+  TKeyArray keys = {"earlier"};
+  TKeyLocation set = FindWordVerses(*strongs_, "god", true, 2, kEnd, &keys, false);
+  EXPECT_EQ(keys, (TKeyArray{"earlier", "god"}));
+  EXPECT_EQ(set.Size, 31102);
+  EXPECT_FALSE(set.Test(0));  // verse 1 is before the range
+  EXPECT_TRUE(set.Test(2));
+  EXPECT_TRUE(set.Test(14));
+  EXPECT_TRUE(set.Test(23146));
+}
+
+}  // namespace
+}  // namespace qm
