@@ -1,0 +1,180 @@
+#include "core/modules/book_module.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "core/util/ansi.h"
+#include "core/util/coding.h"
+#include "core/util/zlib_codec.h"
+
+namespace qm {
+
+namespace {
+
+int32_t HeaderI32(const std::array<char, TQMDictionaryModule::kHeaderSize>& h, size_t field) {
+  return static_cast<int32_t>(DecodeFixed32(h.data() + field));
+}
+
+}  // namespace
+
+std::vector<std::string> TextToLines(std::string_view text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) {
+      lines.emplace_back(text.substr(start));
+      break;
+    }
+    lines.emplace_back(text.substr(start, end - start));
+    start = end + 1;
+    if (text[end] == '\r' && start < text.size() && text[start] == '\n') ++start;
+  }
+  return lines;
+}
+
+bool ModulePathEditable(const std::string& path) {
+  if (AnsiLowerCase(path).find("user") == std::string::npos) return false;
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return false;
+  if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return false;
+  return ::access(path.c_str(), W_OK) == 0;
+}
+
+TQMDictionaryModule::TQMDictionaryModule(const std::string& file_name) : file_name_(file_name) {
+  Adopt(Load(file_name, ""));
+}
+
+TQMDictionaryModule::State TQMDictionaryModule::Load(const std::string& path, const std::string& prefix) {
+  State s;
+  auto damaged = [&](const std::string& why) {
+    throw ECreateError(prefix + "File damaged: " + path + " (" + why + ")");
+  };
+  if (!s.file.Open(path)) throw ECreateError(prefix + "File mapping failed on " + path);
+
+  // A file shorter than its header has no magic to find.
+  if (s.file.size() >= kHeaderSize) std::memcpy(s.header.data(), s.file.data(), kHeaderSize);
+  const char* magic = s.header.data() + kMagicField;
+  if (std::memcmp(magic, kMagic, kMagicWidth) != 0) {
+    throw ECreateError(prefix + "File header invalid: " + DecodeShortString(magic, kMagicWidth));
+  }
+
+  s.read_only = s.header[kReadOnlyField] != 0 || !ModulePathEditable(path);
+
+  const int32_t count = HeaderI32(s.header, kEntryCountField);
+  if (count < 0) damaged("negative entry count");
+  s.entry_count = count;
+  if (count > 0) {
+    const int32_t table = HeaderI32(s.header, kEntryTableField);
+    if (table < 0 || !s.file.Contains(static_cast<uint64_t>(table), uint64_t{4} * count)) {
+      damaged("entry table outside the file");
+    }
+    s.entry_table = static_cast<uint64_t>(table);
+
+    const int32_t titles = HeaderI32(s.header, kTitlesOffsetField);
+    if (titles < 0 || !s.file.Contains(static_cast<uint64_t>(titles), 4)) damaged("title list outside the file");
+    const uint32_t n = s.file.U32(static_cast<uint64_t>(titles));
+    if (n > INT32_MAX || !s.file.Contains(static_cast<uint64_t>(titles) + 4, n)) {
+      damaged("title list outside the file");
+    }
+    std::string text;
+    try {
+      text = Inflate(s.file.Slice(static_cast<uint64_t>(titles) + 4, n));
+    } catch (const ZlibError& e) {
+      damaged(std::string("title list: ") + e.what());
+    }
+    s.titles = TextToLines(text);
+    if (s.titles.size() != static_cast<size_t>(count)) throw ECreateError(prefix + "EntryTitle count mismatch.");
+  }
+
+  s.links_present = s.header[kLinksPresentField] != 0;
+  if (s.links_present) {
+    const int32_t table = HeaderI32(s.header, kLinksTableField);
+    if (table < 0 || !s.file.Contains(static_cast<uint64_t>(table), uint64_t{kLinkRecordSize} * kLinkSlots)) {
+      damaged("verse-links table outside the file");
+    }
+    s.links_table = static_cast<uint64_t>(table);
+    // Check every record once here so that the look-ups, which the Bible
+    // view makes for every verse it shows, never meet a bad one.
+    const char* rec = s.file.data() + s.links_table;
+    for (int k = 0; k < kLinkSlots; ++k, rec += kLinkRecordSize) {
+      const auto offset = static_cast<int32_t>(DecodeFixed32(rec));
+      if (offset == -1) continue;
+      const uint16_t n = DecodeFixed16(rec + 4);
+      if (offset < 0 || !s.file.Contains(static_cast<uint64_t>(offset), uint64_t{2} * n)) {
+        damaged("verse-links record " + std::to_string(k) + " outside the file");
+      }
+    }
+  }
+  return s;
+}
+
+void TQMDictionaryModule::Adopt(State&& s) {
+  file_ = std::move(s.file);
+  header_ = s.header;
+  titles_ = std::move(s.titles);
+  entry_count_ = s.entry_count;
+  entry_table_ = s.entry_table;
+  links_present_ = s.links_present;
+  links_table_ = s.links_table;
+  read_only_ = s.read_only;
+}
+
+std::string TQMDictionaryModule::GetTitle() const {
+  return DecodeShortString(header_.data() + kTitleField, kTitleWidth);
+}
+
+std::string TQMDictionaryModule::GetAbbreviation() const {
+  return DecodeShortString(header_.data() + kAbbrevField, kAbbrevWidth);
+}
+
+std::string TQMDictionaryModule::GetIdentifier() const {
+  return DecodeShortString(header_.data() + kIdentifierField, kIdentifierWidth);
+}
+
+int TQMDictionaryModule::IndexOfTitle(std::string_view title) const {
+  for (size_t i = 0; i < titles_.size(); ++i) {
+    if (AnsiSameText(titles_[i], title)) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+std::string_view TQMDictionaryModule::StoredBody(int entry) const {
+  if (entry < 0 || entry >= entry_count_) return {};
+  const auto offset = static_cast<int32_t>(file_.U32(entry_table_ + uint64_t{4} * static_cast<uint64_t>(entry)));
+  if (offset == -1) return {};
+  const auto at = static_cast<uint64_t>(offset);
+  if (offset < 0 || !file_.Contains(at, 2) || !file_.Contains(at + 2, file_.U16(at))) {
+    throw EDamagedRecord("File damaged: " + file_name_ + " (entry " + std::to_string(entry) +
+                         " lies outside the file)");
+  }
+  return file_.Slice(at + 2, file_.U16(at));
+}
+
+std::string TQMDictionaryModule::GetEntryText(int entry) const {
+  std::string_view body = StoredBody(entry);
+  if (body.empty()) return {};
+  return Inflate(body);
+}
+
+TEntryIndex TQMDictionaryModule::GetVerseLinks(int position) const {
+  TEntryIndex out;
+  if (!links_present_ || position < 0 || position >= kLinkSlots) return out;
+  const char* rec = file_.data() + links_table_ + kLinkRecordSize * static_cast<size_t>(position);
+  const auto offset = static_cast<int32_t>(DecodeFixed32(rec));
+  if (offset == -1) return out;
+  U16ArrayView run(file_.data() + offset, DecodeFixed16(rec + 4));
+  out.reserve(run.size());
+  for (uint16_t e : run) out.push_back(e);
+  return out;
+}
+
+bool TQMDictionaryModule::HasVerseLinks(int position) const {
+  if (!links_present_ || position < 0 || position >= kLinkSlots) return false;
+  const char* rec = file_.data() + links_table_ + kLinkRecordSize * static_cast<size_t>(position);
+  return static_cast<int32_t>(DecodeFixed32(rec)) != -1;
+}
+
+}  // namespace qm

@@ -1,0 +1,301 @@
+#include "core/modules/book_writer.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+
+#include "core/refs/verse_sets.h"
+#include "core/util/ansi.h"
+#include "core/util/coding.h"
+#include "core/util/safe_file.h"
+#include "core/util/zlib_codec.h"
+
+namespace qm {
+
+namespace {
+
+using Book = TQMDictionaryModule;
+
+constexpr size_t kMaxRecordLength = 65535;
+constexpr char kVerseListStart = 0x05;
+constexpr char kCodeEnd = 0x08;
+
+void SetI32(std::string* s, size_t at, int32_t v) { EncodeFixed32(s->data() + at, static_cast<uint32_t>(v)); }
+
+std::string NewHeader(const std::string& title, const std::string& abbreviation, const std::string& identifier) {
+  std::string h;
+  h.reserve(Book::kHeaderSize);
+  PutShortString(&h, title, Book::kTitleWidth);
+  PutShortString(&h, abbreviation, Book::kAbbrevWidth);
+  h.append(Book::kIdentifierField - h.size(), '\0');  // counts and offsets: 0
+  PutShortString(&h, identifier, Book::kIdentifierWidth);
+  h.append(Book::kMagicField - h.size(), '\0');  // LinksPresent, reserved, ReadOnly: 0
+  h.append(Book::kMagic, Book::kMagicWidth);
+  return h;
+}
+
+std::string TooLong(const std::string& what, size_t n) {
+  return what + " is too long to store (" + std::to_string(n) + " bytes compressed; at most 65535).";
+}
+
+}  // namespace
+
+std::vector<uint16_t> VerseLinkTargets(std::string_view text) {
+  std::vector<uint16_t> out;
+  size_t pos = 0;
+  while ((pos = text.find(kVerseListStart, pos)) != std::string_view::npos) {
+    size_t end = text.find(kCodeEnd, pos + 1);
+    if (end == std::string_view::npos) end = text.size();
+    for (const TVerseRange& r : TextToVerseRanges(text.substr(pos + 1, end - pos - 1))) {
+      if (r.StartVerse >= 1 && r.StartVerse <= Book::kLinkSlots) out.push_back(static_cast<uint16_t>(r.StartVerse));
+    }
+    pos = end;
+  }
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
+}
+
+// ---- BookModuleBuilder
+
+BookModuleBuilder::BookModuleBuilder(const BookModuleInfo& info)
+    : header_(NewHeader(info.title, info.abbreviation, info.identifier)), verse_links_(info.verse_links) {}
+
+BookModuleBuilder::BookModuleBuilder(std::string_view header, bool verse_links)
+    : header_(header), verse_links_(verse_links) {
+  header_.resize(Book::kHeaderSize, '\0');
+}
+
+void BookModuleBuilder::CheckTitle(const std::string& title) const {
+  if (title.find_first_of("\r\n") != std::string::npos) {
+    throw EModuleError("The entry title \"" + title.substr(0, title.find_first_of("\r\n")) +
+                       "...\" holds a line break; a title must be one line.");
+  }
+}
+
+void BookModuleBuilder::AddEntry(std::string title, std::string_view text) {
+  CheckTitle(title);
+  Entry e;
+  if (!text.empty()) {
+    e.body = Deflate(text);
+    if (e.body.size() > kMaxRecordLength) throw ETextTooLong(TooLong("Entry \"" + title + "\"", e.body.size()));
+    if (verse_links_) e.verses = VerseLinkTargets(text);
+  }
+  e.title = std::move(title);
+  entries_.push_back(std::move(e));
+}
+
+void BookModuleBuilder::AddStoredEntry(std::string title, std::string compressed_body) {
+  CheckTitle(title);
+  if (compressed_body.size() > kMaxRecordLength) {
+    throw ETextTooLong(TooLong("Entry \"" + title + "\"", compressed_body.size()));
+  }
+  Entry e;
+  if (verse_links_ && !compressed_body.empty()) {
+    try {
+      e.verses = VerseLinkTargets(Inflate(compressed_body));
+    } catch (const ZlibError&) {
+      // A damaged body is copied as it is; it links nowhere.
+    }
+  }
+  e.title = std::move(title);
+  e.body = std::move(compressed_body);
+  entries_.push_back(std::move(e));
+}
+
+void BookModuleBuilder::SortByTitle() {
+  std::stable_sort(entries_.begin(), entries_.end(),
+                   [](const Entry& a, const Entry& b) { return AnsiCompareText(a.title, b.title) < 0; });
+}
+
+std::string BookModuleBuilder::Build() const {
+  const size_t n = entries_.size();
+  const bool with_links = verse_links_ && n > 0;
+  if (with_links && n > 65535) {
+    throw EModuleError("A book with verse links holds at most 65535 entries (" + std::to_string(n) + " given).");
+  }
+
+  std::string titles;
+  size_t body_bytes = 0;
+  for (const Entry& e : entries_) {
+    titles += e.title;
+    titles += "\r\n";
+    body_bytes += e.body.empty() ? 0 : 2 + e.body.size();
+  }
+  const std::string packed_titles = Deflate(titles);
+
+  std::string out = header_;
+  out.reserve(Book::kHeaderSize + 4 * n + body_bytes + 4 + packed_titles.size() +
+              (with_links ? Book::kLinkRecordSize * Book::kLinkSlots : 0));
+
+  // Entry table, then the records.
+  const size_t table = out.size();
+  out.append(4 * n, '\0');
+  for (size_t i = 0; i < n; ++i) {
+    const Entry& e = entries_[i];
+    if (e.body.empty()) {
+      SetI32(&out, table + 4 * i, -1);
+      continue;
+    }
+    SetI32(&out, table + 4 * i, static_cast<int32_t>(std::min<size_t>(out.size(), INT32_MAX)));
+    PutFixed16(&out, static_cast<uint16_t>(e.body.size()));
+    out += e.body;
+  }
+
+  const size_t titles_at = out.size();
+  PutFixed32(&out, static_cast<uint32_t>(packed_titles.size()));
+  out += packed_titles;
+
+  int32_t links_data = -1, links_table = 65535;
+  if (with_links) {
+    // Counting pass, then each verse's run filled in entry order, so runs
+    // come out ascending; VerseLinkTargets already removed repeats within an
+    // entry.
+    std::vector<uint32_t> count(Book::kLinkSlots, 0);
+    for (const Entry& e : entries_) {
+      for (uint16_t v : e.verses) ++count[v - 1];
+    }
+    std::vector<uint32_t> start(Book::kLinkSlots + 1, 0);
+    for (int k = 0; k < Book::kLinkSlots; ++k) start[k + 1] = start[k] + count[k];
+    std::vector<uint16_t> runs(start[Book::kLinkSlots]);
+    std::vector<uint32_t> cursor(start.begin(), start.end() - 1);
+    for (size_t i = 0; i < n; ++i) {
+      for (uint16_t v : entries_[i].verses) runs[cursor[v - 1]++] = static_cast<uint16_t>(i);
+    }
+
+    const size_t data_at = out.size();
+    links_data = static_cast<int32_t>(std::min<size_t>(data_at, INT32_MAX));
+    for (uint16_t e : runs) PutFixed16(&out, e);
+    links_table = static_cast<int32_t>(std::min<size_t>(out.size(), INT32_MAX));
+    for (int k = 0; k < Book::kLinkSlots; ++k) {
+      if (count[k] == 0) {
+        PutFixed32(&out, 0xFFFFFFFFu);
+        PutFixed16(&out, 0xFFFF);
+      } else {
+        PutFixed32(&out, static_cast<uint32_t>(data_at + 2 * start[k]));
+        PutFixed16(&out, static_cast<uint16_t>(count[k]));
+      }
+    }
+  }
+
+  if (out.size() > INT32_MAX) {
+    throw EModuleError("The book is too large to store (" + std::to_string(out.size()) +
+                       " bytes; offsets reach at most 2 GiB).");
+  }
+  SetI32(&out, Book::kEntryCountField, static_cast<int32_t>(n));
+  SetI32(&out, Book::kTitlesOffsetField, static_cast<int32_t>(titles_at));
+  SetI32(&out, Book::kEntryTableField, static_cast<int32_t>(table));
+  SetI32(&out, Book::kLinksDataField, links_data);
+  SetI32(&out, Book::kLinksTableField, links_table);
+  out[Book::kLinksPresentField] = with_links ? 1 : 0;
+  return out;
+}
+
+void BookModuleBuilder::WriteFile(const std::string& path) const {
+  const std::string content = Build();
+  try {
+    WriteFileReplacing(path, content, path + ".tmp", "");
+  } catch (const FileWriteError& e) {
+    throw EWriteError(e.what());
+  }
+}
+
+// ---- Creating a user book
+
+std::string UserModulePath(const std::string& folder, const std::string& abbreviation,
+                           const std::string& extension) {
+  if (abbreviation.empty() || abbreviation == "." || abbreviation == ".." ||
+      abbreviation.find_first_of(std::string("/\\\0", 3)) != std::string::npos) {
+    return {};
+  }
+  return (std::filesystem::path(folder) / (abbreviation + extension)).string();
+}
+
+bool CreateUserBook(const std::string& title, const std::string& abbreviation, const std::string& folder,
+                    std::string* error) {
+  auto fail = [&](const std::string& why) {
+    if (error != nullptr) *error = why;
+    return false;
+  };
+  const std::string target = UserModulePath(folder, abbreviation, ".qmk");
+  if (target.empty()) return fail("\"" + abbreviation + "\" cannot be used as a file name.");
+  try {
+    CreateFolders(folder);
+    if (PathExists(target)) return fail(target + " already exists.");
+    const std::string temp = UserModulePath(folder, abbreviation, ".tmp");
+    WriteFileDurably(temp, NewHeader(title, abbreviation, "USER"));
+    ReplaceFile(temp, target, "");
+  } catch (const FileWriteError& e) {
+    return fail(e.what());
+  }
+  return true;
+}
+
+// ---- Editing operations of TQMDictionaryModule
+
+void TQMDictionaryModule::Replace(const std::string& content, const std::string& error_prefix) {
+  // The rebuild of the index alone keeps the backup of the last change of
+  // content; every other rewrite makes the previous file the backup.
+  const bool keep_backup = error_prefix.empty();
+  try {
+    WriteFileReplacing(file_name_, content, file_name_ + ".new", keep_backup ? file_name_ + ".bak" : "");
+  } catch (const FileWriteError& e) {
+    throw EWriteError(e.what());
+  }
+  // The old mapping stays in place until the new file has opened, so a
+  // failure here leaves the object readable.
+  Adopt(Load(file_name_, error_prefix));
+}
+
+bool TQMDictionaryModule::AddEntry(const std::string& title) {
+  if (read_only_) return false;
+  if (IndexOfTitle(title) >= 0) {
+    throw EModuleError(GetAbbreviation() +
+                       " already contains an entry by that title. Please enter a different title.");
+  }
+  BookModuleBuilder b(RawHeader(), true);
+  b.Reserve(static_cast<size_t>(entry_count_) + 1);
+  for (int i = 0; i < entry_count_; ++i) b.AddStoredEntry(titles_[i], std::string(StoredBody(i)));
+  b.AddEntry(title, "");
+  b.SortByTitle();
+  Replace(b.Build(), "");
+  return true;
+}
+
+bool TQMDictionaryModule::SaveEntry(int entry, std::string_view text) {
+  if (read_only_ || entry < 0 || entry >= entry_count_) return false;
+  BookModuleBuilder b(RawHeader(), true);
+  b.Reserve(static_cast<size_t>(entry_count_));
+  for (int i = 0; i < entry_count_; ++i) {
+    if (i == entry) {
+      b.AddEntry(titles_[i], text);
+    } else {
+      b.AddStoredEntry(titles_[i], std::string(StoredBody(i)));
+    }
+  }
+  Replace(b.Build(), "");
+  return true;
+}
+
+bool TQMDictionaryModule::DeleteEntry(int entry) {
+  if (read_only_ || entry < 0 || entry >= entry_count_) return false;
+  BookModuleBuilder b(RawHeader(), true);
+  b.Reserve(static_cast<size_t>(entry_count_));
+  for (int i = 0; i < entry_count_; ++i) {
+    if (i != entry) b.AddStoredEntry(titles_[i], std::string(StoredBody(i)));
+  }
+  Replace(b.Build(), "");
+  return true;
+}
+
+bool TQMDictionaryModule::RebuildVerseLinks() {
+  if (read_only_) return false;
+  if (entry_count_ == 0) return true;
+  BookModuleBuilder b(RawHeader(), true);
+  b.Reserve(static_cast<size_t>(entry_count_));
+  for (int i = 0; i < entry_count_; ++i) b.AddStoredEntry(titles_[i], std::string(StoredBody(i)));
+  Replace(b.Build(), "Post-Verselist-Rebuild: ");
+  return true;
+}
+
+}  // namespace qm

@@ -1,0 +1,116 @@
+#include "core/modules/commentary_module.h"
+
+#include <cstring>
+
+#include "core/modules/book_module.h"
+#include "core/util/ansi.h"
+#include "core/util/coding.h"
+#include "core/util/zlib_codec.h"
+
+namespace qm {
+
+TQMCommentaryModule::TQMCommentaryModule(const std::string& file_name) : file_name_(file_name) {
+  Adopt(Load(file_name));
+}
+
+TQMCommentaryModule::State TQMCommentaryModule::Load(const std::string& path) {
+  State s;
+  auto damaged = [&](const std::string& why) {
+    throw ECreateError("File damaged: " + path + " (" + why + ")");
+  };
+  if (!s.file.Open(path)) throw ECreateError("File mapping failed on " + path);
+
+  // A file shorter than its header has no magic to find.
+  if (s.file.size() >= kHeaderSize) std::memcpy(s.header.data(), s.file.data(), kHeaderSize);
+  const char* magic = s.header.data() + kMagicField;
+  if (std::memcmp(magic, kMagic, kMagicWidth) != 0) {
+    throw ECreateError("File header invalid: " + DecodeShortString(magic, kMagicWidth));
+  }
+  // The read-only flag lives in the header copy; a set byte in the file
+  // keeps it set.
+  if (!ModulePathEditable(path)) s.header[kReadOnlyField] = 1;
+
+  const auto count = static_cast<int32_t>(DecodeFixed32(s.header.data() + kVerseCountField));
+  const auto table = static_cast<int32_t>(DecodeFixed32(s.header.data() + kVerseTableField));
+  if (count < 0) damaged("negative verse count");
+  if (table < 0 || !s.file.Contains(static_cast<uint64_t>(table), uint64_t{4} * static_cast<uint64_t>(count))) {
+    damaged("verse table outside the file");
+  }
+  s.verse_count = count;
+  s.verse_table = static_cast<uint64_t>(table);
+  // Each comment offset must at least reach its length field; the pane asks
+  // HasComment for every verse it shows, so this is checked once here.
+  const char* p = s.file.data() + s.verse_table;
+  for (int k = 0; k < count; ++k, p += 4) {
+    const auto offset = static_cast<int32_t>(DecodeFixed32(p));
+    if (offset >= 0 && !s.file.Contains(static_cast<uint64_t>(offset), 2)) {
+      damaged("comment of verse " + std::to_string(k + 1) + " outside the file");
+    }
+  }
+
+  const auto list = static_cast<int32_t>(DecodeFixed32(s.header.data() + kListOffsetField));
+  if (list < 0 || !s.file.Contains(static_cast<uint64_t>(list), 4)) damaged("verse list outside the file");
+  const uint32_t n = s.file.U32(static_cast<uint64_t>(list));
+  if (n != 0) {
+    if (!s.file.Contains(static_cast<uint64_t>(list) + 4, n)) damaged("verse list outside the file");
+    try {
+      s.commented = TextToLines(Inflate(s.file.Slice(static_cast<uint64_t>(list) + 4, n)));
+    } catch (const ZlibError& e) {
+      damaged(std::string("verse list: ") + e.what());
+    }
+  }
+  return s;
+}
+
+void TQMCommentaryModule::Adopt(State&& s) {
+  file_ = std::move(s.file);
+  header_ = s.header;
+  commented_ = std::move(s.commented);
+  verse_count_ = s.verse_count;
+  verse_table_ = s.verse_table;
+}
+
+std::string TQMCommentaryModule::GetTitle() const {
+  return DecodeShortString(header_.data() + kTitleField, kTitleWidth);
+}
+
+std::string TQMCommentaryModule::GetAbbreviation() const {
+  return DecodeShortString(header_.data() + kAbbrevField, kAbbrevWidth);
+}
+
+std::string TQMCommentaryModule::GetIdentifier() const {
+  return DecodeShortString(header_.data() + kIdentifierField, kIdentifierWidth);
+}
+
+int32_t TQMCommentaryModule::TableValue(int position) const {
+  if (position < 0 || position >= verse_count_) return -1;
+  return static_cast<int32_t>(DecodeFixed32(file_.data() + verse_table_ + 4 * static_cast<uint64_t>(position)));
+}
+
+bool TQMCommentaryModule::HasComment(int position) const { return TableValue(position) >= 0; }
+
+std::string_view TQMCommentaryModule::StoredComment(int position) const {
+  const int32_t offset = TableValue(position);
+  if (offset < 0) return {};
+  const auto at = static_cast<uint64_t>(offset);
+  const uint16_t n = file_.U16(at);  // checked at open
+  if (!file_.Contains(at + 2, n)) {
+    throw EDamagedRecord("File damaged: " + file_name_ + " (comment of verse " + std::to_string(position + 1) +
+                         " runs past the end of the file)");
+  }
+  return file_.Slice(at + 2, n);
+}
+
+std::string TQMCommentaryModule::GetComment(int position) const {
+  if (!HasComment(position)) return "No " + GetAbbreviation() + " text on this verse.";
+  return Inflate(StoredComment(position));
+}
+
+int TQMCommentaryModule::IndexOfCommentedVerse(std::string_view reference) const {
+  for (size_t i = 0; i < commented_.size(); ++i) {
+    if (AnsiSameText(commented_[i], reference)) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+}  // namespace qm

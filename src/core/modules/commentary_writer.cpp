@@ -1,0 +1,183 @@
+#include "core/modules/commentary_writer.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <stdexcept>
+
+#include "core/modules/bible_module.h"
+#include "core/modules/book_writer.h"
+#include "core/util/coding.h"
+#include "core/util/safe_file.h"
+#include "core/util/zlib_codec.h"
+
+namespace qm {
+
+namespace {
+
+using Commentary = TQMCommentaryModule;
+
+constexpr size_t kMaxRecordLength = 65535;
+
+void SetI32(std::string* s, size_t at, int32_t v) { EncodeFixed32(s->data() + at, static_cast<uint32_t>(v)); }
+
+std::string NewHeader(const CommentaryModuleInfo& info) {
+  std::string h;
+  h.reserve(Commentary::kHeaderSize);
+  PutShortString(&h, info.title, Commentary::kTitleWidth);
+  PutShortString(&h, info.abbreviation, Commentary::kAbbrevWidth);
+  h.append(Commentary::kIdentifierField - h.size(), '\0');  // counts and offsets, set by Build
+  PutShortString(&h, info.identifier, Commentary::kIdentifierWidth);
+  h.append(Commentary::kMagicField - h.size(), '\0');  // ReadOnly and reserved: 0
+  h.append(Commentary::kMagic, Commentary::kMagicWidth);
+  SetI32(&h, Commentary::kVerseCountField, Commentary::kVerseSlots);
+  return h;
+}
+
+int SlotsOf(std::string_view header) {
+  const auto n = static_cast<int32_t>(DecodeFixed32(header.data() + Commentary::kVerseCountField));
+  return n < 0 ? 0 : n;
+}
+
+}  // namespace
+
+std::string CommentaryReference(const TQMBibleModule& bible, int verse_index) {
+  int book = 0, chapter = 0, verse = 0;
+  bible.GetVerseRef(verse_index, book, chapter, verse);
+  return bible.GetLongBookTitle(book) + " " + std::to_string(chapter) + ":" + std::to_string(verse);
+}
+
+CommentaryModuleBuilder::CommentaryModuleBuilder(const CommentaryModuleInfo& info,
+                                                 const TQMBibleModule* reference_bible)
+    : header_(NewHeader(info)), bible_(reference_bible), comments_(Commentary::kVerseSlots) {}
+
+CommentaryModuleBuilder::CommentaryModuleBuilder(std::string_view header, const TQMBibleModule* reference_bible)
+    : header_(header), bible_(reference_bible) {
+  header_.resize(Commentary::kHeaderSize, '\0');
+  comments_.resize(static_cast<size_t>(SlotsOf(header_)));
+}
+
+std::string CommentaryModuleBuilder::Reference(int position) const {
+  if (bible_ == nullptr) return "verse " + std::to_string(position + 1);
+  return CommentaryReference(*bible_, position + 1);
+}
+
+void CommentaryModuleBuilder::CheckPosition(int position) const {
+  if (position < 0 || position >= slots()) {
+    throw std::out_of_range("verse position " + std::to_string(position) + " outside the commentary");
+  }
+}
+
+void CommentaryModuleBuilder::SetComment(int position, std::string_view text) {
+  CheckPosition(position);
+  std::string packed = text.empty() ? std::string() : Deflate(text);
+  if (packed.size() > kMaxRecordLength) {
+    throw ETextTooLong("The comment on " + Reference(position) + " is too long to store (" +
+                       std::to_string(packed.size()) + " bytes compressed; at most 65535).");
+  }
+  comments_[static_cast<size_t>(position)] = std::move(packed);
+}
+
+void CommentaryModuleBuilder::SetStoredComment(int position, std::string compressed) {
+  CheckPosition(position);
+  if (compressed.size() > kMaxRecordLength) {
+    throw ETextTooLong("The comment on " + Reference(position) + " is too long to store (" +
+                       std::to_string(compressed.size()) + " bytes compressed; at most 65535).");
+  }
+  comments_[static_cast<size_t>(position)] = std::move(compressed);
+}
+
+std::string CommentaryModuleBuilder::Build() const {
+  const size_t n = comments_.size();
+  size_t body_bytes = 0;
+  for (const std::string& c : comments_) body_bytes += c.empty() ? 0 : 2 + c.size();
+
+  std::string out = header_;
+  out.reserve(Commentary::kHeaderSize + 4 * n + body_bytes + 4);
+  const size_t table = out.size();
+  out.append(4 * n, '\0');
+  std::string list;
+  for (size_t j = 0; j < n; ++j) {
+    const std::string& c = comments_[j];
+    if (c.empty()) {
+      SetI32(&out, table + 4 * j, -1);
+      continue;
+    }
+    if (bible_ == nullptr) throw std::logic_error("a commentary with comments needs a reference Bible");
+    list += CommentaryReference(*bible_, static_cast<int>(j) + 1);
+    list += "\r\n";
+    SetI32(&out, table + 4 * j, static_cast<int32_t>(std::min<size_t>(out.size(), INT32_MAX)));
+    PutFixed16(&out, static_cast<uint16_t>(c.size()));
+    out += c;
+  }
+
+  const size_t list_at = out.size();
+  if (list.empty()) {
+    PutFixed32(&out, 0);
+  } else {
+    const std::string packed = Deflate(list);
+    PutFixed32(&out, static_cast<uint32_t>(packed.size()));
+    out += packed;
+  }
+  if (out.size() > INT32_MAX) {
+    throw EModuleError("The commentary is too large to store (" + std::to_string(out.size()) +
+                       " bytes; offsets reach at most 2 GiB).");
+  }
+  SetI32(&out, Commentary::kVerseCountField, static_cast<int32_t>(n));
+  SetI32(&out, Commentary::kListOffsetField, static_cast<int32_t>(list_at));
+  SetI32(&out, Commentary::kVerseTableField, static_cast<int32_t>(table));
+  return out;
+}
+
+void CommentaryModuleBuilder::WriteFile(const std::string& path) const {
+  const std::string content = Build();
+  try {
+    WriteFileReplacing(path, content, path + ".tmp", "");
+  } catch (const FileWriteError& e) {
+    throw EWriteError(e.what());
+  }
+}
+
+bool CreateUserCommentary(const std::string& title, const std::string& abbreviation, const std::string& folder,
+                          std::string* error) {
+  auto fail = [&](const std::string& why) {
+    if (error != nullptr) *error = why;
+    return false;
+  };
+  const std::string target = UserModulePath(folder, abbreviation, ".qmc");
+  if (target.empty()) return fail("\"" + abbreviation + "\" cannot be used as a file name.");
+  try {
+    CreateFolders(folder);
+    if (PathExists(target)) return fail(target + " already exists.");
+    const std::string temp = UserModulePath(folder, abbreviation, ".tmp");
+    CommentaryModuleBuilder b(CommentaryModuleInfo{title, abbreviation, "USER"}, nullptr);
+    WriteFileDurably(temp, b.Build());
+    ReplaceFile(temp, target, "");
+  } catch (const FileWriteError& e) {
+    return fail(e.what());
+  }
+  return true;
+}
+
+bool TQMCommentaryModule::SaveComment(int position, std::string_view text, const TQMBibleModule& bible) {
+  if (IsReadOnly() || position < 0 || position >= verse_count_) return false;
+  CommentaryModuleBuilder b(RawHeader(), &bible);
+  for (int j = 0; j < verse_count_; ++j) {
+    if (j == position) {
+      b.SetComment(j, text);
+    } else if (HasComment(j)) {
+      b.SetStoredComment(j, std::string(StoredComment(j)));
+    }
+  }
+  const std::string content = b.Build();
+  try {
+    WriteFileReplacing(file_name_, content, file_name_ + ".new", file_name_ + ".bak");
+  } catch (const FileWriteError& e) {
+    throw EWriteError(e.what());
+  }
+  // The old mapping stays in place until the new file has opened, so a
+  // failure here leaves the object readable.
+  Adopt(Load(file_name_));
+  return true;
+}
+
+}  // namespace qm

@@ -1,0 +1,141 @@
+// Writing speed of book and commentary modules on synthetic content of
+// realistic size:
+//   - building a complete 20,000-entry book (about 1.2 KB of text per entry,
+//     verse-link lists in every entry) with its verse-links index, in one
+//     pass, written to disk;
+//   - one SaveEntry on that book as a user book (every other body copied,
+//     the index rebuilt from all entry texts);
+//   - one SaveComment on a user commentary holding 10,000 comments.
+// Each write goes through a temporary file, fsync and rename, as in use.
+//
+// Run: build/bin/bench_book_bench
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/modules/bible_module.h"
+#include "core/modules/book_module.h"
+#include "core/modules/book_writer.h"
+#include "core/modules/commentary_module.h"
+#include "core/modules/commentary_writer.h"
+#include "core/refs/verse_sets.h"
+#include "support/test_support.h"
+
+namespace qm {
+namespace {
+
+constexpr int kBookEntries = 20000;
+constexpr int kComments = 10000;
+
+// Prose from a small vocabulary with HTML paragraphs and 2-4 verse-link
+// lists of 1-6 items (some of them ranges).
+std::string MakeText(std::mt19937& rng, size_t approx_length) {
+  static const char* const kWords[] = {"the",     "covenant", "of",     "grace", "and",   "law",
+                                       "which",   "prophet",  "spoke",  "unto",  "people", "in",
+                                       "kingdom", "temple",   "priest", "word",  "faith", "righteousness",
+                                       "Israel",  "Jerusalem", "shall", "be",    "as",    "written"};
+  std::uniform_int_distribution<int> word(0, 23), verse(1, 31000), items(1, 6), span(0, 3), lists(2, 4);
+  std::string s = "<p>";
+  const int link_lists = lists(rng);
+  int placed = 0;
+  while (s.size() < approx_length) {
+    s += kWords[word(rng)];
+    s += ' ';
+    if (placed < link_lists && s.size() > approx_length * static_cast<size_t>(placed + 1) / static_cast<size_t>(link_lists + 1)) {
+      TVerseRangeList ranges;
+      for (int i = items(rng); i > 0; --i) {
+        const int v = verse(rng);
+        ranges.push_back({v, v + (span(rng) == 0 ? 2 : 0)});
+      }
+      s += "(see \x05" + VerseRangesToText(ranges) + "\x08) ";
+      ++placed;
+    }
+    if (s.size() % 300 < 8) s += "<p>";
+  }
+  return s;
+}
+
+struct BookCorpus {
+  std::vector<std::string> titles, texts;
+};
+
+const BookCorpus& Corpus() {
+  static const BookCorpus corpus = [] {
+    BookCorpus c;
+    std::mt19937 rng(42);
+    for (int i = 0; i < kBookEntries; ++i) {
+      c.titles.push_back("Entry " + std::to_string(100000 + i));
+      c.texts.push_back(MakeText(rng, 1200));
+    }
+    return c;
+  }();
+  return corpus;
+}
+
+void WriteBook(const std::string& path) {
+  const BookCorpus& c = Corpus();
+  BookModuleBuilder b(BookModuleInfo{"Bench Book", "BENCH", "USER", true});
+  b.Reserve(kBookEntries);
+  for (int i = 0; i < kBookEntries; ++i) b.AddEntry(c.titles[i], c.texts[i]);
+  b.WriteFile(path);
+}
+
+void BM_BuildBook20000WithVerseLinks(benchmark::State& state) {
+  Corpus();
+  testing::TempDir dir;
+  const std::string path = dir.File("bench.qmk");
+  for (auto _ : state) WriteBook(path);
+  TQMDictionaryModule book(path);
+  state.counters["entries"] = book.EntryCount();
+  state.counters["file_MB"] = static_cast<double>(testing::ReadFileBytes(path).size()) / 1e6;
+}
+BENCHMARK(BM_BuildBook20000WithVerseLinks)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_SaveEntryOn20000EntryUserBook(benchmark::State& state) {
+  testing::TempDir dir;
+  const std::string path = dir.File("User") + "/BENCH.qmk";
+  CreateUserBook("Bench Book", "BENCH", dir.File("User"));
+  WriteBook(path);
+  TQMDictionaryModule book(path);
+  std::mt19937 rng(3);
+  const std::string a = MakeText(rng, 1200), b = MakeText(rng, 1200);
+  bool flip = false;
+  for (auto _ : state) {
+    book.SaveEntry(kBookEntries / 2, flip ? a : b);
+    flip = !flip;
+  }
+}
+BENCHMARK(BM_SaveEntryOn20000EntryUserBook)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_SaveCommentOn10000Comments(benchmark::State& state) {
+  testing::TempDir dir;
+  const TQMBibleModule bible(
+      testing::BuildStandardBible(dir.File("kjv.qmb"), BibleModuleInfo{"King James", "KJV", "", false}));
+  const std::string folder = dir.File("User");
+  CreateUserCommentary("Bench Commentary", "BENCH", folder);
+  const std::string path = folder + "/BENCH.qmc";
+  {
+    std::mt19937 rng(5);
+    CommentaryModuleBuilder b(CommentaryModuleInfo{"Bench Commentary", "BENCH"}, &bible);
+    for (int i = 0; i < kComments; ++i) b.SetComment(i * 3, MakeText(rng, 600));
+    b.WriteFile(path);
+  }
+  TQMCommentaryModule commentary(path);
+  std::mt19937 rng(9);
+  const std::string a = MakeText(rng, 600), b = MakeText(rng, 600);
+  bool flip = false;
+  for (auto _ : state) {
+    commentary.SaveComment(15000, flip ? a : b, bible);
+    flip = !flip;
+  }
+  state.counters["comments"] = static_cast<double>(commentary.CommentedVerses().size());
+}
+BENCHMARK(BM_SaveCommentOn10000Comments)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+}  // namespace
+}  // namespace qm
+
+BENCHMARK_MAIN();

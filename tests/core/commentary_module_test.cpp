@@ -1,0 +1,403 @@
+#include "core/modules/commentary_module.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <random>
+
+#include "core/modules/bible_module.h"
+#include "core/modules/commentary_writer.h"
+#include "core/util/coding.h"
+#include "core/util/safe_file.h"
+#include "core/util/zlib_codec.h"
+#include "support/test_support.h"
+
+namespace qm {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ReadFileBytes;
+using testing::TempDir;
+using testing::WriteFileBytes;
+using Cmt = TQMCommentaryModule;
+
+std::string IncompressibleText(size_t n) {
+  std::mt19937 rng(11);
+  std::string s(n, ' ');
+  for (char& c : s) c = static_cast<char>(32 + rng() % 90);
+  return s;
+}
+
+int32_t I32At(const std::string& bytes, size_t at) { return static_cast<int32_t>(DecodeFixed32(bytes.data() + at)); }
+
+size_t CountFilesEndingWith(const std::string& folder, const std::string& suffix) {
+  size_t n = 0;
+  for (const auto& e : fs::directory_iterator(folder)) {
+    const std::string name = e.path().filename().string();
+    if (name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) ++n;
+  }
+  return n;
+}
+
+// One reference Bible (standard versification) for the whole suite, and a
+// new empty user commentary in <temp>/User/ for each test.
+class CommentaryTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    bible_dir_ = new TempDir;
+    bible_ = new TQMBibleModule(
+        testing::BuildStandardBible(bible_dir_->File("kjv.qmb"), BibleModuleInfo{"King James", "KJV", "", false}));
+  }
+  static void TearDownTestSuite() {
+    delete bible_;
+    delete bible_dir_;
+  }
+
+  void SetUp() override {
+    folder_ = dir_.File("User");
+    ASSERT_TRUE(CreateUserCommentary("My Commentary", "MINE", folder_));
+    path_ = folder_ + "/MINE.qmc";
+  }
+
+  static TempDir* bible_dir_;
+  static TQMBibleModule* bible_;
+  TempDir dir_;
+  std::string folder_, path_;
+};
+
+TempDir* CommentaryTest::bible_dir_ = nullptr;
+TQMBibleModule* CommentaryTest::bible_ = nullptr;
+
+TEST_F(CommentaryTest, NewUserCommentaryIsEmpty) {
+  const std::string bytes = ReadFileBytes(path_);
+  ASSERT_EQ(bytes.size(), 124517u);
+  EXPECT_EQ(I32At(bytes, Cmt::kVerseCountField), 31102);
+  EXPECT_EQ(I32At(bytes, Cmt::kListOffsetField), 124513);
+  EXPECT_EQ(I32At(bytes, Cmt::kVerseTableField), 105);
+  EXPECT_EQ(bytes.substr(95, 10), std::string("\x09QMCOMMENT", 10));
+  for (size_t k = 0; k < 31102; ++k) ASSERT_EQ(I32At(bytes, 105 + 4 * k), -1) << k;
+  EXPECT_EQ(I32At(bytes, 124513), 0);
+  EXPECT_FALSE(fs::exists(folder_ + "/MINE.tmp"));
+
+  Cmt c(path_);
+  EXPECT_EQ(c.GetTitle(), "My Commentary");
+  EXPECT_EQ(c.GetAbbreviation(), "MINE");
+  EXPECT_EQ(c.GetIdentifier(), "USER");
+  EXPECT_FALSE(c.IsReadOnly());
+  EXPECT_TRUE(c.CommentedVerses().empty());
+  for (int p : {0, 15000, 31101}) {
+    EXPECT_FALSE(c.HasComment(p));
+    EXPECT_EQ(c.GetComment(p), "No MINE text on this verse.");
+  }
+  EXPECT_FALSE(c.HasComment(-1));
+  EXPECT_FALSE(c.HasComment(31102));
+}
+
+TEST_F(CommentaryTest, CreateCutsFieldsAndNeverOverwrites) {
+  ASSERT_TRUE(CreateUserCommentary(std::string(70, 'c'), "ABCDEFGHIJKLM", folder_));
+  Cmt c(folder_ + "/ABCDEFGHIJKLM.qmc");
+  EXPECT_EQ(c.GetTitle(), std::string(50, 'c'));
+  EXPECT_EQ(c.GetAbbreviation(), "ABCDEFGHIJ");
+  EXPECT_EQ(c.GetComment(0), "No ABCDEFGHIJ text on this verse.");
+
+  Cmt mine(path_);
+  ASSERT_TRUE(mine.SaveComment(0, "keep me", *bible_));
+  std::string error;
+  EXPECT_FALSE(CreateUserCommentary("Again", "MINE", folder_, &error));
+  EXPECT_NE(error.find("already exists"), std::string::npos) << error;
+  EXPECT_FALSE(CreateUserCommentary("Bad", "x/y", folder_, &error));
+  EXPECT_EQ(Cmt(path_).GetComment(0), "keep me");
+}
+
+TEST_F(CommentaryTest, SavingBuildsTheCommentedVerseListFromTheReferenceBible) {
+  Cmt c(path_);
+  ASSERT_TRUE(c.SaveComment(0, "In the beginning", *bible_));
+  EXPECT_EQ(c.CommentedVerses(), std::vector<std::string>{"Genesis 1:1"});
+
+  struct Case {
+    int verse_index;
+    const char* text;
+  } cases[] = {
+      {31102, "last"},  // Revelation 22:21
+      {23146, "first of the New Testament"},
+      {32, "Genesis 2:1"},
+      {1, "replaced"},
+  };
+  for (const auto& k : cases) ASSERT_TRUE(c.SaveComment(k.verse_index - 1, k.text, *bible_));
+  const std::vector<std::string> expected = {"Genesis 1:1", "Genesis 2:1", "Matthew 1:1", "Revelation 22:21"};
+  const Cmt reopened(path_);
+  for (const Cmt* m : std::initializer_list<const Cmt*>{&c, &reopened}) {
+    EXPECT_EQ(m->CommentedVerses(), expected);
+    for (const auto& k : cases) {
+      EXPECT_TRUE(m->HasComment(k.verse_index - 1));
+      EXPECT_EQ(m->GetComment(k.verse_index - 1), k.text);
+    }
+    EXPECT_EQ(m->IndexOfCommentedVerse("matthew 1:1"), 2);
+    EXPECT_EQ(m->IndexOfCommentedVerse("John 3:16"), -1);
+  }
+  EXPECT_FALSE(c.SaveComment(31102, "x", *bible_));  // outside the table: nothing written
+  EXPECT_FALSE(c.SaveComment(-1, "x", *bible_));
+}
+
+TEST_F(CommentaryTest, EmptyTextRemovesTheComment) {
+  Cmt c(path_);
+  ASSERT_TRUE(c.SaveComment(0, "one", *bible_));
+  ASSERT_TRUE(c.SaveComment(1, "two", *bible_));
+
+  ASSERT_TRUE(c.SaveComment(0, "", *bible_));
+  EXPECT_FALSE(c.HasComment(0));
+  EXPECT_EQ(c.GetComment(0), "No MINE text on this verse.");
+  EXPECT_EQ(c.CommentedVerses(), std::vector<std::string>{"Genesis 1:2"});
+  EXPECT_EQ(I32At(ReadFileBytes(path_), 105), -1);
+
+  // On a verse without comment the file is rewritten with the same content.
+  const std::string before = ReadFileBytes(path_);
+  ASSERT_TRUE(c.SaveComment(5, "", *bible_));
+  EXPECT_EQ(ReadFileBytes(path_), before);
+
+  ASSERT_TRUE(c.SaveComment(1, "", *bible_));
+  EXPECT_TRUE(c.CommentedVerses().empty());
+  EXPECT_EQ(ReadFileBytes(path_).size(), 124517u);  // back to the empty layout
+}
+
+TEST_F(CommentaryTest, TwoSavesLeaveOneBackupOfTheStateBeforeTheSecond) {
+  Cmt c(path_);
+  ASSERT_TRUE(c.SaveComment(10, "first", *bible_));
+  ASSERT_TRUE(c.SaveComment(10, "second", *bible_));
+  EXPECT_EQ(CountFilesEndingWith(folder_, ".bak"), 1u);
+  EXPECT_EQ(CountFilesEndingWith(folder_, ".new"), 0u);
+  Cmt backup(path_ + ".bak");
+  EXPECT_EQ(backup.GetComment(10), "first");
+  EXPECT_EQ(c.GetComment(10), "second");
+}
+
+TEST_F(CommentaryTest, OtherCommentsAreCopiedNotRecompressed) {
+  uLongf n = compressBound(100);
+  std::string fast(n, '\0');
+  const std::string text = "stored at level one, stored at level one";
+  compress2(reinterpret_cast<Bytef*>(fast.data()), &n, reinterpret_cast<const Bytef*>(text.data()), text.size(), 1);
+  fast.resize(n);
+  ASSERT_NE(fast, Deflate(text));
+  {
+    CommentaryModuleBuilder b(CommentaryModuleInfo{"My Commentary", "MINE"}, bible_);
+    b.SetStoredComment(7, fast);
+    b.WriteFile(path_);
+  }
+  Cmt c(path_);
+  ASSERT_TRUE(c.SaveComment(8, "new", *bible_));
+  EXPECT_EQ(c.StoredComment(7), fast);
+  EXPECT_EQ(c.GetComment(7), text);
+}
+
+TEST_F(CommentaryTest, ReadOnlyRuleOfPathPermissionAndHeaderByte) {
+  struct Case {
+    const char* folder;
+    bool make_file_read_only;
+    bool header_byte;
+    bool expect_read_only;
+  } cases[] = {
+      {"User", false, false, false},
+      {"Commentaries", false, false, true},
+      {"home/theuser/Commentaries", false, false, false},
+      {"User", true, false, true},
+      {"User", false, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder);
+    TempDir dir;
+    const std::string folder = dir.File(c.folder);
+    ASSERT_TRUE(CreateUserCommentary("T", "C", folder));
+    const std::string path = folder + "/C.qmc";
+    if (c.header_byte) {
+      std::string bytes = ReadFileBytes(path);
+      bytes[Cmt::kReadOnlyField] = 1;
+      WriteFileBytes(path, bytes);
+    }
+    if (c.make_file_read_only) {
+      ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    }
+    const std::string before = ReadFileBytes(path);
+    Cmt m(path);
+    EXPECT_EQ(m.IsReadOnly(), c.expect_read_only);
+    if (c.expect_read_only) {
+      EXPECT_FALSE(m.SaveComment(0, "x", *bible_));
+      EXPECT_EQ(ReadFileBytes(path), before);
+    }
+  }
+}
+
+TEST(CommentaryOpen, DamagedFilesFailWithAClearMessage) {
+  TempDir dir;
+  const std::string good = dir.File("good.qmc");
+  {
+    CommentaryModuleBuilder b(CommentaryModuleInfo{"T", "T"}, nullptr);
+    b.WriteFile(good);
+  }
+  // A comment at verse 3 and a list, written by hand (no Bible needed).
+  std::string original = ReadFileBytes(good);
+  const std::string comment = Deflate("comment");
+  const std::string list = Deflate("Genesis 1:3\r\n");
+  original.resize(124513);
+  EncodeFixed32(original.data() + 105 + 8, static_cast<uint32_t>(original.size()));
+  PutFixed16(&original, static_cast<uint16_t>(comment.size()));
+  original += comment;
+  EncodeFixed32(original.data() + Cmt::kListOffsetField, static_cast<uint32_t>(original.size()));
+  const size_t list_at = original.size();
+  PutFixed32(&original, static_cast<uint32_t>(list.size()));
+  original += list;
+  WriteFileBytes(good, original);
+  {
+    Cmt m(good);
+    ASSERT_EQ(m.GetComment(2), "comment");
+    ASSERT_EQ(m.CommentedVerses(), std::vector<std::string>{"Genesis 1:3"});
+  }
+  auto set32 = [](std::string& s, size_t at, uint32_t v) { EncodeFixed32(s.data() + at, v); };
+
+  struct Case {
+    const char* name;
+    std::function<void(std::string&)> damage;
+    std::string expected;  // whole message, or its start when it ends in "..."
+  } cases[] = {
+      {"magic letter", [](std::string& s) { s[104] = 'X'; }, "File header invalid: QMCOMMENX"},
+      {"magic length", [](std::string& s) { s[95] = 8; }, "File header invalid: QMCOMMEN"},
+      {"short file", [](std::string& s) { s.resize(100); }, "File header invalid: "},
+      {"table outside", [&](std::string& s) { set32(s, Cmt::kVerseTableField, 200); }, "File damaged: ..."},
+      {"count too big", [&](std::string& s) { set32(s, Cmt::kVerseCountField, 40000); }, "File damaged: ..."},
+      {"comment outside", [&](std::string& s) { set32(s, 105 + 40, 0x7FFFFFF0); }, "File damaged: ..."},
+      {"list outside", [&](std::string& s) { set32(s, Cmt::kListOffsetField, 0x7FFFFFF0); }, "File damaged: ..."},
+      {"list length", [&](std::string& s) { set32(s, list_at, 0x00FFFFFF); }, "File damaged: ..."},
+      {"list stream", [&](std::string& s) { s[list_at + 4] ^= 0x55; }, "File damaged: ..."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string bytes = original;
+    c.damage(bytes);
+    const std::string path = dir.File("damaged.qmc");
+    WriteFileBytes(path, bytes);
+    try {
+      Cmt m(path);
+      FAIL() << "opened";
+    } catch (const ECreateError& e) {
+      const std::string msg = e.what();
+      if (c.expected.size() > 3 && c.expected.compare(c.expected.size() - 3, 3, "...") == 0) {
+        EXPECT_EQ(msg.rfind(c.expected.substr(0, c.expected.size() - 3) + path, 0), 0u) << msg;
+      } else {
+        EXPECT_EQ(msg, c.expected);
+      }
+    }
+  }
+  try {
+    Cmt m(dir.File("missing.qmc"));
+    FAIL() << "opened";
+  } catch (const ECreateError& e) {
+    EXPECT_EQ(std::string(e.what()), "File mapping failed on " + dir.File("missing.qmc"));
+  }
+
+  // A record whose length runs past the end, and a corrupt stream: the
+  // module opens, that comment raises, the others read.
+  std::string bytes = original;
+  const uint32_t record = DecodeFixed32(bytes.data() + 105 + 8);
+  EncodeFixed16(bytes.data() + record, 0xFFFF);
+  const std::string path = dir.File("record.qmc");
+  WriteFileBytes(path, bytes);
+  Cmt m(path);
+  EXPECT_THROW(m.GetComment(2), EDamagedRecord);
+  EXPECT_EQ(m.GetComment(3), "No T text on this verse.");
+  bytes = original;
+  bytes[record + 2] ^= 0x55;
+  WriteFileBytes(path, bytes);
+  EXPECT_THROW(Cmt(path).GetComment(2), std::exception);
+}
+
+// ---- Refused and failed saves leave the module as it was.
+
+TEST_F(CommentaryTest, TooLongCommentIsRefusedAndNothingIsWritten) {
+  Cmt c(path_);
+  ASSERT_TRUE(c.SaveComment(0, "short", *bible_));
+  const std::string before = ReadFileBytes(path_);
+  const std::string text = IncompressibleText(90000);
+  const size_t packed = Deflate(text).size();
+  try {
+    c.SaveComment(0, text, *bible_);
+    FAIL() << "saved";
+  } catch (const ETextTooLong& e) {
+    EXPECT_EQ(std::string(e.what()), "The comment on Genesis 1:1 is too long to store (" + std::to_string(packed) +
+                                         " bytes compressed; at most 65535).");
+  }
+  EXPECT_EQ(ReadFileBytes(path_), before);
+  EXPECT_EQ(c.GetComment(0), "short");
+}
+
+TEST_F(CommentaryTest, WriteFailureKeepsThePreviousContentReadable) {
+  struct Case {
+    const char* name;
+    FileWriteFaults faults;
+    const char* system_message;
+  } cases[] = {
+      {"disk full", {.fail_write_after_bytes = 4096}, "No space left on device"},
+      {"flush", {.fail_sync = true}, "Input/output error"},
+      {"backup", {.fail_backup = true}, "Permission denied"},
+      {"rename", {.fail_rename = true}, "Permission denied"},
+  };
+  Cmt c(path_);
+  ASSERT_TRUE(c.SaveComment(99, "old", *bible_));
+  const std::string before = ReadFileBytes(path_);
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    {
+      ScopedFileWriteFaults faults(k.faults);
+      try {
+        c.SaveComment(99, "new", *bible_);
+        ADD_FAILURE() << "saved";
+      } catch (const EWriteError& e) {
+        EXPECT_NE(std::string(e.what()).find(k.system_message), std::string::npos) << e.what();
+      }
+    }
+    EXPECT_EQ(ReadFileBytes(path_), before);
+    EXPECT_FALSE(fs::exists(path_ + ".new"));
+    EXPECT_EQ(c.GetComment(99), "old");
+    EXPECT_EQ(c.CommentedVerses(), std::vector<std::string>{"Genesis 4:20"});
+    EXPECT_EQ(Cmt(path_).GetComment(99), "old");
+  }
+  ASSERT_TRUE(c.SaveComment(99, "new", *bible_));
+  EXPECT_EQ(Cmt(path_).GetComment(99), "new");
+}
+
+TEST_F(CommentaryTest, UnwritableFolderIsReportedWithTheSystemMessage) {
+  if (::geteuid() == 0) GTEST_SKIP() << "the superuser writes into any folder";
+  Cmt c(path_);
+  ASSERT_EQ(::chmod(folder_.c_str(), 0555), 0);
+  EXPECT_THROW(c.SaveComment(0, "text", *bible_), EWriteError);
+  ::chmod(folder_.c_str(), 0755);
+  EXPECT_FALSE(c.HasComment(0));
+  EXPECT_FALSE(Cmt(path_).HasComment(0));
+}
+
+TEST_F(CommentaryTest, BuilderTakesCommentsInAnyOrder) {
+  TempDir dir;
+  CommentaryModuleBuilder b(CommentaryModuleInfo{"Notes", "NTS", "NOTES"}, bible_);
+  b.SetComment(31101, "z");
+  b.SetComment(0, "a");
+  b.SetComment(500, "m");
+  b.SetComment(500, "m2");  // replaces
+  b.SetComment(31101, "");  // removes
+  EXPECT_THROW(b.SetComment(31102, "x"), std::out_of_range);
+  const std::string path = dir.File("notes.qmc");
+  b.WriteFile(path);
+  Cmt c(path);
+  EXPECT_TRUE(c.IsReadOnly());
+  EXPECT_EQ(c.GetIdentifier(), "NOTES");
+  EXPECT_EQ(c.CommentedVerses(), (std::vector<std::string>{"Genesis 1:1", "Genesis 20:5"}));
+  EXPECT_EQ(c.GetComment(500), "m2");
+  EXPECT_FALSE(c.HasComment(31101));
+  const std::string bytes = ReadFileBytes(path);
+  EXPECT_LT(DecodeFixed32(bytes.data() + 105), DecodeFixed32(bytes.data() + 105 + 4 * 500));
+}
+
+}  // namespace
+}  // namespace qm
