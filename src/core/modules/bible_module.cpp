@@ -1,7 +1,6 @@
 #include "core/modules/bible_module.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "core/util/base205.h"
 #include "core/util/zlib_codec.h"
@@ -30,13 +29,14 @@ std::vector<std::string> SplitLines(const std::string& text) {
   return lines;
 }
 
-void AppendHex4(std::string* out, uint32_t n) {
-  char buf[8];
-  std::snprintf(buf, sizeof buf, "%04x", n & 0xffffu);
-  out->append(buf);
-}
-
 }  // namespace
+
+std::string StrongsDisplayForm(char code, uint32_t number) {
+  static const char kHex[] = "0123456789abcdef";
+  std::string s{code, '$'};
+  for (int shift = 12; shift >= 0; shift -= 4) s += kHex[(number >> shift) & 0xf];
+  return s;
+}
 
 TQMBibleModule::TQMBibleModule(const std::string& file_name) : file_name_(file_name) {
   if (!file_.Open(file_name)) throw ECreateError("File mapping failed on " + file_name);
@@ -259,9 +259,7 @@ std::string TQMBibleModule::GetVerseText(int index, bool show_strongs, bool keep
         const char c = text[p];
         if (c == 0x02 || c == 0x03) {
           if (show_strongs) {
-            out += c;
-            out += '$';
-            AppendHex4(&out, Base205ToInt(std::string_view(text).substr(p + 1, 2)));
+            out += StrongsDisplayForm(c, Base205ToInt(std::string_view(text).substr(p + 1, 2)));
           }
           p += 3;
         } else {

@@ -46,6 +46,12 @@
 
 namespace qm {
 
+// The display form of a Strong's number: the code byte (0x02 Hebrew, 0x03
+// Greek), "$" and the number in four lowercase hexadecimal digits (the low 16
+// bits), e.g. Hebrew 430 -> "\x02$01ae". GetVerseText writes it, the search
+// returns it as a key, and renderers and formatters parse it.
+std::string StrongsDisplayForm(char code, uint32_t number);
+
 class TQMBibleModule {
  public:
   static constexpr size_t kHeaderSize = 154;

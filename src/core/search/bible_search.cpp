@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstdio>
 #include <string_view>
 #include <vector>
 
@@ -141,9 +140,7 @@ TKeyLocation FindWordVerses(const TQMBibleModule& module, const std::string& ter
     const bool greek = term[0] == 'g' || term[0] == 'G';
     const int n = StrongsNumber(term);
     if (n >= 1 && n < (greek ? kGreekLimit : kHebrewLimit)) {
-      char key[16];  // n < 8675: always four hex digits
-      std::snprintf(key, sizeof(key), "%c$%04x", greek ? '\x03' : '\x02', static_cast<unsigned>(n));
-      keys->push_back(key);
+      keys->push_back(StrongsDisplayForm(greek ? '\x03' : '\x02', static_cast<uint32_t>(n)));
       if (lo <= hi) {
         SetOccurrences(greek ? module.GreekOccurrences(n) : module.HebrewOccurrences(n), lo, hi,
                        &result);
