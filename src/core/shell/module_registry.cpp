@@ -1,0 +1,357 @@
+#include "core/shell/module_registry.h"
+
+#include <algorithm>
+#include <charconv>
+#include <filesystem>
+#include <fstream>
+
+#include "core/refs/verse_sets.h"
+#include "core/shell/devotions.h"
+#include "core/shell/message_sink.h"
+#include "core/shell/program_folder.h"
+#include "core/shell/settings.h"
+#include "core/util/ansi.h"
+
+namespace qm {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The file names in folder whose extension is `extension` (".qmb"),
+// compared ignoring case, in byte order of the names. A missing folder has
+// none.
+std::vector<std::string> ListFolder(const std::string& folder, const char* extension) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  fs::directory_iterator it(folder, ec);
+  if (ec) return names;
+  for (; it != fs::directory_iterator(); it.increment(ec)) {
+    if (ec) break;
+    const std::string name = it->path().filename().string();
+    const std::string ext = it->path().extension().string();
+    if (AnsiCompareStr(AnsiLowerCase(ext), extension) == 0) names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+template <class T, class AbbrevFn>
+void SortByAbbrev(std::vector<std::unique_ptr<T>>& v, AbbrevFn abbrev) {
+  std::stable_sort(v.begin(), v.end(), [&](const std::unique_ptr<T>& a, const std::unique_ptr<T>& b) {
+    return AnsiCompareStr(abbrev(*a), abbrev(*b)) < 0;
+  });
+}
+
+// Moves the first entry with abbreviation `name` to position `to`; the
+// entries it passes move one place back.
+template <class T, class AbbrevFn>
+void MoveTo(std::vector<std::unique_ptr<T>>& v, const std::string& name, size_t to, AbbrevFn abbrev) {
+  for (size_t i = 0; i < v.size(); ++i) {
+    if (abbrev(*v[i]) == name) {
+      if (i > to) std::rotate(v.begin() + static_cast<std::ptrdiff_t>(to), v.begin() + static_cast<std::ptrdiff_t>(i),
+                              v.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+      return;
+    }
+  }
+}
+
+template <class T, class AbbrevFn>
+T* FindExact(const std::vector<std::unique_ptr<T>>& v, const std::string& name, AbbrevFn abbrev) {
+  for (const auto& m : v) {
+    if (abbrev(*m) == name) return m.get();
+  }
+  return nullptr;
+}
+
+template <class T, class AbbrevFn>
+T* FindAnyCase(const std::vector<std::unique_ptr<T>>& v, const std::string& name, AbbrevFn abbrev) {
+  if (T* exact = FindExact(v, name, abbrev)) return exact;
+  for (const auto& m : v) {
+    if (AnsiSameText(abbrev(*m), name)) return m.get();
+  }
+  return nullptr;
+}
+
+// Start-up's restore search: from the last entry down to the second for an
+// exact match, else the first entry.
+template <class T, class AbbrevFn>
+int FindFromLast(const std::vector<std::unique_ptr<T>>& v, const std::string& name, AbbrevFn abbrev) {
+  for (size_t i = v.size(); i-- > 1;) {
+    if (abbrev(*v[i]) == name) return static_cast<int>(i);
+  }
+  return 0;
+}
+
+const auto kBibleAbbrev = [](const TQMBibleModule& m) { return m.GetBibleAbbrev(); };
+const auto kBookAbbrev = [](const TQMDictionaryModule& m) { return m.GetAbbreviation(); };
+const auto kCommentaryAbbrev = [](const TQMCommentaryModule& m) { return m.GetAbbreviation(); };
+
+// A whole decimal number in lo..hi, else fallback.
+int DecimalOr(const std::string& s, int lo, int hi, int fallback) {
+  int v = 0;
+  const char* end = s.data() + s.size();
+  auto [p, ec] = std::from_chars(s.data(), end, v);
+  if (ec != std::errc() || p != end || s.empty() || v < lo || v > hi) return fallback;
+  return v;
+}
+
+}  // namespace
+
+TModuleRegistry::TModuleRegistry() = default;
+TModuleRegistry::~TModuleRegistry() = default;
+
+bool TModuleRegistry::Load(const std::string& program_folder, TMessageSink& sink) {
+  ProgramFolder = WithTrailingSeparator(program_folder);
+
+  // Paragraph map: required.
+  const std::string pmap = ProgramFolder + kParagraphMapFile;
+  std::error_code ec;
+  std::ifstream in;
+  if (fs::is_regular_file(pmap, ec)) in.open(pmap, std::ios::binary);
+  if (!in.is_open() || !in) {
+    sink.ShowMessage(kParagraphMapMissingMessage);
+    return false;
+  }
+  ParagraphMap.assign(kParagraphMapSize, '\0');
+  in.read(ParagraphMap.data(), static_cast<std::streamsize>(kParagraphMapSize));
+  if (static_cast<size_t>(in.gcount()) < kParagraphMapSize) {
+    // The missing tail marks no paragraphs; nothing past the file is read.
+    problems_.push_back({pmap, "file shorter than 31102 bytes; paragraph marks after byte " +
+                                   std::to_string(in.gcount()) + " are missing"});
+  }
+
+  // Devotional index: optional.
+  const std::string dys = ProgramFolder + kDevotionFile;
+  if (fs::exists(dys, ec)) LoadDevotionList(dys, &DevotionList);
+
+  // Strong's data: required.
+  const std::string stg = ProgramFolder + kStrongsDataFile;
+  if (!fs::exists(stg, ec)) {
+    sink.ShowMessage(ProgramFolder + kStrongsDataMissingSuffix);
+    return false;
+  }
+  try {
+    StrongsData = std::make_unique<TQMStrongsDataModule>(stg);
+  } catch (const std::exception& e) {
+    // Every Strong's popup and copy needs this file: a damaged one stops
+    // start-up like a missing one, with the reason.
+    std::string why = e.what();
+    while (!why.empty() && why.front() == ' ') why.erase(0, 1);
+    sink.ShowMessage(ProgramFolder + kStrongsDataFile + " can not be opened. Can not continue loading.\n" + why);
+    return false;
+  }
+
+  Discover(ProgramFolder + "Bibles", ".qmb", Kind::kBible);
+  ReferenceBible = FindExact(Bibles, kReferenceBibleAbbrev, kBibleAbbrev);
+  if (ReferenceBible == nullptr) {
+    sink.ShowMessage(kReferenceBibleMissingMessage);
+    return false;
+  }
+  SortBibles();
+
+  Discover(ProgramFolder + "Books", ".qmk", Kind::kBook);
+  Discover(ProgramFolder + "User", ".qmk", Kind::kBook);
+  if (Books.size() > 1) SortByAbbrev(Books, kBookAbbrev);
+  for (const auto& b : Books) {
+    const std::string id = b->GetIdentifier();
+    if (id == kHebrewLexiconId) HebrewLexicon = b.get();
+    if (id == kGreekLexiconId) GreekLexicon = b.get();
+    if (id == kPopupBookId) PopupBook = b.get();
+  }
+
+  Discover(ProgramFolder + "Commentaries", ".qmc", Kind::kCommentary);
+  Discover(ProgramFolder + "User", ".qmc", Kind::kCommentary);
+  if (Commentaries.size() > 1) SortByAbbrev(Commentaries, kCommentaryAbbrev);
+  for (const auto& c : Commentaries) {
+    if (!c->IsReadOnly()) EditableCommentaries.push_back(c.get());
+  }
+  return true;
+}
+
+void TModuleRegistry::Discover(const std::string& folder, const char* extension, Kind kind) {
+  for (const std::string& name : ListFolder(folder, extension)) {
+    if (LoadedFileNames.Contains(name)) continue;
+    OpenModule(folder + "/" + name, name, kind);
+  }
+}
+
+bool TModuleRegistry::OpenModule(const std::string& path, const std::string& file_name, Kind kind) {
+  try {
+    switch (kind) {
+      case Kind::kBible: {
+        auto bible = std::make_unique<TQMBibleModule>(path);
+        const std::string title = bible->GetBibleTitle(), abbrev = bible->GetBibleAbbrev();
+        const bool strongs = bible->HasStrongs();
+        Bibles.push_back(std::move(bible));
+        LoadedFileNames.Add(file_name);
+        BibleAbbrevs.Add(abbrev);
+        AllModuleNames.Add(title);
+        AllModuleNames.Add(abbrev);
+        if (strongs) {
+          try {
+            auto linked = std::make_unique<TQMBibleModule>(path);
+            linked->SetShowStrongs(true);
+            linked->SetTitleOverride(title + kStrongsLinksTitleSuffix);
+            linked->SetAbbrevOverride(abbrev + kStrongsLinksAbbrevSuffix);
+            StrongsBible = linked.get();
+            Bibles.push_back(std::move(linked));
+          } catch (const std::exception& e) {
+            problems_.push_back({path, std::string("second opening with Strong's links: ") + e.what()});
+          }
+        }
+        break;
+      }
+      case Kind::kBook: {
+        auto book = std::make_unique<TQMDictionaryModule>(path);
+        LoadedFileNames.Add(file_name);
+        BookTitles.Add(book->GetTitle());
+        BookAbbrevs.Add(book->GetAbbreviation());
+        AllModuleNames.Add(book->GetTitle());
+        AllModuleNames.Add(book->GetAbbreviation());
+        Books.push_back(std::move(book));
+        break;
+      }
+      case Kind::kCommentary: {
+        auto commentary = std::make_unique<TQMCommentaryModule>(path);
+        LoadedFileNames.Add(file_name);
+        CommentaryTitles.Add(commentary->GetTitle());
+        CommentaryAbbrevs.Add(commentary->GetAbbreviation());
+        AllModuleNames.Add(commentary->GetTitle());
+        AllModuleNames.Add(commentary->GetAbbreviation());
+        Commentaries.push_back(std::move(commentary));
+        break;
+      }
+    }
+    return true;
+  } catch (const std::exception& e) {
+    problems_.push_back({path, e.what()});
+    return false;
+  }
+}
+
+void TModuleRegistry::SortBibles() {
+  if (Bibles.size() <= 1) return;
+  SortByAbbrev(Bibles, kBibleAbbrev);
+  MoveTo(Bibles, kReferenceBibleAbbrev, 0, kBibleAbbrev);
+  if (Bibles.size() > 2) MoveTo(Bibles, std::string(kReferenceBibleAbbrev) + kStrongsLinksAbbrevSuffix, 1, kBibleAbbrev);
+}
+
+bool TModuleRegistry::ParagraphStartsAt(int verse_index) const {
+  if (verse_index < 1 || static_cast<size_t>(verse_index) > ParagraphMap.size()) return false;
+  return ParagraphMap[static_cast<size_t>(verse_index) - 1] != '\0';
+}
+
+TQMBibleModule* TModuleRegistry::FindBible(const std::string& abbrev) const {
+  return FindExact(Bibles, abbrev, kBibleAbbrev);
+}
+TQMDictionaryModule* TModuleRegistry::FindBook(const std::string& abbrev) const {
+  return FindExact(Books, abbrev, kBookAbbrev);
+}
+TQMCommentaryModule* TModuleRegistry::FindCommentary(const std::string& abbrev) const {
+  return FindExact(Commentaries, abbrev, kCommentaryAbbrev);
+}
+TQMBibleModule* TModuleRegistry::FindBibleAnyCase(const std::string& abbrev) const {
+  return FindAnyCase(Bibles, abbrev, kBibleAbbrev);
+}
+TQMDictionaryModule* TModuleRegistry::FindBookAnyCase(const std::string& abbrev) const {
+  return FindAnyCase(Books, abbrev, kBookAbbrev);
+}
+TQMCommentaryModule* TModuleRegistry::FindCommentaryAnyCase(const std::string& abbrev) const {
+  return FindAnyCase(Commentaries, abbrev, kCommentaryAbbrev);
+}
+
+std::vector<std::string> TModuleRegistry::BookAbbrevList() const {
+  std::vector<std::string> out;
+  for (const auto& b : Books) out.push_back(b->GetAbbreviation());
+  return out;
+}
+
+std::vector<std::string> TModuleRegistry::CommentaryAbbrevList() const {
+  std::vector<std::string> out;
+  for (const auto& c : Commentaries) out.push_back(c->GetAbbreviation());
+  return out;
+}
+
+int TModuleRegistry::DevotionalCommentaryIndex() const {
+  for (size_t i = 0; i < Commentaries.size(); ++i) {
+    if (Commentaries[i]->GetAbbreviation() == kDevotionalAbbrev) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+bool TModuleRegistry::DevotionalMenuEnabled() const {
+  return !DevotionList.empty() && CommentaryAbbrevs.Contains(kDevotionalAbbrev);
+}
+
+void ApplyLinkExclusions(const TSettings& settings, TModuleRegistry& registry) {
+  for (const auto& b : registry.Books) b->SetShowLinks(!settings.ExcludeFromLinking.Contains(b->GetAbbreviation()));
+  for (const auto& c : registry.Commentaries) {
+    c->SetShowLinks(!settings.ExcludeFromLinking.Contains(c->GetAbbreviation()));
+  }
+}
+
+void CaptureLinkExclusions(TSettings& settings, const TModuleRegistry& registry) {
+  auto capture = [&](const std::string& abbrev, bool show) {
+    if (show) {
+      settings.ExcludeFromLinking.Remove(abbrev);
+    } else if (!settings.ExcludeFromLinking.Contains(abbrev)) {
+      settings.ExcludeFromLinking.Add(abbrev);
+    }
+  };
+  for (const auto& c : registry.Commentaries) capture(c->GetAbbreviation(), c->ShowLinks());
+  for (const auto& b : registry.Books) capture(b->GetAbbreviation(), b->ShowLinks());
+}
+
+TRestoredState RestoreState(const TSettings& settings, const TModuleRegistry& registry, const TClock& clock) {
+  TRestoredState r;
+  const std::vector<std::string>& ar = settings.ActiveResources;
+  const bool five = ar.size() == 5;
+  if (five && !ar[0].empty()) r.bible = FindFromLast(registry.Bibles, ar[0], kBibleAbbrev);
+
+  if (settings.StartupVerse == 1) {
+    r.starting_verse = ProverbOfTheDay(*registry.Bibles[static_cast<size_t>(r.bible)], clock);
+  } else {
+    const int last = settings.LastBibleVerse;
+    r.starting_verse = last >= 1 && last <= kVerseCountStandard ? last : TSettings{}.LastBibleVerse;
+  }
+
+  if (!registry.Books.empty()) {
+    r.book = 0;
+    if (five && !ar[3].empty() && registry.BookAbbrevs.Contains(ar[3])) {
+      r.book = FindFromLast(registry.Books, ar[3], kBookAbbrev);
+      const int entries = registry.Books[static_cast<size_t>(r.book)]->EntryCount();
+      r.book_entry = DecimalOr(ar[4], 0, entries - 1, 0);
+    }
+  }
+  if (!registry.Commentaries.empty()) {
+    r.commentary = 0;
+    r.commentary_position = r.starting_verse - 1;
+    if (five && !ar[1].empty() && registry.CommentaryAbbrevs.Contains(ar[1])) {
+      r.commentary = FindFromLast(registry.Commentaries, ar[1], kCommentaryAbbrev);
+      r.commentary_position = DecimalOr(ar[2], 0, kVerseCountStandard - 1, r.starting_verse - 1);
+    }
+  }
+  return r;
+}
+
+std::vector<std::string> CaptureActiveResources(const std::string& bible_abbrev, const TQMCommentaryModule* commentary,
+                                                int commentary_position, const TQMDictionaryModule* book,
+                                                int book_entry) {
+  std::vector<std::string> out{bible_abbrev};
+  if (commentary != nullptr) {
+    out.push_back(commentary->GetAbbreviation());
+    out.push_back(std::to_string(commentary_position));
+  } else {
+    out.insert(out.end(), 2, std::string());
+  }
+  if (book != nullptr) {
+    out.push_back(book->GetAbbreviation());
+    out.push_back(std::to_string(book_entry));
+  } else {
+    out.insert(out.end(), 2, std::string());
+  }
+  return out;
+}
+
+}  // namespace qm

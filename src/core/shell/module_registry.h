@@ -1,0 +1,186 @@
+// TModuleRegistry: every module of a run and the program folder's support
+// files, found, opened and ordered at start-up; the shell owns it and the
+// panes hold references into it.
+//
+// Program folder layout (folder names as written, file patterns matched
+// ignoring case):
+//   pmap.dat            31102 bytes, non-zero where a paragraph begins (required)
+//   devotion.dys        devotional index (optional)
+//   stgdat.qm4          Strong's data (required)
+//   Bibles/*.qmb        Bible modules; one with abbreviation "KJV" required
+//   Books/*.qmk, User/*.qmk                 book modules
+//   Commentaries/*.qmc, User/*.qmc          commentary modules
+//
+// Load() stops at the first missing required file with the message the user
+// is shown (through the sink) and returns false; the registry then holds
+// what was loaded so far and must not be used further. A module file that
+// fails to open is skipped; its reason is kept in Problems().
+//
+// Order after Load: Bibles ascending by abbreviation comparing bytes (upper
+// case before lower case, equal abbreviations in discovery order), then
+// "KJV" moved to the front and, with more than two Bibles, "KJVSL" to the
+// second place. Books and commentaries ascending by abbreviation the same
+// way. Within one folder, files are discovered in byte order of their names.
+//
+// A Bible whose header marks Strong's numbers is registered twice: as
+// opened, and as a second object over the same file with Strong's numbers
+// shown, titled "<title> with Strong's Links" and abbreviated "<abbrev>SL".
+//
+// Module objects live at fixed addresses (unique_ptr) until the registry is
+// destroyed. Not copyable.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/modules/bible_module.h"
+#include "core/modules/book_module.h"
+#include "core/modules/commentary_module.h"
+#include "core/modules/strongs_module.h"
+#include "core/shell/clock.h"
+#include "core/shell/string_list.h"
+
+namespace qm {
+
+class TMessageSink;
+struct TSettings;
+
+inline constexpr const char* kParagraphMapFile = "pmap.dat";
+inline constexpr const char* kDevotionFile = "devotion.dys";
+inline constexpr const char* kStrongsDataFile = "stgdat.qm4";
+inline constexpr const char* kReferenceBibleAbbrev = "KJV";
+inline constexpr const char* kStrongsLinksTitleSuffix = " with Strong's Links";
+inline constexpr const char* kStrongsLinksAbbrevSuffix = "SL";
+inline constexpr const char* kHebrewLexiconId = "StrHeb";
+inline constexpr const char* kGreekLexiconId = "StrGrk";
+inline constexpr const char* kPopupBookId = "KJBC";
+
+// The messages that end start-up.
+inline constexpr const char* kParagraphMapMissingMessage =
+    "pmap.dat file not found. Reinstallation may be necessary.";
+inline constexpr const char* kStrongsDataMissingSuffix = "stgdat.qm4 not found. Can not continue loading.";
+inline constexpr const char* kReferenceBibleMissingMessage =
+    "KJV Bible Module not found.\nQuillmere requires the KJV Module to function.";
+
+// A module file skipped at start-up, or a support file that was not usable
+// in full, and why.
+struct TModuleProblem {
+  std::string file;    // full path
+  std::string reason;  // the error's message
+};
+
+class TModuleRegistry {
+ public:
+  static constexpr size_t kParagraphMapSize = 31102;
+
+  TModuleRegistry();
+  ~TModuleRegistry();
+  TModuleRegistry(const TModuleRegistry&) = delete;
+  TModuleRegistry& operator=(const TModuleRegistry&) = delete;
+
+  // Runs the loading part of start-up over program_folder (with or without a
+  // trailing "/"). REQUIRES: called once, on a fresh registry.
+  bool Load(const std::string& program_folder, TMessageSink& sink);
+
+  std::string ProgramFolder;  // with a trailing "/"
+
+  std::vector<std::unique_ptr<TQMBibleModule>> Bibles;
+  TQMDictionaryModuleArray Books;
+  TQMCommentaryModuleArray Commentaries;
+  std::vector<TQMCommentaryModule*> EditableCommentaries;  // not read-only, in Commentaries order
+
+  // Roles; null when no module has them.
+  TQMBibleModule* ReferenceBible = nullptr;  // first "KJV" in discovery order
+  TQMBibleModule* StrongsBible = nullptr;    // last " with Strong's Links" entry
+  TQMDictionaryModule* HebrewLexicon = nullptr;  // Identifier "StrHeb" (last in order)
+  TQMDictionaryModule* GreekLexicon = nullptr;   // Identifier "StrGrk"
+  TQMDictionaryModule* PopupBook = nullptr;      // Identifier "KJBC"
+
+  std::unique_ptr<TQMStrongsDataModule> StrongsData;
+  std::string ParagraphMap;          // kParagraphMapSize bytes; byte v - 1 for verse v
+  TSortedStringList DevotionList{true};
+
+  // Name registries, case-insensitive.
+  TSortedStringList LoadedFileNames;    // file names without folder
+  TSortedStringList AllModuleNames;     // titles and abbreviations of all kinds
+  TSortedStringList BibleAbbrevs;
+  TSortedStringList BookTitles;
+  TSortedStringList BookAbbrevs;
+  TSortedStringList CommentaryTitles;
+  TSortedStringList CommentaryAbbrevs;
+
+  // Module files skipped at start-up, in discovery order (ours: the program
+  // can list them instead of hiding why a module is missing).
+  const std::vector<TModuleProblem>& Problems() const { return problems_; }
+
+  // Paragraph starts at verse index v (1..31102); false outside.
+  bool ParagraphStartsAt(int verse_index) const;
+
+  // Look-ups by abbreviation, exact and case-sensitive; null when absent.
+  TQMBibleModule* FindBible(const std::string& abbrev) const;
+  TQMDictionaryModule* FindBook(const std::string& abbrev) const;
+  TQMCommentaryModule* FindCommentary(const std::string& abbrev) const;
+  // The same ignoring case (the command-line program's look-up): an exact
+  // match wins, else the first equal ignoring case.
+  TQMBibleModule* FindBibleAnyCase(const std::string& abbrev) const;
+  TQMDictionaryModule* FindBookAnyCase(const std::string& abbrev) const;
+  TQMCommentaryModule* FindCommentaryAnyCase(const std::string& abbrev) const;
+
+  // Abbreviations in list order (bookmark enabling and following).
+  std::vector<std::string> BookAbbrevList() const;
+  std::vector<std::string> CommentaryAbbrevList() const;
+
+  // The first commentary whose abbreviation is exactly "SME"; -1 when none.
+  int DevotionalCommentaryIndex() const;
+  // The Devotional menu is enabled when the index is not empty and a
+  // commentary "SME" (any case) is loaded.
+  bool DevotionalMenuEnabled() const;
+
+ private:
+  enum class Kind { kBible, kBook, kCommentary };
+  void Discover(const std::string& folder, const char* extension, Kind kind);
+  bool OpenModule(const std::string& path, const std::string& file_name, Kind kind);
+  void SortBibles();
+
+  std::vector<TModuleProblem> problems_;
+};
+
+// Start-up's link inclusion: every book's and commentary's ShowLinks is set
+// unless its abbreviation is in settings.ExcludeFromLinking.
+void ApplyLinkExclusions(const TSettings& settings, TModuleRegistry& registry);
+
+// The close handler's update of ExcludeFromLinking: for every open
+// commentary, then book, the abbreviation is removed when its ShowLinks is
+// set and added when it is not. Abbreviations of modules not open stay.
+void CaptureLinkExclusions(TSettings& settings, const TModuleRegistry& registry);
+
+// What start-up restores from the settings of the last run.
+struct TRestoredState {
+  int bible = 0;                 // position in Bibles of the Bible pane's Bible
+  int starting_verse = 0;        // verse index the Bible pane opens on
+  int book = -1;                 // position in Books (-1: no book loaded)
+  int book_entry = 0;
+  int commentary = -1;           // position in Commentaries (-1: none loaded)
+  int commentary_position = 0;   // verse position
+};
+
+// Restores from settings.ActiveResources (used only when it has exactly five
+// items) and StartupVerse (1: today's proverb in the restored Bible, by
+// clock) / LastBibleVerse. A module is found searching from the last entry
+// down to the second by exact abbreviation, else the first entry is used;
+// the book and commentary are looked for only when their abbreviation is in
+// BookAbbrevs / CommentaryAbbrevs. An entry number or verse position that is
+// not a decimal number in range falls back as if absent: entry 0, or the
+// starting verse - 1. A LastBibleVerse outside the Bible gives John 1:1.
+// REQUIRES: registry loaded (at least one Bible).
+TRestoredState RestoreState(const TSettings& settings, const TModuleRegistry& registry, const TClock& clock);
+
+// The close handler's ActiveResources: Bible abbreviation; commentary
+// abbreviation and verse position (two empty items without commentaries);
+// book abbreviation and entry number (two empty items without books).
+std::vector<std::string> CaptureActiveResources(const std::string& bible_abbrev, const TQMCommentaryModule* commentary,
+                                                int commentary_position, const TQMDictionaryModule* book,
+                                                int book_entry);
+
+}  // namespace qm

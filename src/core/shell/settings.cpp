@@ -1,0 +1,215 @@
+#include "core/shell/settings.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <variant>
+
+#include "core/shell/comma_text.h"
+#include "core/shell/message_sink.h"
+#include "core/shell/settings_store.h"
+#include "core/util/coding.h"
+
+namespace qm {
+
+TPropertiesBibleView DefaultVerseListView() {
+  TPropertiesBibleView v;
+  v.ShowParagraphMarks = false;
+  v.LinkCommentaries = false;
+  v.LinkDictionaries = false;
+  v.ShowEditLinks = false;
+  return v;
+}
+
+namespace {
+
+// One stored setting: its value name and where it lives in TSettings. The
+// kind of the pointer decides the stored kind.
+struct ColorField { TColor* v; };
+struct FractionField { double* v; double fallback; };
+struct ItalicsField { uint8_t* v; };
+using FieldRef = std::variant<bool*, int32_t*, ColorField, FractionField, ItalicsField, std::string*,
+                              std::vector<std::string>*, TSortedStringList*>;
+struct Field {
+  std::string name;
+  FieldRef ref;
+};
+
+void AddBibleView(std::vector<Field>& f, const std::string& prefix, TPropertiesBibleView& v) {
+  const std::string p = prefix + " ";
+  f.push_back({p + "ColumnMode", &v.ColumnMode});
+  f.push_back({p + "ParaMode", &v.ParaMode});
+  f.push_back({p + "LinkCommentaries", &v.LinkCommentaries});
+  f.push_back({p + "LinkDictionaries", &v.LinkDictionaries});
+  f.push_back({p + "ShowEditLinks", &v.ShowEditLinks});
+  f.push_back({p + "ShowFootnotes", &v.ShowFootnotes});
+  f.push_back({p + "BackgroundColor", ColorField{&v.BackgroundColor}});
+  f.push_back({p + "TextColor", ColorField{&v.TextColor}});
+  f.push_back({p + "FootnotesColor", ColorField{&v.FootnotesColor}});
+  f.push_back({p + "StrongsLinkColor", ColorField{&v.StrongsLinkColor}});
+  f.push_back({p + "CommentLinkColor", ColorField{&v.CommentLinkColor}});
+  f.push_back({p + "DictLinkColor", ColorField{&v.DictLinkColor}});
+  f.push_back({p + "ItalicsMode", ItalicsField{&v.ItalicsMode}});
+  f.push_back({p + "MainSize", &v.MainSize});
+  f.push_back({p + "MainFont", &v.MainFont});
+}
+
+void AddResourceView(std::vector<Field>& f, const std::string& prefix, TPropertiesResourceView& v) {
+  const std::string p = prefix + " ";
+  f.push_back({p + "BackgroundColor", ColorField{&v.BackgroundColor}});
+  f.push_back({p + "TextColor", ColorField{&v.TextColor}});
+  f.push_back({p + "LinkColor", ColorField{&v.LinkColor}});
+  f.push_back({p + "MainSize", &v.MainSize});
+  f.push_back({p + "MainFont", &v.MainFont});
+}
+
+// Every stored value except the bookmarks, in the order they are written.
+std::vector<Field> StoredFields(TSettings& s) {
+  std::vector<Field> f;
+  AddBibleView(f, "BibleView", s.BibleView);
+  AddBibleView(f, "VerseListView", s.VerseListView);
+  AddResourceView(f, "DictView", s.DictView);
+  AddResourceView(f, "CommentView", s.CommentView);
+  f.push_back({"Formatting VerseExportStyle", &s.VerseExportStyle});
+  f.push_back({"Formatting IncludeBrackets", &s.IncludeBrackets});
+  f.push_back({"Formatting IncludeFootnotes", &s.IncludeFootnotes});
+  f.push_back({"Formatting IncludeVersionTag", &s.IncludeVersionTag});
+  f.push_back({"LeftPanelPct", FractionField{&s.LeftPanelPct, kDefaultLeftPanelPct}});
+  f.push_back({"LeftTopPct", FractionField{&s.LeftTopPct, kDefaultLeftTopPct}});
+  f.push_back({"RightBottomPct", FractionField{&s.RightBottomPct, kDefaultRightBottomPct}});
+  f.push_back({"ViewVerseList", &s.ViewVerseList});
+  f.push_back({"ViewBible", &s.ViewBible});
+  f.push_back({"ViewDict", &s.ViewDict});
+  f.push_back({"ViewComment", &s.ViewComment});
+  f.push_back({"ClosedMaximized", &s.ClosedMaximized});
+  f.push_back({"KeyHiLightColor", ColorField{&s.KeyHiLightColor}});
+  f.push_back({"LastBibleVerse", &s.LastBibleVerse});
+  f.push_back({"SearchBibleDefault", &s.SearchBibleDefault});
+  f.push_back({"StartupVerse", &s.StartupVerse});
+  f.push_back({"LinkMultipleVerses", &s.LinkMultipleVerses});
+  f.push_back({"PopupKJBC", &s.PopupKJBC});
+  f.push_back({"SearchKeyHistory", &s.SearchKeyHistory});
+  f.push_back({"ExcludeFromLinking", &s.ExcludeFromLinking});
+  f.push_back({"ActiveResources", &s.ActiveResources});
+  return f;
+}
+
+std::string EncodeDouble(double d) {
+  uint64_t bits;
+  std::memcpy(&bits, &d, sizeof bits);
+  std::string out;
+  PutFixed32(&out, static_cast<uint32_t>(bits));
+  PutFixed32(&out, static_cast<uint32_t>(bits >> 32));
+  return out;
+}
+
+double DecodeDouble(const std::string& b) {
+  const uint64_t bits = DecodeFixed32(b.data()) | (static_cast<uint64_t>(DecodeFixed32(b.data() + 4)) << 32);
+  double d;
+  std::memcpy(&d, &bits, sizeof d);
+  return d;
+}
+
+template <class... Ts>
+struct Overloaded : Ts... {
+  using Ts::operator()...;
+};
+template <class... Ts>
+Overloaded(Ts...) -> Overloaded<Ts...>;
+
+void LoadField(TSettingsStore& store, const Field& field) {
+  const std::string& name = field.name;
+  std::visit(Overloaded{
+                 [&](bool* v) {
+                   if (auto x = store.ReadBool(name)) *v = *x;
+                 },
+                 [&](int32_t* v) {
+                   if (auto x = store.ReadInteger(name)) *v = static_cast<int32_t>(*x);
+                 },
+                 [&](ColorField c) {
+                   auto b = store.ReadBinary(name);
+                   if (b && b->size() == 4) *c.v = DecodeFixed32(b->data());
+                 },
+                 [&](FractionField f) {
+                   auto b = store.ReadBinary(name);
+                   if (!b || b->size() != 8) return;
+                   // A share of the window outside (0, 1) cannot be laid out;
+                   // 0 is also what an unset splitter leaves behind.
+                   const double d = DecodeDouble(*b);
+                   *f.v = (std::isfinite(d) && d > 0.0 && d < 1.0) ? d : f.fallback;
+                 },
+                 [&](ItalicsField i) {
+                   auto x = store.ReadInteger(name);
+                   if (x && *x <= 0xFF) *i.v = static_cast<uint8_t>(*x);
+                 },
+                 [&](std::string* v) {
+                   if (auto x = store.ReadString(name)) *v = *x;
+                 },
+                 [&](std::vector<std::string>* v) {
+                   if (auto x = store.ReadString(name)) *v = CommaTextToList(*x);
+                 },
+                 [&](TSortedStringList* v) {
+                   if (auto x = store.ReadString(name)) {
+                     v->Clear();
+                     for (auto& item : CommaTextToList(*x)) v->Add(std::move(item));
+                   }
+                 },
+             },
+             field.ref);
+}
+
+void SaveField(TSettingsStore& store, const Field& field) {
+  const std::string& name = field.name;
+  std::visit(Overloaded{
+                 [&](bool* v) { store.WriteBool(name, *v); },
+                 [&](int32_t* v) { store.WriteInteger(name, static_cast<uint32_t>(*v)); },
+                 [&](ColorField c) {
+                   std::string b;
+                   PutFixed32(&b, *c.v);
+                   store.WriteBinary(name, b);
+                 },
+                 [&](FractionField f) { store.WriteBinary(name, EncodeDouble(*f.v)); },
+                 [&](ItalicsField i) { store.WriteInteger(name, *i.v); },
+                 [&](std::string* v) { store.WriteString(name, *v); },
+                 [&](std::vector<std::string>* v) { store.WriteString(name, ListToCommaText(*v)); },
+                 [&](TSortedStringList* v) { store.WriteString(name, ListToCommaText(v->items())); },
+             },
+             field.ref);
+}
+
+}  // namespace
+
+std::string BookmarkValueName(int slot) { return "Bookmark " + std::to_string(slot); }
+
+void LoadSettings(TSettings& settings, TSettingsStore& store) {
+  if (!store.OpenKeyForRead(kSettingsKey)) return;
+  for (int i = 0; i < kBookmarkCount; ++i) {
+    auto b = store.ReadBinary(BookmarkValueName(i));
+    if (!b) continue;
+    if (auto slot = DecodeBookmarkSlot(*b)) settings.Bookmarks[static_cast<size_t>(i)] = std::move(*slot);
+  }
+  for (const Field& f : StoredFields(settings)) LoadField(store, f);
+  store.CloseKey();
+}
+
+bool SaveSettings(const TSettings& settings, TSettingsStore& store, TMessageSink* sink) {
+  if (!store.OpenKeyForWrite(kSettingsKey)) {
+    if (sink != nullptr) sink->ShowMessage("Error: Unable to write configuration to Registry.");
+    return false;
+  }
+  for (int i = 0; i < kBookmarkCount; ++i) {
+    store.WriteBinary(BookmarkValueName(i), EncodeBookmarkSlot(settings.Bookmarks[static_cast<size_t>(i)]));
+  }
+  // StoredFields only reads through the pointers here.
+  for (const Field& f : StoredFields(const_cast<TSettings&>(settings))) SaveField(store, f);
+  store.CloseKey();
+  return true;
+}
+
+std::string ColorToHtml(TColor color) {
+  char buf[7];
+  std::snprintf(buf, sizeof buf, "%02X%02X%02X", color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
+  return buf;
+}
+
+}  // namespace qm

@@ -1,0 +1,365 @@
+// Start-up's loading part: the program folder, discovery and order of the
+// modules, their roles, the stop messages, skipped modules, and what is
+// restored from and captured into the settings.
+#include "core/shell/module_registry.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "core/shell/message_sink.h"
+#include "core/shell/program_folder.h"
+#include "core/shell/settings.h"
+#include "shell_fixture.h"
+
+namespace qm {
+namespace {
+
+using testing::BibleInfo;
+using testing::BuildProgramFolder;
+using testing::BuildStandardBible;
+using testing::ProgramFolderOptions;
+using testing::ReadFileBytes;
+using testing::TempDir;
+using testing::WriteFileBytes;
+
+template <class T>
+std::vector<std::string> Abbrevs(const T& modules) {
+  std::vector<std::string> out;
+  for (const auto& m : modules) {
+    if constexpr (requires { m->GetBibleAbbrev(); }) {
+      out.push_back(m->GetBibleAbbrev());
+    } else {
+      out.push_back(m->GetAbbreviation());
+    }
+  }
+  return out;
+}
+
+std::vector<std::string> ProblemFiles(const TModuleRegistry& r) {
+  std::vector<std::string> out;
+  for (const auto& p : r.Problems()) out.push_back(std::filesystem::path(p.file).filename().string());
+  return out;
+}
+
+// One standard folder for the whole suite; tests only read it.
+class RegistryTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = new TempDir;
+    BuildProgramFolder(dir_->path());
+  }
+  static void TearDownTestSuite() {
+    delete dir_;
+    dir_ = nullptr;
+  }
+  void SetUp() override { ASSERT_TRUE(registry_.Load(dir_->path(), messages_)); }
+
+  static TempDir* dir_;
+  TModuleRegistry registry_;
+  TMessageList messages_;
+};
+TempDir* RegistryTest::dir_ = nullptr;
+
+TEST_F(RegistryTest, LoadsEveryModuleInOrderWithItsRole) {
+  EXPECT_TRUE(messages_.messages.empty());
+  EXPECT_EQ(registry_.ProgramFolder, dir_->path() + "/");
+
+  EXPECT_EQ(Abbrevs(registry_.Bibles), (std::vector<std::string>{"KJV", "KJVSL", "ASV"}));
+  EXPECT_EQ(Abbrevs(registry_.Books), (std::vector<std::string>{"BDB", "Easton", "KJBC", "Mine", "Thayer"}));
+  EXPECT_EQ(Abbrevs(registry_.Commentaries), (std::vector<std::string>{"MHC", "Notes", "SME"}));
+  ASSERT_EQ(registry_.EditableCommentaries.size(), 1u);
+  EXPECT_EQ(registry_.EditableCommentaries[0]->GetAbbreviation(), "Notes");
+
+  // The Strong's Bible is the same file opened a second time.
+  const TQMBibleModule& kjv = *registry_.Bibles[0];
+  const TQMBibleModule& kjvsl = *registry_.Bibles[1];
+  EXPECT_EQ(registry_.ReferenceBible, &kjv);
+  EXPECT_EQ(registry_.StrongsBible, &kjvsl);
+  EXPECT_EQ(kjvsl.GetBibleTitle(), "King James Version with Strong's Links");
+  EXPECT_EQ(kjvsl.FileName(), kjv.FileName());
+  EXPECT_TRUE(kjvsl.ShowStrongs());
+  EXPECT_FALSE(kjv.ShowStrongs());
+  EXPECT_EQ(registry_.FindBible("KJVSL"), &kjvsl);
+
+  ASSERT_NE(registry_.HebrewLexicon, nullptr);
+  EXPECT_EQ(registry_.HebrewLexicon->GetAbbreviation(), "BDB");
+  ASSERT_NE(registry_.GreekLexicon, nullptr);
+  EXPECT_EQ(registry_.GreekLexicon->GetAbbreviation(), "Thayer");
+  ASSERT_NE(registry_.PopupBook, nullptr);
+  EXPECT_EQ(registry_.PopupBook->GetAbbreviation(), "KJBC");
+  ASSERT_NE(registry_.StrongsData, nullptr);
+  EXPECT_EQ(registry_.StrongsData->GetHebrewTranslit(430), "'elohiym");
+
+  EXPECT_TRUE(registry_.ParagraphStartsAt(1));
+  EXPECT_TRUE(registry_.ParagraphStartsAt(testing::kJohn3v16));
+  EXPECT_FALSE(registry_.ParagraphStartsAt(2));
+  EXPECT_FALSE(registry_.ParagraphStartsAt(0));
+  EXPECT_FALSE(registry_.ParagraphStartsAt(31103));
+
+  EXPECT_EQ(registry_.DevotionList.size(), 4u);
+  EXPECT_EQ(registry_.DevotionList[0], "01/01/AM/0001 morning");
+  EXPECT_TRUE(registry_.DevotionalMenuEnabled());
+  EXPECT_EQ(registry_.DevotionalCommentaryIndex(), 2);
+}
+
+TEST_F(RegistryTest, NameRegistriesAndSkippedFiles) {
+  struct Case {
+    const TSortedStringList* list;
+    std::vector<std::string> items;
+  };
+  const Case cases[] = {
+      {&registry_.BibleAbbrevs, {"ASV", "KJV"}},
+      {&registry_.BookAbbrevs, {"BDB", "Easton", "KJBC", "Mine", "Thayer"}},
+      {&registry_.CommentaryAbbrevs, {"MHC", "Notes", "SME"}},
+      {&registry_.CommentaryTitles, {"Matthew Henry's Commentary", "Morning and Evening", "My Notes"}},
+      {&registry_.LoadedFileNames, {"ASV.QMB", "easton.qmk", "kjbc.qmk", "kjv.qmb", "mhc.qmc", "mine.qmk",
+                                    "notes.qmc", "sme.qmc", "strgrk.qmk", "strheb.qmk"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.list->items(), c.items);
+  for (const char* name : {"King James Version", "kjv", "Easton's Bible Dictionary", "sme", "My Book"}) {
+    EXPECT_TRUE(registry_.AllModuleNames.Contains(name)) << name;
+  }
+  // The Strong's-links entry adds no names; the second easton.qmk (in User)
+  // is not opened at all.
+  EXPECT_FALSE(registry_.AllModuleNames.Contains("KJVSL"));
+  EXPECT_FALSE(registry_.AllModuleNames.Contains("Dup"));
+
+  // Files that failed to open are skipped, and why is kept.
+  EXPECT_EQ(ProblemFiles(registry_), (std::vector<std::string>{"broken.qmb", "bad.qmk"}));
+  EXPECT_NE(registry_.Problems()[1].reason.find("File header invalid: "), std::string::npos);
+}
+
+TEST_F(RegistryTest, FindsModulesByAbbreviation) {
+  EXPECT_EQ(registry_.FindBook("easton"), nullptr);
+  EXPECT_EQ(registry_.FindBookAnyCase("easton"), registry_.Books[1].get());
+  EXPECT_EQ(registry_.FindCommentaryAnyCase("sme"), registry_.Commentaries[2].get());
+  EXPECT_EQ(registry_.FindBibleAnyCase("kjvsl"), registry_.Bibles[1].get());
+  EXPECT_EQ(registry_.FindBibleAnyCase("NIV"), nullptr);
+  EXPECT_EQ(registry_.BookAbbrevList(), (std::vector<std::string>{"BDB", "Easton", "KJBC", "Mine", "Thayer"}));
+  EXPECT_EQ(registry_.CommentaryAbbrevList(), (std::vector<std::string>{"MHC", "Notes", "SME"}));
+}
+
+TEST_F(RegistryTest, LinkExclusionsAreAppliedAndCaptured) {
+  TSettings settings;
+  for (const char* a : {"mhc", "Easton", "Gone"}) settings.ExcludeFromLinking.Add(a);
+  ApplyLinkExclusions(settings, registry_);
+  EXPECT_FALSE(registry_.FindCommentary("MHC")->ShowLinks());
+  EXPECT_FALSE(registry_.FindBook("Easton")->ShowLinks());
+  EXPECT_TRUE(registry_.FindCommentary("SME")->ShowLinks());
+  EXPECT_TRUE(registry_.FindBook("BDB")->ShowLinks());
+
+  registry_.FindCommentary("MHC")->SetShowLinks(true);
+  registry_.FindBook("BDB")->SetShowLinks(false);
+  CaptureLinkExclusions(settings, registry_);
+  // "Gone" belongs to a module not open in this run and stays.
+  EXPECT_EQ(settings.ExcludeFromLinking.items(), (std::vector<std::string>{"BDB", "Easton", "Gone"}));
+}
+
+TEST_F(RegistryTest, RestoresTheLastRunFromActiveResources) {
+  const TFixedClock clock({2024, 12, 31});
+  struct Case {
+    const char* what;
+    std::vector<std::string> active;
+    int startup_verse;
+    TRestoredState expected;  // bible, starting verse, book, entry, commentary, position
+  };
+  const int last = TSettings{}.LastBibleVerse;
+  const int proverb31 = registry_.Bibles[2]->GetVerseIndex(20, 31, 1);
+  const Case cases[] = {
+      {"nothing stored", {}, 0, {0, last, 0, 0, 0, last - 1}},
+      {"all five", {"ASV", "SME", "100", "Thayer", "3055"}, 0, {2, last, 4, 3055, 2, 100}},
+      {"four items restore nothing", {"ASV", "SME", "100", "Thayer"}, 0, {0, last, 0, 0, 0, last - 1}},
+      {"modules no longer installed", {"NIV", "XYZ", "100", "Gone", "1"}, 0, {0, last, 0, 0, 0, last - 1}},
+      {"abbreviation in another case", {"asv", "sme", "100", "thayer", "7"}, 0, {0, last, 0, 7, 0, 100}},
+      {"non-numeric items", {"KJVSL", "MHC", "x1", "KJBC", "two"}, 0, {1, last, 2, 0, 0, last - 1}},
+      {"numbers out of range", {"KJV", "MHC", "31102", "KJBC", "1"}, 0, {0, last, 2, 0, 0, last - 1}},
+      {"today's proverb", {"ASV", "MHC", "", "", ""}, 1, {2, proverb31, 0, 0, 0, proverb31 - 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TSettings settings;
+    settings.ActiveResources = c.active;
+    settings.StartupVerse = c.startup_verse;
+    const TRestoredState r = RestoreState(settings, registry_, clock);
+    EXPECT_EQ(r.bible, c.expected.bible);
+    EXPECT_EQ(r.starting_verse, c.expected.starting_verse);
+    EXPECT_EQ(r.book, c.expected.book);
+    EXPECT_EQ(r.book_entry, c.expected.book_entry);
+    EXPECT_EQ(r.commentary, c.expected.commentary);
+    EXPECT_EQ(r.commentary_position, c.expected.commentary_position);
+  }
+  TSettings damaged;
+  damaged.LastBibleVerse = 40000;
+  EXPECT_EQ(RestoreState(damaged, registry_, clock).starting_verse, last);
+}
+
+TEST_F(RegistryTest, CapturesActiveResourcesForTheNextRun) {
+  EXPECT_EQ(CaptureActiveResources("KJV", registry_.FindCommentary("SME"), 41, registry_.FindBook("Easton"), 1),
+            (std::vector<std::string>{"KJV", "SME", "41", "Easton", "1"}));
+  EXPECT_EQ(CaptureActiveResources("ASV", nullptr, 0, nullptr, 0),
+            (std::vector<std::string>{"ASV", "", "", "", ""}));
+}
+
+// Folders built per case for the order and the stop rules: the two required
+// support files and copies of one small Bible under other names (only the
+// header's title and abbreviation differ).
+class RegistryFolderTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    TempDir dir;
+    template_ = new std::string(ReadFileBytes(BuildStandardBible(dir.File("t.qmb"), BibleInfo("Template", "TPL"))));
+  }
+  static void TearDownTestSuite() {
+    delete template_;
+    template_ = nullptr;
+  }
+  void SetUp() override { LayOut(dir_); }
+
+  static void LayOut(const TempDir& d) {
+    WriteFileBytes(d.File("pmap.dat"), std::string(31102, '\0'));
+    testing::WriteStrongsData(d.File("stgdat.qm4"));
+    std::filesystem::create_directories(d.File("Bibles"));
+  }
+  static void AddBible(const TempDir& d, const std::string& file, const std::string& abbrev) {
+    std::string bytes = *template_;
+    const std::string title = abbrev + " Bible";
+    bytes[0] = static_cast<char>(title.size());
+    bytes.replace(1, title.size(), title);
+    bytes[41] = static_cast<char>(abbrev.size());
+    bytes.replace(42, abbrev.size(), abbrev);
+    WriteFileBytes(d.File("Bibles/" + file), bytes);
+  }
+
+  static std::string* template_;
+  TempDir dir_;
+  TModuleRegistry registry_;
+  TMessageList messages_;
+};
+std::string* RegistryFolderTest::template_ = nullptr;
+
+TEST_F(RegistryFolderTest, BiblesSortByBytesWithKjvAndKjvslFirst) {
+  struct Case {
+    std::vector<std::string> discovered;  // in file-name order
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {{"ZZZ", "KJVSL", "abc", "KJV", "ASV"}, {"KJV", "KJVSL", "ASV", "ZZZ", "abc"}},
+      {{"b", "KJV", "B", "a"}, {"KJV", "B", "a", "b"}},
+      {{"KJVSL", "KJV"}, {"KJV", "KJVSL"}},
+      {{"NIV", "ASV", "KJV"}, {"KJV", "ASV", "NIV"}},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    LayOut(dir);
+    for (size_t i = 0; i < c.discovered.size(); ++i) AddBible(dir, std::to_string(i) + ".qmb", c.discovered[i]);
+    TModuleRegistry r;
+    TMessageList m;
+    ASSERT_TRUE(r.Load(dir.path(), m));
+    EXPECT_EQ(Abbrevs(r.Bibles), c.expected);
+    EXPECT_EQ(r.ReferenceBible, r.Bibles[0].get());
+    EXPECT_EQ(r.StrongsBible, nullptr);
+  }
+}
+
+TEST_F(RegistryFolderTest, FirstKjvDiscoveredIsTheReferenceBible) {
+  AddBible(dir_, "1.qmb", "KJV");
+  AddBible(dir_, "2.qmb", "KJV");
+  ASSERT_TRUE(registry_.Load(dir_.path(), messages_));
+  ASSERT_EQ(registry_.Bibles.size(), 2u);
+  EXPECT_EQ(registry_.ReferenceBible, registry_.Bibles[0].get());
+  EXPECT_EQ(std::filesystem::path(registry_.ReferenceBible->FileName()).filename(), "1.qmb");
+  // No books, commentaries or devotional index: all optional.
+  EXPECT_TRUE(registry_.Books.empty());
+  EXPECT_TRUE(registry_.Commentaries.empty());
+  EXPECT_EQ(registry_.HebrewLexicon, nullptr);
+  EXPECT_FALSE(registry_.DevotionalMenuEnabled());
+  EXPECT_EQ(registry_.DevotionalCommentaryIndex(), -1);
+}
+
+TEST_F(RegistryFolderTest, MissingRequiredFilesStopStartUpWithTheirMessage) {
+  struct Case {
+    const char* what;
+    void (*damage)(const TempDir&);
+    std::string message;  // "%s" stands for the program folder
+  };
+  const Case cases[] = {
+      {"no pmap.dat", [](const TempDir& d) { std::filesystem::remove(d.File("pmap.dat")); },
+       "pmap.dat file not found. Reinstallation may be necessary."},
+      {"pmap.dat is a folder",
+       [](const TempDir& d) {
+         std::filesystem::remove(d.File("pmap.dat"));
+         std::filesystem::create_directory(d.File("pmap.dat"));
+       },
+       "pmap.dat file not found. Reinstallation may be necessary."},
+      {"no stgdat.qm4", [](const TempDir& d) { std::filesystem::remove(d.File("stgdat.qm4")); },
+       "%sstgdat.qm4 not found. Can not continue loading."},
+      {"no KJV", [](const TempDir& d) { std::filesystem::remove(d.File("Bibles/kjv.qmb")); },
+       "KJV Bible Module not found.\nQuillmere requires the KJV Module to function."},
+      {"damaged KJV", [](const TempDir& d) { WriteFileBytes(d.File("Bibles/kjv.qmb"), "junk"); },
+       "KJV Bible Module not found.\nQuillmere requires the KJV Module to function."},
+      {"no Bibles folder", [](const TempDir& d) { std::filesystem::remove_all(d.File("Bibles")); },
+       "KJV Bible Module not found.\nQuillmere requires the KJV Module to function."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    LayOut(dir);
+    AddBible(dir, "kjv.qmb", "KJV");
+    c.damage(dir);
+    TModuleRegistry r;
+    TMessageList m;
+    EXPECT_FALSE(r.Load(dir.path(), m));
+    std::string expected = c.message;
+    if (expected.rfind("%s", 0) == 0) expected = dir.path() + "/" + expected.substr(2);
+    EXPECT_EQ(m.messages, std::vector<std::string>{expected});
+  }
+}
+
+TEST_F(RegistryFolderTest, DamagedSupportFiles) {
+  AddBible(dir_, "kjv.qmb", "KJV");
+  // A short paragraph map loads what is there; the rest marks nothing.
+  std::string pmap(100, '\0');
+  pmap[4] = 1;
+  WriteFileBytes(dir_.File("pmap.dat"), pmap);
+  {
+    TModuleRegistry r;
+    TMessageList m;
+    ASSERT_TRUE(r.Load(dir_.path(), m));
+    EXPECT_TRUE(r.ParagraphStartsAt(5));
+    EXPECT_FALSE(r.ParagraphStartsAt(31102));
+    EXPECT_EQ(ProblemFiles(r), std::vector<std::string>{"pmap.dat"});
+  }
+  // A damaged Strong's data file stops start-up with its reason.
+  WriteFileBytes(dir_.File("stgdat.qm4"), "short");
+  TModuleRegistry r;
+  TMessageList m;
+  EXPECT_FALSE(r.Load(dir_.path(), m));
+  ASSERT_EQ(m.messages.size(), 1u);
+  EXPECT_EQ(m.messages[0].rfind(dir_.path() + "/stgdat.qm4 can not be opened. Can not continue loading.\n", 0), 0u)
+      << m.messages[0];
+  EXPECT_NE(m.messages[0].find("File header invalid"), std::string::npos);
+}
+
+TEST(ProgramFolderTest, OptionThenEnvironmentThenExecutableFolder) {
+  struct Case {
+    std::optional<std::string> option;
+    const char* env;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"/opt/qm", "/env/qm", "/opt/qm/"},
+      {"/opt/qm/", nullptr, "/opt/qm/"},
+      {std::nullopt, "/env/qm", "/env/qm/"},
+      {std::string(), "/env/qm", "/env/qm/"},
+      {std::nullopt, "", "/usr/lib/quillmere/"},
+      {std::nullopt, nullptr, "/usr/lib/quillmere/"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ResolveProgramFolder(c.option, c.env, "/usr/lib/quillmere"), c.expected);
+  const std::string exe = ExecutableFolder(nullptr);
+  EXPECT_EQ(exe.back(), '/');
+  EXPECT_TRUE(std::filesystem::exists(exe + "test_registry")) << exe;
+}
+
+}  // namespace
+}  // namespace qm
