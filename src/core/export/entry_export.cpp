@@ -1,0 +1,224 @@
+#include "core/export/entry_export.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "core/export/verse_format.h"
+#include "core/render/link_target.h"
+#include "core/render/text_ops.h"
+#include "core/util/ansi.h"
+#include "core/util/base205.h"
+
+namespace qm {
+
+namespace {
+
+constexpr char kTerminator = '\x08';
+
+struct Resource {
+  bool commentary;
+  const std::vector<std::string>& links;  // Titles or CommentedVerses
+};
+
+size_t RunEnd(std::string_view s, size_t from) {
+  const size_t e = s.find(kTerminator, from);
+  return e == std::string_view::npos ? s.size() : e;
+}
+
+TVerseList ListVerses(std::string_view list) {
+  TVerseList verses;
+  for (std::string_view item : SplitVerseLinkList(list)) {
+    TVerseLinkItem it = DecodeVerseLinkItem(item);
+    if (it.Start < 1 || it.Start > kVerseCountStandard) continue;
+    if (it.End > kVerseCountStandard) it.End = it.Start;
+    for (int64_t v = it.Start; v <= it.End; ++v) verses.push_back(static_cast<uint16_t>(v));
+  }
+  return verses;
+}
+
+// Codes to text in one pass.
+std::string ResolveCodes(std::string_view s, const Resource& res, const TQMBibleModule& bible) {
+  std::string out;
+  out.reserve(s.size() + 64);
+  size_t i = 0;
+  while (i < s.size()) {
+    const char c = s[i];
+    if (c == '\x05') {
+      const size_t e = RunEnd(s, i + 1);
+      out += VerseListToRefText(ListVerses(s.substr(i + 1, e - i - 1)), bible);
+      i = e + 1;
+    } else if (c == '\x06') {
+      const size_t e = RunEnd(s, i + 1);
+      const std::string hex = "$" + std::string(s.substr(i + 1, e - i - 1));
+      int32_t d = -1;
+      if (ParseLinkInt(hex, &d) && d >= 0 && static_cast<size_t>(d) < res.links.size()) {
+        if (res.commentary) out += "See cmt. on ";
+        out += res.links[static_cast<size_t>(d)];
+      } else {
+        out += "[Non-fatal internal error: entry link out of range (" + hex + ")]";
+      }
+      i = e + 1;
+    } else if (c == '\x0E') {
+      const std::string_view digits = s.substr(i + 1, 2);
+      if (res.commentary && digits.size() == 2) {
+        const TVerseList one{static_cast<uint16_t>(std::min<uint32_t>(Base205ToInt(digits), 0xFFFE))};
+        out += "See cmt. on " + VerseListToRefText(one, bible);
+      }
+      i += 1 + digits.size();
+    } else {
+      out.push_back(c);
+      ++i;
+    }
+  }
+  return out;
+}
+
+// Every non-blank line after the first, trimmed, joins the line before it
+// after one space; blank lines disappear.
+std::string JoinLines(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  size_t i = 0;
+  bool first = true;
+  while (i <= s.size()) {
+    size_t e = s.find_first_of("\r\n", i);
+    if (e == std::string_view::npos) e = s.size();
+    const std::string_view line = s.substr(i, e - i);
+    if (first) {
+      out.append(line);
+      first = false;
+    } else {
+      const std::string_view t = Trim(line);
+      if (!t.empty()) {
+        out += ' ';
+        out.append(t);
+      }
+    }
+    if (e >= s.size()) break;
+    i = e + ((s[e] == '\r' && e + 1 < s.size() && s[e + 1] == '\n') ? 2 : 1);
+  }
+  return out;
+}
+
+void HtmlToPlain(std::string* s) {
+  ReplaceAllIgnoreCase(s, "<p>", "\r\n\r\n");
+  ReplaceAllIgnoreCase(s, "<br>", "\r\n");
+  ReplaceAllIgnoreCase(s, "<blockquote>", "\r\n\r\n");
+  ReplaceAllIgnoreCase(s, "</blockquote>", "\r\n\r\n");
+  ReplaceAllIgnoreCase(s, "&nbsp;", " ");
+  std::string out;
+  out.reserve(s->size());
+  size_t i = 0;
+  while (i < s->size()) {
+    const size_t lt = s->find('<', i);
+    if (lt == std::string::npos) {
+      out.append(*s, i, std::string::npos);
+      break;
+    }
+    out.append(*s, i, lt - i);
+    const size_t gt = s->find('>', lt + 1);
+    if (gt == std::string::npos) break;
+    i = gt + 1;
+  }
+  s->swap(out);
+}
+
+std::string EntryText(std::string_view text, const Resource& res, const TQMBibleModule& bible, bool plain) {
+  std::string s = JoinLines(ResolveCodes(text, res, bible));
+  if (plain) HtmlToPlain(&s);
+  // Strong's link codes go too: their numbers stay as text.
+  EraseChars(&s, std::string_view("\x01\x02\x03\x04\x08", 5));
+  return s;
+}
+
+std::string SafeComment(const TQMCommentaryModule& c, int position) {
+  try {
+    return c.GetComment(position);
+  } catch (const std::exception& e) {
+    return std::string("[Non-fatal internal error: ") + e.what() + "]";
+  }
+}
+
+std::string SafeEntry(const TQMDictionaryModule& b, int entry) {
+  try {
+    return b.GetEntryText(entry);
+  } catch (const std::exception& e) {
+    return std::string("[Non-fatal internal error: ") + e.what() + "]";
+  }
+}
+
+}  // namespace
+
+std::string StripDisplayCodes(std::string_view text) {
+  std::string s(text);
+  EraseChars(&s, std::string_view("\x01\x02\x03\x04\x05\x06\x08", 7));
+  // Each replaced tag was the first "<" with no ">" before it, so the text
+  // before the replacement holds neither; the scan goes on after it.
+  std::string out;
+  out.reserve(s.size());
+  size_t i = 0;
+  while (i < s.size()) {
+    const size_t lt = s.find('<', i);
+    const size_t gt = s.find('>', i);
+    if (lt == std::string::npos || gt == std::string::npos || gt < lt) break;
+    out.append(s, i, lt - i);
+    out += ' ';
+    i = gt + 1;
+  }
+  if (i < s.size()) out.append(s, i, std::string::npos);
+  return out;
+}
+
+std::string EntryTextForExport(std::string_view text, const TQMDictionaryModule& book, const TQMBibleModule& bible,
+                               bool plain) {
+  return EntryText(text, Resource{false, book.Titles()}, bible, plain);
+}
+
+std::string EntryTextForExport(std::string_view text, const TQMCommentaryModule& commentary,
+                               const TQMBibleModule& bible, bool plain) {
+  return EntryText(text, Resource{true, commentary.CommentedVerses()}, bible, plain);
+}
+
+std::string CommentaryRangesText(const TVerseRangeList& ranges, const TQMBibleModule& bible,
+                                 const TQMCommentaryModule& commentary, bool plain) {
+  std::string out;
+  const std::string abbrev = commentary.GetAbbreviation();
+  for (const TVerseRange& r : ranges) {
+    const int first = std::max(1, r.StartVerse), last = std::min(kVerseCountStandard, r.EndVerse);
+    for (int v = first; v <= last; ++v) {
+      if (!commentary.HasComment(v - 1)) continue;
+      const std::string e = EntryTextForExport(SafeComment(commentary, v - 1), commentary, bible, plain);
+      int book = 0, chapter = 0, verse = 0;
+      bible.GetVerseRef(v, book, chapter, verse);
+      const std::string title = bible.GetLongBookTitle(book);
+      const std::string ref = " " + IntText(chapter) + ":" + IntText(verse);
+      if (plain) {
+        out += "[[ " + AnsiUpperCase(abbrev) + " " + AnsiUpperCase(title) + ref + " ]]\r\n\r\n" + e + "\r\n\r\n";
+      } else {
+        out += "<p><font size=+1><b>" + abbrev + " " + title + ref + "</b></font><p>" + e;
+      }
+    }
+  }
+  return out;
+}
+
+std::string BookEntriesText(int first, int last, const TQMBibleModule& bible, bool plain,
+                            const TQMDictionaryModule& book) {
+  std::string out;
+  const std::string abbrev = book.GetAbbreviation();
+  const auto& titles = book.Titles();
+  first = std::max(first, 0);
+  last = std::min(last, static_cast<int>(titles.size()) - 1);
+  for (int k = first; k <= last; ++k) {
+    const std::string e = EntryTextForExport(SafeEntry(book, k), book, bible, plain);
+    const std::string& title = titles[static_cast<size_t>(k)];
+    if (plain) {
+      out += "[[ " + abbrev + " - " + title + " ]]\r\n\r\n" + e + "\r\n\r\n";
+    } else {
+      out += "<p><font size=+1><b>" + abbrev + " - " + title + "</b></font><p>" + e;
+    }
+  }
+  return out;
+}
+
+}  // namespace qm

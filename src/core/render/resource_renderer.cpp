@@ -1,0 +1,227 @@
+#include "core/render/resource_renderer.h"
+
+#include "core/render/link_target.h"
+#include "core/render/text_ops.h"
+#include "core/util/ansi.h"
+#include "core/util/base205.h"
+
+namespace qm {
+
+namespace {
+
+constexpr char kTerminator = '\x08';
+
+// The end of a run that starts at `from`: the next terminator, or the end
+// of the text when it is missing.
+size_t RunEnd(std::string_view s, size_t from) {
+  const size_t e = s.find(kTerminator, from);
+  return e == std::string_view::npos ? s.size() : e;
+}
+
+void Remove(std::string* s, std::string_view what) { ReplaceAll(s, what, ""); }
+
+}  // namespace
+
+TResourceViewRenderer::TResourceViewRenderer(const TSettings& settings, const TQMBibleModule* reference_bible)
+    : settings_(settings), bible_(reference_bible), referenced_(static_cast<uint16_t>(reference_bible->VerseCount())) {}
+
+std::string TResourceViewRenderer::HighlightAnchor(int highlight) { return "#v" + IntText(highlight); }
+
+std::string TResourceViewRenderer::ShowResource(std::string_view text, std::string_view title, int highlight,
+                                                const std::vector<std::string>& link_list) {
+  std::string body;
+  body.reserve(text.size() + HeaderLink.size() + title.size() * 2 + 80);
+  body += "<title>";
+  body += title;
+  body += "</title><font size=+1><b>";
+  body += title;
+  body += "</b></font><br>";
+  if (!HeaderLink.empty()) {
+    body += "<font size=-1>";
+    body += HeaderLink;
+    body += "</font><p>";
+  }
+  body += text;
+  // The page ends in a space that the display never gets; codes are scanned
+  // up to it, so the body alone is what is scanned and shown.
+  anchor_placed_ = false;
+  referenced_ = TKeyLocation(static_cast<uint16_t>(bible_->VerseCount()));
+
+  std::string page;
+  page.reserve(body.size() + body.size() / 2 + 64);
+  Scan(body, &page, highlight, link_list);
+  return page;
+}
+
+void TResourceViewRenderer::Scan(std::string_view s, std::string* out, int highlight,
+                                 const std::vector<std::string>& link_list) {
+  size_t i = 0;
+  while (i < s.size()) {
+    // Copy plain text up to the next code in one piece.
+    size_t j = i;
+    while (j < s.size()) {
+      const char c = s[j];
+      if ((c >= '\x01' && c <= '\x06') || c == '\x0E') break;
+      ++j;
+    }
+    out->append(s.substr(i, j - i));
+    if (j >= s.size()) break;
+    const char code = s[j];
+    i = j + 1;
+    switch (code) {
+      case '\x01':
+      case '\x02': {
+        const size_t e = RunEnd(s, i);
+        *out += code == '\x01' ? "<font face=\"Basic Hebrew\" size=+1>" : "<font face=\"Symbol\" size=+1>";
+        Scan(s.substr(i, e - i), out, highlight, link_list);
+        *out += "</font>";
+        i = e + 1;
+        break;
+      }
+      case '\x03':
+      case '\x04': {
+        const size_t e = RunEnd(s, i);
+        const std::string_view n = s.substr(i, e - i);
+        *out += code == '\x03' ? "<a href=\"h:" : "<a href=\"g:";
+        *out += n;
+        *out += "\">";
+        *out += n;
+        *out += "</a>";
+        i = e + 1;
+        break;
+      }
+      case '\x05': {
+        const size_t e = RunEnd(s, i);
+        *out += RenderVerseLinks(s.substr(i, e - i), highlight);
+        i = e + 1;
+        break;
+      }
+      case '\x06': {
+        const size_t e = RunEnd(s, i);
+        const std::string_view x = s.substr(i, e - i);
+        int32_t pos = -1;
+        const std::string hex = "$" + std::string(x);
+        if (ParseLinkInt(hex, &pos) && pos >= 0 && static_cast<size_t>(pos) < link_list.size()) {
+          *out += "<a href=\"cen:" + hex + "\">" + link_list[static_cast<size_t>(pos)] + "</a>";
+        } else {
+          *out += "[Non-fatal internal error: entry link out of range (" + hex + ")]";
+        }
+        i = e + 1;
+        break;
+      }
+      case '\x0E': {
+        if (i + 2 > s.size()) {  // damaged: the digits are missing
+          i = s.size();
+          break;
+        }
+        const int v = static_cast<int>(Base205ToInt(s.substr(i, 2)));
+        i += 2;
+        int book = 0, chapter = 0, verse = 0;
+        bible_->GetVerseRef(v, book, chapter, verse);
+        const std::string r = bible_->GetLongBookTitle(book) + " " + IntText(chapter) + ":" + IntText(verse);
+        size_t p = 0;
+        while (p < link_list.size() && !(link_list[p].size() == r.size() && AnsiSameText(link_list[p], r))) ++p;
+        if (p < link_list.size()) {
+          *out += "<a href=\"cen:$" + HexText(static_cast<uint32_t>(p)) + "\">Cmt. on " + r + "</a>";
+        } else {
+          *out += "Cmt. on " + r;
+        }
+        break;
+      }
+      default:
+        break;
+    }
+  }
+}
+
+std::string TResourceViewRenderer::RenderVerseLinks(std::string_view list, int highlight) {
+  std::string output;
+  int last_book = -1, last_chapter = -1;
+  const std::string color = ColorToHtml(settings_.KeyHiLightColor);
+  for (std::string_view item : SplitVerseLinkList(list)) {
+    TVerseLinkItem it = DecodeVerseLinkItem(item);
+    if (it.End > kVerseCountStandard) {
+      it.End = it.Start;
+      it.Code = it.Before;
+    }
+    if (it.Start < 1 || it.Start > kVerseCountStandard || it.End > kVerseCountStandard) continue;
+    const int s = static_cast<int>(it.Start), e = static_cast<int>(it.End);
+    int book = 0, chapter = 0, verse = 0;
+    bible_->GetVerseRef(s, book, chapter, verse);
+
+    std::string text;
+    if (book != last_book) {
+      if (!output.empty()) output += "; ";
+      text = "<b>" + bible_->GetLongBookTitle(book) + "</b> " + IntText(chapter) + ":" + IntText(verse);
+    } else if (chapter == last_chapter) {
+      if (!output.empty()) output += ",";
+      text = IntText(verse);
+    } else {
+      if (!output.empty()) output += "; ";
+      text = IntText(chapter) + ":" + IntText(verse);
+    }
+    if (e != s) {
+      int eb = 0, ec = 0, ev = 0;
+      bible_->GetVerseRef(e, eb, ec, ev);
+      text += "-";
+      if (eb != book) {
+        text += bible_->GetLongBookTitle(eb) + " " + IntText(ec) + ":" + IntText(ev);
+      } else if (ec == chapter) {
+        AppendInt(&text, ev);
+      } else {
+        text += IntText(ec) + ":" + IntText(ev);
+      }
+    }
+    last_book = book;
+    last_chapter = chapter;
+    const uint32_t bits = static_cast<uint32_t>(referenced_.Size);
+    for (int v = s; v <= e && static_cast<uint32_t>(v) <= bits; ++v) referenced_.Assign(static_cast<uint32_t>(v - 1), true);
+
+    if (s <= highlight && highlight <= e) {
+      Remove(&text, "<b>");
+      Remove(&text, "</b>");
+      if (anchor_placed_) {
+        text = "<font color=\"#" + color + "\"><b>" + text + "</b></font>";
+      } else {
+        text = "<a name=\"v" + IntText(highlight) + "\"><font color=\"#" + color + "\"><b>" + text + "</b></font>";
+        anchor_placed_ = true;
+      }
+    }
+    if (settings_.LinkMultipleVerses) {
+      output += text;
+    } else {
+      output += "<a href=\"vr:";
+      output += it.Code;
+      output += "\">" + text + "</a>";
+    }
+  }
+  std::string result = "<a href=\"vrl:";
+  result += list;
+  result += "\">" + output + "</a>";
+  return result;
+}
+
+std::vector<int> TResourceViewRenderer::GetReferencedVerses() const {
+  std::vector<int> verses;
+  for (uint32_t b = 0; b < referenced_.Size; ++b) {
+    if (referenced_.Bits[b >> 5] == 0) {
+      b |= 31;  // skip an empty word
+      continue;
+    }
+    if (referenced_.Test(b)) verses.push_back(static_cast<int>(b) + 1);
+  }
+  return verses;
+}
+
+std::string EditEntryHeaderLink(int entry) { return "<a href=\"editd:" + IntText(entry) + "\">Edit this entry</a>"; }
+
+std::string EditCommentHeaderLink(int position) {
+  return "<a href=\"editc:" + IntText(position) + "\">Edit this comment</a>";
+}
+
+std::string StrongsSearchHeaderLink(bool hebrew, int number, std::string_view bible_abbrev) {
+  const std::string key = (hebrew ? "H" : "G") + IntText(number);
+  return "<a href=\"stgsrch:" + key + "\">Search for " + key + " in " + std::string(bible_abbrev) + "</a>";
+}
+
+}  // namespace qm

@@ -1,0 +1,426 @@
+// The Bible text document: exact HTML for every layout, markup, link and
+// highlighting rule, paging and the verse position table.
+#include <functional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "core/render/text_view_renderer.h"
+#include "render_fixture.h"
+
+namespace qm {
+namespace {
+
+using testing::RenderModules;
+namespace t = qm::testing;
+
+constexpr uint16_t kGap = kVerseListGap;
+
+// A paragraph map marking the given verses.
+std::string ParagraphMapWith(std::initializer_list<int> verses) {
+  std::string map(kVerseCountStandard, '\0');
+  for (int v : verses) map[static_cast<size_t>(v) - 1] = 1;
+  return map;
+}
+
+class TextViewTest : public ::testing::Test {
+ public:
+  TextViewTest() : r(settings), m(RenderModules::Get()) {
+    r.SetBible(&m.Plain());
+    // A bare view: no links, marks or footnotes unless a case turns them on.
+    r.View.ShowParagraphMarks = false;
+    r.View.LinkCommentaries = false;
+    r.View.LinkDictionaries = false;
+    r.View.ShowEditLinks = false;
+    r.StrongsData = &m.StrongsData();
+  }
+  void UseLinks() {
+    r.View.LinkCommentaries = r.View.LinkDictionaries = r.View.ShowEditLinks = true;
+    r.Commentaries = &m.Commentaries();
+    r.Books = &m.Books();
+    editable_ = {m.Editable()};
+    r.EditableCommentaries = &editable_;
+  }
+
+  TSettings settings;
+  TTextViewRenderer r;
+  RenderModules& m;
+  std::vector<TQMCommentaryModule*> editable_;
+  std::string paragraph_map_;
+};
+
+struct LayoutCase {
+  const char* name;
+  std::function<void(TextViewTest&, TTextViewRenderer&)> setup;
+  TVerseList verses;
+  bool show_references;
+  int count;
+  std::string expected;
+};
+
+class LayoutTest : public TextViewTest, public ::testing::WithParamInterface<LayoutCase> {};
+
+const char kRow5[] =
+    R"(<tr><td valign=top><a name="#5"><b>Genesis&nbsp;1:5</b></a></td><td valign=top>Text of Genesis 1:5.</td><td valign=top></td><td></td></tr>)";
+
+const LayoutCase kLayoutCases[] = {
+    {"column_one_verse", [](TextViewTest&, TTextViewRenderer&) {}, {5}, false, 1,
+     std::string("<table cellspacing=0 cellpadding=2>") + kRow5 + "</table>"},
+    {"column_gap_row", [](TextViewTest&, TTextViewRenderer&) {}, {5, kGap}, false, 1,
+     std::string("<table cellspacing=0 cellpadding=2>") + kRow5 + "<tr><td>&nbsp;</td></tr></table>"},
+    {"column_empty_list", [](TextViewTest&, TTextViewRenderer&) {}, {}, false, 0,
+     "<table cellspacing=0 cellpadding=2></table>"},
+    {"running_empty_list", [](TextViewTest&, TTextViewRenderer& r) { r.View.ColumnMode = false; }, {}, false, 0, ""},
+    {"running_with_gap_and_italics", [](TextViewTest&, TTextViewRenderer& r) { r.View.ColumnMode = false; },
+     {5, kGap, 1}, false, 2,
+     R"(<a name="#5"><b>Genesis&nbsp;1:5</b></a>&nbsp;Text of Genesis 1:5.<br><p>)"
+     R"(<a name="#1"><b>Genesis&nbsp;1:1</b></a>&nbsp;In the beginning God created <I>the</I> heaven.<br>)"},
+    {"references_running", [](TextViewTest&, TTextViewRenderer& r) { r.View.ColumnMode = false; }, {5}, true, 1,
+     R"(<a name="#5"><a href="lp:5"><b>Genesis&nbsp;1:5</b></a>&nbsp;Text of Genesis 1:5.</a><br>)"},
+    {"references_column", [](TextViewTest&, TTextViewRenderer&) {}, {5}, true, 1,
+     R"(<table cellspacing=0 cellpadding=2><tr><td valign=top><a name="#5"><a href="lp:5"><b>Genesis&nbsp;1:5</b></a></td>)"
+     R"(<td valign=top>Text of Genesis 1:5.</td><td valign=top></td><td></td></tr></table>)"},
+    {"two_versions_running",
+     [](TextViewTest& f, TTextViewRenderer& r) {
+       r.View.ColumnMode = false;
+       r.SetCompareBible(&f.m.Compare());
+     },
+     {5}, false, 1,
+     R"(<a name="#5"><b>Genesis&nbsp;1:5</b></a>&nbsp;Text of Genesis 1:5. (TST)<br><b>Genesis&nbsp;1:5</b></a>&nbsp;Text of Genesis 1:5. (CMP)<br>)"},
+    {"two_versions_column", [](TextViewTest& f, TTextViewRenderer& r) { r.SetCompareBible(&f.m.Compare()); }, {5},
+     false, 1,
+     R"(<table cellspacing=0 cellpadding=2><tr><td valign=top><a name="#5"><b>Genesis&nbsp;1:5</b></a></td>)"
+     R"(<td valign=top>Text of Genesis 1:5. (TST)</td><td valign=top>Text of Genesis 1:5. (CMP)</td><td></td></tr></table>)"},
+    {"two_versions_references",
+     [](TextViewTest& f, TTextViewRenderer& r) {
+       r.View.ColumnMode = false;
+       r.SetCompareBible(&f.m.Compare());
+     },
+     {5}, true, 1,
+     R"(<a name="#5"><a href="lp:5"><b>Genesis&nbsp;1:5</b></a>&nbsp;Text of Genesis 1:5. (TST)</a><br>)"
+     R"(<a href="lp:5"><b>Genesis&nbsp;1:5</b></a>&nbsp;Text of Genesis 1:5. (CMP)</a><br>)"},
+    {"compare_equal_to_primary_shows_once",
+     [](TextViewTest& f, TTextViewRenderer& r) {
+       r.View.ColumnMode = false;
+       r.SetCompareBible(&f.m.Plain());
+     },
+     {5}, false, 1, R"(<a name="#5"><b>Genesis&nbsp;1:5</b></a>&nbsp;Text of Genesis 1:5.<br>)"},
+    {"paragraph_mode_has_no_table_markup",
+     [](TextViewTest& f, TTextViewRenderer& r) {
+       f.UseLinks();
+       r.View.ParaMode = true;
+       r.View.ShowParagraphMarks = true;
+       r.SetCompareBible(&f.m.Compare());
+       f.paragraph_map_ = ParagraphMapWith({5});
+       r.ParagraphMap = f.paragraph_map_;
+     },
+     {5, 6, 3}, false, 3,
+     R"(<p>&nbsp;&nbsp;&nbsp;<a name="#5"><sup>5</sup></a>&nbsp;Text of Genesis 1:5. )"
+     R"(<a name="#6"><sup>6</sup></a>&nbsp;<font size=-1>A Psalm.</font> Sing <I>unto</I> him. )"
+     R"(<a name="#3"><sup>3</sup></a>&nbsp;And God said Let there be light. )"},
+    {"paragraph_mark_outside_paragraph_mode",
+     [](TextViewTest& f, TTextViewRenderer& r) {
+       r.View.ColumnMode = false;
+       r.View.ShowParagraphMarks = true;
+       f.paragraph_map_ = ParagraphMapWith({5});
+       r.ParagraphMap = f.paragraph_map_;
+     },
+     {5, 6}, false, 2,
+     "<a name=\"#5\"><b>Genesis&nbsp;1:5</b></a>&nbsp;\xB6 Text of Genesis 1:5.<br>"
+     R"(<a name="#6"><b>Genesis&nbsp;1:6</b></a>&nbsp;<font size=-1>A Psalm.</font> Sing <I>unto</I> him.<br>)"},
+    {"italics_mode_1_keeps_brackets",
+     [](TextViewTest&, TTextViewRenderer& r) {
+       r.View.ColumnMode = false;
+       r.View.ItalicsMode = 1;
+     },
+     {1}, false, 1, R"(<a name="#1"><b>Genesis&nbsp;1:1</b></a>&nbsp;In the beginning God created [the] heaven.<br>)"},
+    {"italics_mode_2_drops_brackets",
+     [](TextViewTest&, TTextViewRenderer& r) {
+       r.View.ColumnMode = false;
+       r.View.ItalicsMode = 2;
+     },
+     {1}, false, 1, R"(<a name="#1"><b>Genesis&nbsp;1:1</b></a>&nbsp;In the beginning God created the heaven.<br>)"},
+    {"strongs_links_hebrew",
+     [](TextViewTest& f, TTextViewRenderer& r) {
+       r.View.ColumnMode = false;
+       r.SetBible(&f.m.Strongs());
+     },
+     {1}, false, 1,
+     R"(<a name="#1"><b>Genesis&nbsp;1:1</b></a>&nbsp;In the beginning )"
+     R"(<a href="h:7225"><font face="Basic Hebrew" color="008000">ryarb</font></a> God )"
+     R"(<a href="h:430"><font face="Basic Hebrew" color="008000">)" + std::string(t::kElohim) +
+         R"(</font></a> created <a href="h:1254"><font face="Basic Hebrew" color="008000">arb</font></a> <I>the</I> heaven.<br>)"},
+    {"strongs_links_greek_with_own_fonts",
+     [](TextViewTest& f, TTextViewRenderer& r) {
+       r.View.ColumnMode = false;
+       r.SetBible(&f.m.Strongs());
+       f.settings.GreekFontName = "SymbolGreek";
+       r.View.StrongsLinkColor = 0x00123456;
+     },
+     {t::kJohn1v1}, false, 1,
+     R"(<a name="#26046"><b>John&nbsp;1:1</b></a>&nbsp;In the beginning was the Word )"
+     R"(<a href="g:3056"><font face="SymbolGreek" color="563412">logoV</font></a>.<br>)"},
+    {"footnotes_in_running_text",
+     [](TextViewTest&, TTextViewRenderer& r) {
+       r.View.ColumnMode = false;
+       r.View.ShowFootnotes = true;
+     },
+     {2}, false, 1,
+     R"(<a name="#2"><b>Genesis&nbsp;1:2</b></a>&nbsp;And the earth <font color="#800080">{Or, land}</font> was void )"
+     R"(<font color="#800080">{Heb. emptiness}</font> and dark.<br>)"},
+    {"footnotes_numbered_across_verses_in_columns",
+     [](TextViewTest&, TTextViewRenderer& r) { r.View.ShowFootnotes = true; }, {2, 3}, false, 2,
+     R"(<table cellspacing=0 cellpadding=2><tr><td valign=top><a name="#2"><b>Genesis&nbsp;1:2</b></a></td>)"
+     R"(<td valign=top>And the earth<sup>1 </sup> was void<sup>2 </sup> and dark.</td><td valign=top></td>)"
+     R"(<td valign=top><font size=-1><b>2.</b> <font color="#800080">1. Or, land</font><br>)"
+     R"(<font color="#800080">2. Heb. emptiness</font><br></font></td></tr>)"
+     R"(<tr><td valign=top><a name="#3"><b>Genesis&nbsp;1:3</b></a></td>)"
+     R"(<td valign=top>And God said<sup>3 </sup> Let there be light.</td><td valign=top></td>)"
+     R"(<td valign=top><font size=-1><b>3.</b> <font color="#800080">3. Heb. spoke</font><br></font></td></tr></table>)"},
+    {"own_font_module_with_footnote",
+     [](TextViewTest& f, TTextViewRenderer& r) {
+       r.View.ShowFootnotes = true;
+       r.SetBible(&f.m.OwnFont());
+     },
+     {3}, false, 1,
+     R"(<table cellspacing=0 cellpadding=2><tr><td valign=top><a name="#3"><b>Genesis&nbsp;1:3</b></a></td>)"
+     R"(<td valign=top><font face="Doulos">And God said<sup>1 </sup> Let there be light.</font></td><td valign=top></td>)"
+     R"(<td valign=top><font size=-1><b>3.</b> <font color="#800080">1. <font face="Doulos">Heb. spoke</font></font><br></font></td></tr></table>)"},
+    {"verse_links_running",
+     [](TextViewTest& f, TTextViewRenderer& r) {
+       f.UseLinks();
+       r.View.ColumnMode = false;
+     },
+     {1}, false, 1,
+     R"(<a name="#1"><b>Genesis&nbsp;1:1</b></a>&nbsp;In the beginning God created <I>the</I> heaven.<br><font size=-1> )"
+     R"(<a href="lc:0,0"><font color="008080">CMT</font></a> <a href="lc:1,0"><font color="008080">USR</font></a> )"
+     R"(<a href="ld:0,1"><font color="808000">BK</font></a> )"
+     R"(<a href="ec:0,0"><font color="008080">Edit&nbsp;USR</font></a></font><br>)"},
+    {"verse_links_column", [](TextViewTest& f, TTextViewRenderer&) { f.UseLinks(); }, {3, 5}, false, 2,
+     R"(<table cellspacing=0 cellpadding=2><tr><td valign=top><a name="#3"><b>Genesis&nbsp;1:3</b></a></td>)"
+     R"(<td valign=top>And God said Let there be light.</td><td valign=top></td><td valign=top><font size=-1><b>3.</b>  )"
+     R"(<a href="lc:0,2"><font color="008080">CMT</font></a> <a href="ld:0,3"><font color="808000">BK</font></a> )"
+     R"(<a href="ec:0,2"><font color="008080">Edit&nbsp;USR</font></a></font></td></tr>)"
+     R"(<tr><td valign=top><a name="#5"><b>Genesis&nbsp;1:5</b></a></td><td valign=top>Text of Genesis 1:5.</td>)"
+     R"(<td valign=top></td><td valign=top><font size=-1><b>5.</b>  )"
+     R"(<a href="ec:0,4"><font color="008080">Edit&nbsp;USR</font></a></font></td></tr></table>)"},
+    {"next_chapter_link",
+     [](TextViewTest&, TTextViewRenderer& r) {
+       r.View.ColumnMode = false;
+       r.ShowNextChapterLink = true;
+     },
+     {31}, false, 1,
+     R"(<a name="#31"><b>Genesis&nbsp;1:31</b></a>&nbsp;Text of Genesis 1:31.<br><p><font size=-1><a href="lp:32">Next Chapter</a></font>)"},
+    {"next_chapter_link_after_table", [](TextViewTest&, TTextViewRenderer& r) { r.ShowNextChapterLink = true; }, {5},
+     false, 1,
+     std::string("<table cellspacing=0 cellpadding=2>") + kRow5 +
+         R"(</table><p><font size=-1><a href="lp:6">Next Chapter</a></font>)"},
+    {"no_next_chapter_at_last_verse",
+     [](TextViewTest&, TTextViewRenderer& r) {
+       r.View.ColumnMode = false;
+       r.ShowNextChapterLink = true;
+     },
+     {t::kLastVerse}, false, 1,
+     R"(<a name="#31102"><b>Revelation&nbsp;22:21</b></a>&nbsp;Text of Revelation 22:21.<br>)"},
+};
+
+TEST_P(LayoutTest, RendersExactHtml) {
+  const LayoutCase& c = GetParam();
+  c.setup(*this, r);
+  EXPECT_EQ(r.RenderVerses(c.verses, {}, false, c.show_references), c.count);
+  EXPECT_EQ(r.Document(), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Golden, LayoutTest, ::testing::ValuesIn(kLayoutCases),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+struct HighlightCase {
+  const char* name;
+  bool strongs_bible;
+  int verse;
+  TKeyArray keys;
+  bool case_sensitive;
+  std::string text;  // the verse's text cell
+};
+
+class HighlightTest : public TextViewTest, public ::testing::WithParamInterface<HighlightCase> {};
+
+#define HI(x) "<b><font color=\"#FF0000\">" x "</font></b>"
+
+const HighlightCase kHighlightCases[] = {
+    {"lord_matches_words_not_lordship", false, 4, {"lord"}, false,
+     "The " HI("LORD") " is the " HI("Lord") "'s; no lordship of the " HI("lord")},
+    {"case_sensitive_lowercase_key", false, 4, {"lord"}, true, "The LORD is the Lord's; no lordship of the " HI("lord")},
+    {"case_sensitive_capital_key", false, 4, {"LORD"}, true, "The " HI("LORD") " is the Lord's; no lordship of the lord"},
+    {"capital_key_never_matches_lowered_text", false, 4, {"LORD"}, false,
+     "The LORD is the Lord's; no lordship of the lord"},
+    {"several_keys", false, 4, {"the", "lord"}, false,
+     HI("The") " " HI("LORD") " is " HI("the") " " HI("Lord") "'s; no lordship of " HI("the") " " HI("lord")},
+    {"key_next_to_small_text_markup", false, 6, {"psalm."}, false,
+     "<font size=-1>A " HI("Psalm.") "</font> Sing <I>unto</I> him."},
+    {"word_key_never_matches_inside_numbers", true, 1, {"ae"}, false,
+     R"(In the beginning <a href="h:7225"><font face="Basic Hebrew" color="008000">ryarb</font></a> God )"
+     R"(<a href="h:430"><font face="Basic Hebrew" color="008000">)" + std::string(t::kElohim) +
+         R"(</font></a> created <a href="h:1254"><font face="Basic Hebrew" color="008000">arb</font></a> <I>the</I> heaven.)"},
+    {"strongs_key_covers_words_since_previous_number", true, 1, {"\x02$01ae"}, false,
+     R"(In the beginning <a href="h:7225"><font face="Basic Hebrew" color="008000">ryarb</font></a>)"
+     R"(<b><font color="#FF0000"> God <a href="h:430"><font face="Basic Hebrew" color="008000">)" + std::string(t::kElohim) +
+         R"(</font></a></font></b> created <a href="h:1254"><font face="Basic Hebrew" color="008000">arb</font></a> <I>the</I> heaven.)"},
+    {"strongs_key_on_first_number_marks_the_number", true, 1, {"\x02$1c39"}, false,
+     R"(In the beginning<b><font color="#FF0000"> <a href="h:7225"><font face="Basic Hebrew" color="008000">ryarb</font></a></font></b> God )"
+     R"(<a href="h:430"><font face="Basic Hebrew" color="008000">)" + std::string(t::kElohim) +
+         R"(</font></a> created <a href="h:1254"><font face="Basic Hebrew" color="008000">arb</font></a> <I>the</I> heaven.)"},
+};
+
+TEST_P(HighlightTest, MarksKeys) {
+  const HighlightCase& c = GetParam();
+  r.View.ColumnMode = false;
+  if (c.strongs_bible) r.SetBible(&m.Strongs());
+  ASSERT_EQ(r.RenderVerses({static_cast<uint16_t>(c.verse)}, c.keys, c.case_sensitive, false), 1);
+  const std::string label = "Genesis&nbsp;1:" + std::to_string(c.verse);
+  EXPECT_EQ(r.Document(),
+            "<a name=\"#" + std::to_string(c.verse) + "\"><b>" + label + "</b></a>&nbsp;" + c.text + "<br>");
+}
+
+INSTANTIATE_TEST_SUITE_P(Golden, HighlightTest, ::testing::ValuesIn(kHighlightCases),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+struct PageCase {
+  int list_size;
+  int first_shown;
+  int count;
+  std::string nav;  // empty: no navigation line
+};
+
+class PagingTest : public TextViewTest, public ::testing::WithParamInterface<PageCase> {};
+
+const PageCase kPageCases[] = {
+    {250, 0, 100, R"(Showing 1 to 100 of 250. | <a href="pn:100">Next&nbsp;100</a>)"},
+    {250, 100, 100,
+     R"(Showing 101 to 200 of 250. | <a href="pn:0">Previous&nbsp;100</a> | <a href="pn:200">Next&nbsp;50</a>)"},
+    {250, 200, 50, R"(Showing 201 to 250 of 250. | <a href="pn:100">Previous&nbsp;100</a>)"},
+    {100, 0, 100, ""},
+    {101, 0, 100, R"(Showing 1 to 100 of 101. | <a href="pn:100">Next&nbsp;1</a>)"},
+    {200, 0, 100, R"(Showing 1 to 100 of 200. | <a href="pn:100">Next&nbsp;100</a>)"},
+    {250, 400, 1, R"(Showing 250 to 250 of 250. | <a href="pn:149">Previous&nbsp;100</a>)"},  // clamped
+};
+
+TEST_P(PagingTest, ShowsNavigationLineAroundThePage) {
+  const PageCase& c = GetParam();
+  TVerseList list;
+  for (int i = 1; i <= c.list_size; ++i) list.push_back(static_cast<uint16_t>(i));
+  r.View = DefaultVerseListView();
+  r.View.ColumnMode = false;
+  r.Paged = true;
+  r.FirstShown = c.first_shown;
+  EXPECT_EQ(r.RenderVerses(list, {}, false, true), c.count);
+  const std::string& doc = r.Document();
+  const int first = std::min(c.first_shown, c.list_size - 1);
+  const std::string first_verse = "<a name=\"#" + std::to_string(first + 1) + "\"><a href=\"lp:";
+  if (c.nav.empty()) {
+    EXPECT_EQ(doc.rfind(first_verse, 0), 0u);
+    EXPECT_EQ(doc.find("Showing"), std::string::npos);
+  } else {
+    const std::string line = "<font size=-1>" + c.nav + "</font>";
+    EXPECT_EQ(doc.rfind("<center>" + line + "</center><p>" + first_verse, 0), 0u) << doc.substr(0, 200);
+    const std::string tail = "<p><center>" + line + "</center>";
+    ASSERT_GE(doc.size(), tail.size());
+    EXPECT_EQ(doc.substr(doc.size() - tail.size()), tail);
+  }
+  EXPECT_EQ(r.LastShown, std::min(first + 99, c.list_size - 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, PagingTest, ::testing::ValuesIn(kPageCases));
+
+TEST_F(TextViewTest, PageChangeRendersRememberedListAndKeys) {
+  TVerseList list;
+  for (int i = 1; i <= 150; ++i) list.push_back(static_cast<uint16_t>(i + 100));
+  list[109] = 4;  // the verse with the key, on page 2
+  list[120] = kGap;
+  r.Paged = true;
+  r.View.ColumnMode = false;
+  r.RenderVerses(list, {"lord"}, false, true);
+  EXPECT_EQ(r.Document().find("<b><font"), std::string::npos);
+  // Page 2 holds 50 positions, one of them a gap.
+  EXPECT_EQ(r.RenderPage(100), 49);
+  EXPECT_EQ(r.Keys(), TKeyArray{"lord"});
+  EXPECT_TRUE(r.ShowReferences());
+  EXPECT_NE(r.Document().find("Showing 101 to 150 of 150."), std::string::npos);
+  EXPECT_NE(r.Document().find(HI("LORD")), std::string::npos);
+  EXPECT_NE(r.Document().find("<p><a name=\"#222\">"), std::string::npos) << "gap line before list position 121";
+}
+
+TEST_F(TextViewTest, RecordsVersePositionsAndLabelLengths) {
+  r.View.ColumnMode = false;
+  r.RenderVerses({5, 6}, {}, false, false);
+  const std::string& doc = r.Document();
+  EXPECT_EQ(r.VersePositions[5].SourcePos, 0);
+  EXPECT_EQ(r.VersePositions[6].SourcePos, static_cast<int>(doc.find("<a name=\"#6\">")));
+  EXPECT_EQ(r.VersePositions[5].LabelLength, 11);  // "Genesis 1:5" on screen
+
+  r.View.ColumnMode = true;
+  r.RenderVerses({t::kLastVerse}, {}, false, true);
+  EXPECT_EQ(r.VersePositions[t::kLastVerse].SourcePos, 35);  // after the table tag
+  EXPECT_EQ(r.VersePositions[t::kLastVerse].LabelLength, 16);  // "Revelation 22:21"
+  EXPECT_EQ(r.VersePositions[5].SourcePos, 0) << "entries of verses not rendered stay";
+
+  const std::string map = ParagraphMapWith({5});
+  r.ParagraphMap = map;
+  r.View.ParaMode = true;
+  r.RenderVerses({5, 6}, {}, false, false);
+  EXPECT_EQ(r.VersePositions[5].SourcePos, 17);
+  EXPECT_EQ(r.VersePositions[5].LabelLength, 1);  // the verse number
+  EXPECT_EQ(r.VersePositions[6].SourcePos, static_cast<int>(r.Document().find("<a name=\"#6\">")));
+}
+
+TEST_F(TextViewTest, FindsTheVerseUnderTheCaret) {
+  r.View.ColumnMode = false;
+  r.RenderVerses({5, kGap, 7, 8}, {}, false, false);
+  // Display positions equal source positions here.
+  const auto identity = [](int32_t p) { return static_cast<int>(p); };
+  const int v7 = r.VersePositions[7].SourcePos, v8 = r.VersePositions[8].SourcePos;
+  struct {
+    int caret, verse;
+  } cases[] = {
+      {0, 5}, {3, 5}, {v7 - 1, 5},  // on the gap line: the verse before it
+      {v7, 7}, {v8 - 1, 7}, {v8, 8}, {v8 + 100000, 8},
+  };
+  for (const auto& c : cases) EXPECT_EQ(r.VerseAtCaret(c.caret, identity), c.verse) << c.caret;
+  r.RenderVerses({}, {}, false, false);
+  EXPECT_EQ(r.VerseAtCaret(0, identity), -1);
+}
+
+TEST_F(TextViewTest, WithoutBibleRendersNothingAndKeepsDocument) {
+  r.View.ColumnMode = false;
+  r.RenderVerses({5}, {}, false, false);
+  const std::string before = r.Document();
+  r.SetBible(nullptr);
+  EXPECT_EQ(r.RenderVerses({6, 7}, {}, false, false), 0);
+  EXPECT_EQ(r.Document(), before);
+}
+
+TEST_F(TextViewTest, HiddenModulesGiveNoLinks) {
+  UseLinks();
+  r.View.ColumnMode = false;
+  m.Commentaries()[0]->SetShowLinks(false);
+  m.Books()[0]->SetShowLinks(false);
+  r.RenderVerses({1}, {}, false, false);
+  m.Commentaries()[0]->SetShowLinks(true);
+  m.Books()[0]->SetShowLinks(true);
+  EXPECT_EQ(r.Document(),
+            R"(<a name="#1"><b>Genesis&nbsp;1:1</b></a>&nbsp;In the beginning God created <I>the</I> heaven.<br><font size=-1> )"
+            R"(<a href="lc:1,0"><font color="008080">USR</font></a> <a href="ec:0,0"><font color="008080">Edit&nbsp;USR</font></a></font><br>)");
+}
+
+TEST(TextViewFixture, VerseConstantsMatchTheVersification) {
+  const TQMBibleModule& b = RenderModules::Get().Plain();
+  EXPECT_EQ(b.GetVerseIndex(19, 119, 1), t::kPsalm119v1);
+  EXPECT_EQ(b.GetVerseIndex(19, 119, 255), t::kPsalm119v176);
+  EXPECT_EQ(b.GetVerseIndex(19, 1, 1), t::kPsalmsFirst);
+  EXPECT_EQ(b.GetVerseIndex(19, 255, 255), t::kPsalmsLast);
+  EXPECT_EQ(b.GetVerseIndex(43, 3, 16), t::kJohn3v16);
+  EXPECT_EQ(b.GetVerseIndex(2, 1, 1), t::kExo1v1);
+}
+
+}  // namespace
+}  // namespace qm
