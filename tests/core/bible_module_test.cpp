@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <map>
 #include <memory>
 
@@ -132,6 +133,53 @@ TEST_F(BibleModuleTest, RoundingRulesOfGetVerseIndex) {
   EXPECT_EQ(bible_->GetChapterCount(31), 1);  // Obadiah has one chapter
   EXPECT_EQ(bible_->GetVerseIndex(31, 2, 1), bible_->GetVerseIndex(32, 1, 1) - 1);
   EXPECT_EQ(bible_->GetVerseCount(1, 99), 26);  // the verse number of Genesis 50:26
+}
+
+// The verse-by-verse scan that defines GetVerseIndex, over the raw records.
+int ScanVerseIndex(const TQMBibleModule& m, int book, int chapter, int verse) {
+  if (book > m.BookCount() || book < 1) return 1;
+  const int n = m.VerseCount();
+  auto rec = [&](int d) { return m.Record(d); };
+  int d = 1;
+  while (rec(d).book != book) ++d;
+  while (d < n && rec(d).chapter < chapter && rec(d).book == book) ++d;
+  if (d < n && rec(d).book > book) --d;
+  while (d < n && rec(d).verse < verse && rec(d).book == book && rec(d).chapter == chapter) ++d;
+  if (d > n) d = n;
+  if (rec(d).book > book || rec(d).chapter > chapter) --d;
+  return d;
+}
+
+void ExpectSameAsScan(const TQMBibleModule& m) {
+  for (int b = -1; b <= m.BookCount() + 1; ++b) {
+    for (int c : {0, 1, 2, 3, 4, 5, 6, 7, 49, 50, 51, 149, 150, 151, 254, 255}) {
+      for (int v : {0, 1, 2, 3, 4, 5, 6, 7, 20, 21, 22, 175, 176, 177, 255}) {
+        ASSERT_EQ(m.GetVerseIndex(b, c, v), ScanVerseIndex(m, b, c, v)) << b << " " << c << ":" << v;
+      }
+    }
+  }
+}
+
+TEST_F(BibleModuleTest, GetVerseIndexEqualsTheScan) { ExpectSameAsScan(*bible_); }
+
+TEST(BibleModuleGaps, GetVerseIndexEqualsTheScanWithMissingChaptersAndVerses) {
+  // Books with chapters and verses missing in the middle and at the ends.
+  TempDir dir;
+  BibleModuleWriter w({"Gaps", "GAP", "", false, false, false, false});
+  for (const char* t : {"A", "B", "C", "D"}) w.AddBook(t, t);
+  const std::vector<std::array<int, 3>> verses = {
+      {1, 1, 2}, {1, 1, 3}, {1, 1, 6}, {1, 3, 1}, {1, 3, 2}, {1, 6, 5},
+      {2, 2, 1},
+      {3, 1, 1}, {3, 1, 2}, {3, 4, 3}, {3, 4, 4}, {3, 7, 1},
+      {4, 5, 5}, {4, 5, 7},
+  };
+  for (const auto& v : verses) w.AddVerse(v[0], v[1], v[2], "x");
+  w.WriteFile(dir.File("gaps.qmb"));
+  TQMBibleModule m(dir.File("gaps.qmb"));
+  ExpectSameAsScan(m);
+  EXPECT_EQ(m.GetVerseIndex(1, 2, 1), 3);  // a missing chapter: the last verse before it
+  EXPECT_EQ(m.GetVerseIndex(1, 1, 4), 3);  // a missing verse: the next one
+  EXPECT_EQ(m.GetVerseIndex(1, 1, 7), 3);
 }
 
 TEST_F(BibleModuleTest, OutOfRangeLookupsGiveTheirTexts) {

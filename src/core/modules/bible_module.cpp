@@ -107,7 +107,7 @@ void TQMBibleModule::ValidateVerseTable() {
   }
   // The versification functions rely on a table in ascending (book, chapter,
   // verse) order in which every book has at least one verse.
-  book_first_.assign(book_count_ + 2, 0);
+  chapters_.assign(book_count_ + 1, {});
   int prev_key = -1;
   for (int i = 1; i <= verse_count_; ++i) {
     VerseRecord r = Record(i);
@@ -117,10 +117,12 @@ void TQMBibleModule::ValidateVerseTable() {
       Damaged("text of verse " + std::to_string(i) + " lies outside the file");
     }
     prev_key = key;
-    if (book_first_[r.book] == 0) book_first_[r.book] = i;
+    auto& runs = chapters_[r.book];
+    if (runs.empty() || runs.back().chapter != r.chapter) runs.push_back({r.chapter, i, i});
+    runs.back().last = i;
   }
   for (int b = 1; b <= book_count_; ++b) {
-    if (book_first_[b] == 0) Damaged("book " + std::to_string(b) + " has no verses");
+    if (chapters_[b].empty()) Damaged("book " + std::to_string(b) + " has no verses");
   }
 }
 
@@ -161,15 +163,30 @@ std::string TQMBibleModule::GetBibleAbbrev() const {
 
 // The scan over the verse table that defines every rounding rule of the
 // versification (last verse for 255, previous book's last verse for chapter
-// 0, ...). Only the search for the book's first verse uses a table.
+// 0, ...): first move to the first verse of the first chapter >= chapter
+// within the book (stepping back into the book when none is), then to the
+// first verse >= verse within that chapter, never past the last verse, then
+// one step back when that overshot. The moves are binary searches over the
+// per-book chapter runs; the results equal the verse-by-verse scan for every
+// input (the tests compare the two).
 int TQMBibleModule::GetVerseIndex(int book, int chapter, int verse) const {
   if (book > book_count_ || book < 1) return 1;
   const int n = verse_count_;
-  int d = book_first_[book];
-  while (d < n && Record(d).chapter < chapter && Record(d).book == book) ++d;
-  if (d < n && Record(d).book > book) --d;
-  while (d < n && Record(d).verse < verse && Record(d).book == book && Record(d).chapter == chapter) ++d;
+  const std::vector<ChapterRun>& runs = chapters_[book];
+  auto run = std::lower_bound(runs.begin(), runs.end(), chapter,
+                              [](const ChapterRun& r, int c) { return r.chapter < c; });
+  int d = run == runs.end() ? runs.back().last + 1 : run->first;
   if (d > n) d = n;
+  if (d < n && Record(d).book > book) --d;
+  if (d < n && run != runs.end() && run->first == d && run->chapter == chapter) {
+    int lo = run->first, hi = run->last + 1;
+    while (lo < hi) {
+      const int mid = lo + (hi - lo) / 2;
+      if (Record(mid).verse < verse) lo = mid + 1;
+      else hi = mid;
+    }
+    d = std::min(lo, n);
+  }
   const VerseRecord r = Record(d);
   if (r.book > book || r.chapter > chapter) --d;
   return d;

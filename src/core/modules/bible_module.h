@@ -145,7 +145,11 @@ class TQMBibleModule {
   uint64_t verse_table_ = 0;
   OccurrenceIndex word_index_, hebrew_index_, greek_index_;
   std::vector<std::string> short_titles_, long_titles_, words_;
-  std::vector<int> book_first_;  // first verse index of each book (index = book)
+  // The runs of verses of each chapter, per book (index = book number).
+  struct ChapterRun {
+    int chapter, first, last;  // first and last verse index of the run
+  };
+  std::vector<std::vector<ChapterRun>> chapters_;
 };
 
 }  // namespace qm
