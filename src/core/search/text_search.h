@@ -1,0 +1,130 @@
+// Find First / Find Next of a literal text in the book or commentary shown in
+// its pane: a plain substring scan over the module's units in order.
+//
+// Units: a book's entries 0..EntryCount-1; a commentary's verse positions
+// 0..31101 that have a comment. Each unit's text is the stored text without
+// its display codes (StripDisplayCodes). Without "Case Sensitive" the search
+// text and the unit text are lower-cased in the letters A..Z only; other
+// letters must match exactly.
+//
+// TResourceTextSearch runs the whole command: the dialog comes back after
+// every search until Cancel; Find Next first looks further in the shown text
+// (after the selection), then scans from the unit after the pane's current
+// one; when nothing is left it offers to start again from the beginning.
+// The dialog, the pane, the status bar and the message boxes are reached
+// through TTextSearchHost. The scan runs on the caller's thread; the host's
+// SetStatus is called before every scanned unit (a host may paint less often).
+//
+// The resource and the host must outlive the search object. A damaged unit
+// (its record does not decode) is skipped, never ends the search.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "core/modules/book_module.h"
+#include "core/modules/commentary_module.h"
+
+namespace qm {
+
+inline constexpr const char* kNoSearchWordsMessage =
+    "You did not enter any search words.\nIf you are having difficulty performing a search,\n"
+    "please click help for search instructions.";
+inline constexpr const char* kBookTextNotFoundMessage =
+    "Search text not found in this dictionary.\nIf you are having difficulty performing a search,\n"
+    "please click help for search instructions.";
+inline constexpr const char* kCommentaryTextNotFoundMessage =
+    "Search text not found in this commentary.\nIf you are having difficulty performing a search,\n"
+    "please click help for search instructions.";
+inline constexpr const char* kSearchAgainQuestion =
+    "Search text not found.\nWould you like to search again from the beginning?";
+inline constexpr const char* kResourceSearchHelpTopic = "Zuvirudo290";
+
+enum class TFindMode { kFirst, kNext };
+
+// The button that closed the search dialog.
+enum class TFindButton { kCancel, kFindFirst, kFindNext };
+
+// What the dialog held when it closed.
+struct TFindRequest {
+  TFindButton button = TFindButton::kCancel;
+  std::string text;  // as typed (Windows-1252), not trimmed
+  bool case_sensitive = false;
+};
+
+// The scanned module: a book or a commentary.
+class TSearchableResource {
+ public:
+  explicit TSearchableResource(const TQMDictionaryModule& book) : book_(&book) {}
+  explicit TSearchableResource(const TQMCommentaryModule& commentary) : commentary_(&commentary) {}
+
+  bool IsCommentary() const { return commentary_ != nullptr; }
+  std::string Title() const;
+  // Units are 0..UnitLimit()-1; a commentary's always 31102.
+  int UnitLimit() const;
+  bool HasUnit(int unit) const;
+  // The unit's stored text without display codes; empty when the unit has no
+  // text or its record is damaged.
+  std::string SearchText(int unit) const;
+  // "Searching %d/%d..." before unit (1-based in the text).
+  std::string ProgressText(int unit) const;
+  const char* NotFoundMessage() const;
+
+ private:
+  const TQMDictionaryModule* book_ = nullptr;
+  const TQMCommentaryModule* commentary_ = nullptr;
+};
+
+class TTextSearchHost {
+ public:
+  virtual ~TTextSearchHost() = default;
+
+  // Shows the search dialog modally with this caption; the dialog keeps its
+  // text and check box between showings.
+  virtual TFindRequest ShowFindDialog(const std::string& caption) = 0;
+  // Lets pending window messages run once.
+  virtual void ProcessMessages() {}
+  // An information box with OK and Help (the resource search's help topic).
+  virtual void ShowInformation(const std::string& text) = 0;
+  // An information box with Yes and No; true for Yes.
+  virtual bool AskYesNo(const std::string& text) = 0;
+  // The status bar's text, painted at once ("" clears).
+  virtual void SetStatus(const std::string& text) = 0;
+
+  // The pane: its current entry number or commentary verse position; finding
+  // text after the caret in the shown text (selecting it and scrolling it
+  // into view, true when found); showing a unit.
+  virtual int CurrentPlace() = 0;
+  virtual bool FindInShownText(const std::string& text, bool case_sensitive) = 0;
+  virtual void ShowUnit(int unit) = 0;
+};
+
+// The search text as compared: lower-cased in A..Z unless case-sensitive.
+std::string PrepareSearchText(std::string_view text, bool case_sensitive);
+
+// True when text holds nothing but blanks (bytes up to the space).
+bool IsBlankSearchText(std::string_view text);
+
+class TResourceTextSearch {
+ public:
+  TResourceTextSearch(const TSearchableResource& resource, TTextSearchHost& host);
+  TResourceTextSearch(const TResourceTextSearch&) = delete;
+  TResourceTextSearch& operator=(const TResourceTextSearch&) = delete;
+
+  // The command: caption "Search " + title, the dialog shown until Cancel.
+  void Run();
+
+  // One search with a typed text (steps after the dialog closed with a Find
+  // button): true when a match was shown. An empty text is reported.
+  bool Find(TFindMode mode, std::string_view typed, bool case_sensitive);
+
+  // The scan alone: the first unit from start on whose text contains needle
+  // (prepared with PrepareSearchText), -1 when none. Reports progress.
+  int Scan(int start, std::string_view needle, bool case_sensitive);
+
+ private:
+  const TSearchableResource& resource_;
+  TTextSearchHost& host_;
+};
+
+}  // namespace qm

@@ -1,0 +1,401 @@
+#include "gui/dialogs/export_dialogs.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPageRanges>
+#include <QPageSetupDialog>
+#include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStandardPaths>
+#include <QTextDocument>
+#include <QVBoxLayout>
+
+#include "core/shell/module_registry.h"
+#include "core/shell/settings.h"
+#include "gui/html/html_text.h"
+#include "gui/widgets/messages.h"
+
+namespace qm::gui {
+
+namespace {
+
+constexpr const char kFormatHelpTopic[] = "Zuvirudo230";
+constexpr const char kChooserHelpTopic[] = "Zuvirudo240";
+
+QString Display(const std::string& text) { return AnsiToDisplay(text); }
+
+// Plain text for a Qt text box: CR LF and lone CR become line feeds.
+QString PlainForDisplay(const std::string& text) {
+  std::string s;
+  s.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r') {
+      s.push_back('\n');
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      s.push_back(text[i]);
+    }
+  }
+  return AnsiToDisplay(s);
+}
+
+}  // namespace
+
+// ---- TDLGVerseFormat
+
+TDLGVerseFormat::TDLGVerseFormat(const TSettings& settings, const TQMBibleModule* reference,
+                                 const TQMStrongsDataModule* strongs, QWidget* parent)
+    : QDialog(parent), formatter_(settings, strongs), reference_(reference) {
+  setWindowTitle(QStringLiteral("Verse Export Formatting"));
+  auto* layout = new QVBoxLayout(this);
+
+  auto* style_box = new QGroupBox(QStringLiteral(" Style "), this);
+  auto* grid = new QGridLayout(style_box);
+  RGStyle = new QButtonGroup(this);
+  static const char* const kStyles[] = {"A", "B", "C", "D", "E", "F"};
+  for (int i = 0; i < 6; ++i) {
+    auto* radio = new QRadioButton(QString::fromLatin1(kStyles[i]), style_box);
+    RGStyle->addButton(radio, i);
+    grid->addWidget(radio, i % 2, i / 2);  // three columns, filled column by column
+  }
+  layout->addWidget(style_box);
+
+  CheckBoxBrackets = new QCheckBox(QStringLiteral("Include Brackets for Italic Words (if any)"), this);
+  CheckBoxFootnotes = new QCheckBox(QStringLiteral("Include Footnotes (if any)"), this);
+  CheckBoxVersionTag = new QCheckBox(QStringLiteral("Include Version Tag"), this);
+  layout->addWidget(CheckBoxBrackets);
+  layout->addWidget(CheckBoxFootnotes);
+  layout->addWidget(CheckBoxVersionTag);
+
+  auto* example_box = new QGroupBox(QStringLiteral(" Example "), this);
+  auto* example_layout = new QVBoxLayout(example_box);
+  Memo = new QPlainTextEdit(example_box);
+  Memo->setReadOnly(true);
+  Memo->setMinimumSize(360, 160);
+  example_layout->addWidget(Memo);
+  layout->addWidget(example_box, 1);
+
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
+  layout->addWidget(buttons);
+  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  connect(buttons, &QDialogButtonBox::helpRequested, this, [this] { ShowHelpTopic(this, kFormatHelpTopic); });
+
+  connect(RGStyle, &QButtonGroup::idClicked, this, [this] { ControlsChanged(); });
+  for (QCheckBox* box : {CheckBoxBrackets, CheckBoxFootnotes, CheckBoxVersionTag}) {
+    connect(box, &QCheckBox::toggled, this, [this] { ControlsChanged(); });
+  }
+}
+
+void TDLGVerseFormat::SetOptions(const TVerseFormatOptions& options) {
+  working_ = options;
+  loading_ = true;
+  const int style = options.VerseExportStyle >= 0 && options.VerseExportStyle <= 5 ? options.VerseExportStyle : 0;
+  RGStyle->button(style)->setChecked(true);
+  CheckBoxBrackets->setChecked(options.IncludeBrackets);
+  CheckBoxFootnotes->setChecked(options.IncludeFootnotes);
+  CheckBoxVersionTag->setChecked(options.IncludeVersionTag);
+  loading_ = false;
+  RefreshExample();
+}
+
+void TDLGVerseFormat::ControlsChanged() {
+  if (loading_) return;
+  working_.VerseExportStyle = RGStyle->checkedId() < 0 ? 0 : RGStyle->checkedId();
+  working_.IncludeBrackets = CheckBoxBrackets->isChecked();
+  working_.IncludeFootnotes = CheckBoxFootnotes->isChecked();
+  working_.IncludeVersionTag = CheckBoxVersionTag->isChecked();
+  RefreshExample();
+}
+
+std::string TDLGVerseFormat::ExampleText() const {
+  return reference_ ? formatter_.FormatExample(*reference_, working_) : std::string();
+}
+
+void TDLGVerseFormat::RefreshExample() { Memo->setPlainText(PlainForDisplay(ExampleText())); }
+
+// ---- TDLGExportVerses
+
+TDLGExportVerses::TDLGExportVerses(TSettings& settings, const TModuleRegistry& registry,
+                                   TDLGVerseFormat& format_dialog, QWidget* parent)
+    : QDialog(parent), settings_(settings), registry_(registry), format_dialog_(format_dialog) {
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(new QLabel(QStringLiteral("Specify Verse(s):"), this));
+  EditVerseList = new QLineEdit(this);
+  EditVerseList->setMinimumWidth(320);
+  layout->addWidget(EditVerseList);
+  for (const char* example : {"1) Joh 3:16", "2) Eph 6:17 Heb 4:12", "3) 2Ti 2:15 3:16-17 Isa 28:9-10"}) {
+    layout->addWidget(new QLabel(QString::fromLatin1(example), this));
+  }
+
+  auto* version_row = new QHBoxLayout;
+  LabelVersion = new QLabel(QStringLiteral("Bible text:"), this);
+  ComboBoxVersion = new QComboBox(this);
+  for (const auto& bible : registry_.Bibles) {
+    ComboBoxVersion->addItem(Display(bible->GetBibleAbbrev() + " (" + bible->GetBibleTitle() + ")"));
+  }
+  version_row->addWidget(LabelVersion);
+  version_row->addWidget(ComboBoxVersion, 1);
+  layout->addLayout(version_row);
+
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  ButtonFormat = buttons->addButton(QStringLiteral("Configure &Formatting..."), QDialogButtonBox::ActionRole);
+  ButtonHelp = buttons->addButton(QDialogButtonBox::Help);
+  layout->addWidget(buttons);
+  connect(buttons, &QDialogButtonBox::accepted, this, &TDLGExportVerses::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  connect(ButtonHelp, &QPushButton::clicked, this, [this] { ShowHelpTopic(this, kChooserHelpTopic); });
+  connect(ButtonFormat, &QPushButton::clicked, this, &TDLGExportVerses::ConfigureFormat);
+}
+
+void TDLGExportVerses::Prepare(const std::string& caption, const TQMBibleModule* preselect, bool display_only) {
+  setWindowTitle(Display(caption));
+  ranges_.clear();
+  for (size_t i = 0; i < registry_.Bibles.size(); ++i) {
+    if (registry_.Bibles[i].get() == preselect) ComboBoxVersion->setCurrentIndex(static_cast<int>(i));
+  }
+  for (QWidget* w : std::initializer_list<QWidget*>{ButtonHelp, ButtonFormat, ComboBoxVersion, LabelVersion}) {
+    w->setVisible(!display_only);
+  }
+  EditVerseList->setFocus();
+  EditVerseList->selectAll();
+}
+
+const TQMBibleModule* TDLGExportVerses::SelectedBible() const {
+  const int i = ComboBoxVersion->currentIndex();
+  if (i < 0 || static_cast<size_t>(i) >= registry_.Bibles.size()) return registry_.ReferenceBible;
+  return registry_.Bibles[static_cast<size_t>(i)].get();
+}
+
+void TDLGExportVerses::accept() {
+  ranges_.clear();
+  if (registry_.ReferenceBible != nullptr) {
+    ranges_ = ParseChosenVerses(DisplayToAnsi(EditVerseList->text()), *registry_.ReferenceBible);
+  }
+  QDialog::accept();
+}
+
+void TDLGExportVerses::ConfigureFormat() {
+  format_dialog_.SetOptions(TVerseFormatOptions::FromSettings(settings_));
+  if (format_dialog_.exec() == QDialog::Accepted) format_dialog_.Options().StoreIn(&settings_);
+}
+
+// ---- TBookRangeDlg
+
+TBookRangeDlg::TBookRangeDlg(QWidget* parent) : QDialog(parent) {
+  auto* grid = new QGridLayout(this);
+  LabelFrom = new QLabel(QStringLiteral("Copy From:"), this);
+  CBFrom = new QComboBox(this);
+  CBThrough = new QComboBox(this);
+  for (QComboBox* box : {CBFrom, CBThrough}) {
+    box->setMinimumWidth(260);
+    box->setMaxVisibleItems(20);
+  }
+  grid->addWidget(LabelFrom, 0, 0);
+  grid->addWidget(CBFrom, 0, 1);
+  grid->addWidget(new QLabel(QStringLiteral("Through:"), this), 1, 0);
+  grid->addWidget(CBThrough, 1, 1);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  grid->addWidget(buttons, 2, 0, 1, 2);
+  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+}
+
+void TBookRangeDlg::Fill(const TQMDictionaryModule& book) {
+  QStringList titles;
+  titles.reserve(static_cast<int>(book.Titles().size()));
+  for (const std::string& t : book.Titles()) titles.push_back(Display(t));
+  for (QComboBox* box : {CBFrom, CBThrough}) {
+    box->clear();
+    box->addItems(titles);
+    box->setCurrentIndex(titles.isEmpty() ? -1 : 0);
+  }
+}
+
+int TBookRangeDlg::From() const { return CBFrom->currentIndex(); }
+int TBookRangeDlg::Through() const { return CBThrough->currentIndex(); }
+
+// ---- printing
+
+std::unique_ptr<QTextDocument> LayOutForPrinter(const std::string& html, QPrinter& printer) {
+  auto doc = std::make_unique<QTextDocument>();
+  // Laid out at the printer's resolution on its printable area: the page
+  // count is then the count QTextDocument::print produces.
+  doc->documentLayout()->setPaintDevice(&printer);
+  doc->setDefaultFont(QApplication::font());
+  doc->setHtml(QStringLiteral("<body>") + PrepareHtmlForDisplay(html, InstalledScriptFonts()) +
+               QStringLiteral("</body>"));
+  doc->setPageSize(QSizeF(printer.width(), printer.height()));
+  return doc;
+}
+
+// ---- TExportUi
+
+TExportUi::TExportUi(TSettings& settings, const TModuleRegistry& registry, QWidget* window, TExportUiHooks hooks)
+    : QObject(window),
+      settings_(settings),
+      registry_(registry),
+      window_(window),
+      hooks_(std::move(hooks)),
+      printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
+  format_dialog_ = new TDLGVerseFormat(settings_, registry_.ReferenceBible, registry_.StrongsData.get(), window_);
+  verse_dialog_ = new TDLGExportVerses(settings_, registry_, *format_dialog_, window_);
+  book_range_dialog_ = new TBookRangeDlg(window_);
+  commands_ = std::make_unique<TExportCommands>(settings_, *registry_.ReferenceBible, registry_.StrongsData.get(),
+                                                *this);
+}
+
+TExportUi::~TExportUi() = default;
+
+void TExportUi::SetStatus(const std::string& text) {
+  if (hooks_.set_status) hooks_.set_status(text);
+}
+
+void TExportUi::CopyToClipboard(const std::string& text) {
+  if (hooks_.copy_text) hooks_.copy_text(text);
+}
+
+void TExportUi::ShowMessage(const std::string& text) { ShowInformation(window_, text); }
+
+TChosenVerses TExportUi::ChooseVerses(const std::string& caption, bool display_only) {
+  const TQMBibleModule* preselect = hooks_.bible_pane_bible ? hooks_.bible_pane_bible() : nullptr;
+  verse_dialog_->Prepare(caption, preselect, display_only);
+  const bool ok = verse_dialog_->exec() == QDialog::Accepted;
+  TChosenVerses chosen;
+  if (ok) chosen = TChosenVerses{verse_dialog_->Ranges(), verse_dialog_->SelectedBible()};
+  // The controls Display hides come back for the other commands.
+  verse_dialog_->Prepare(caption, nullptr, false);
+  return chosen;
+}
+
+bool TExportUi::ChooseExportFile(std::string* path, bool* html) {
+  if (save_dialog_override) return save_dialog_override(path, html);
+  const QStringList filters{QStringLiteral("Text Files (*.txt)"), QStringLiteral("HTML Files (*.htm *.html)"),
+                            QStringLiteral("All Files (*)")};
+  QFileDialog dialog(window_, QString::fromLatin1(kExportSaveTitle),
+                     QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setNameFilters(filters);
+  dialog.selectNameFilter(filters[1]);
+  dialog.setDefaultSuffix(QString::fromLatin1(kExportSaveDefaultExtension));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+  *path = QFile::encodeName(dialog.selectedFiles().front()).toStdString();
+  *html = dialog.selectedNameFilter() == filters[1];
+  return true;
+}
+
+bool TExportUi::AskText(const std::string& caption, const std::string& prompt, std::string* text) {
+  if (input_override) return input_override(caption, prompt, text);
+  bool ok = false;
+  const QString answer =
+      QInputDialog::getText(window_, Display(caption), Display(prompt), QLineEdit::Normal, Display(*text), &ok);
+  if (!ok) return false;
+  *text = DisplayToAnsi(answer);
+  return true;
+}
+
+bool TExportUi::ChooseEntryRange(const std::string& caption, const TQMDictionaryModule& book, int* first,
+                                 int* last) {
+  book_range_dialog_->setWindowTitle(Display(caption));
+  book_range_dialog_->Fill(book);
+  if (book_range_dialog_->exec() != QDialog::Accepted) return false;
+  *first = book_range_dialog_->From();
+  *last = book_range_dialog_->Through();
+  return true;
+}
+
+int TExportUi::LoadPrintJob(const std::string& html) {
+  print_doc_ = LayOutForPrinter(html, *printer_);
+  return print_doc_->pageCount();
+}
+
+bool TExportUi::ConfirmPrint(int pages, TPrintChoice* choice) {
+  if (print_dialog_override) return print_dialog_override(pages, choice);
+  QPrintDialog dialog(printer_.get(), window_);
+  dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
+  dialog.setMinMax(1, pages);
+  dialog.setFromTo(1, pages);
+  if (dialog.exec() != QDialog::Accepted) return false;
+  choice->range = dialog.printRange() == QAbstractPrintDialog::PageRange;
+  choice->from = dialog.fromPage();
+  choice->to = dialog.toPage();
+  return true;
+}
+
+void TExportUi::PrintPages(int from, int to) {
+  if (!print_doc_) return;
+  // The printer may have a new page size from the print dialog.
+  print_doc_->setPageSize(QSizeF(printer_->width(), printer_->height()));
+  printer_->setFromTo(from, to);
+  print_doc_->print(printer_.get());
+  printer_->setPageRanges(QPageRanges());
+}
+
+void TExportUi::ClearPrintJob() { print_doc_.reset(); }
+
+void TExportUi::ShowVerseList(const TVerseList& verses, const std::string& description) {
+  if (hooks_.show_verse_list) hooks_.show_verse_list(verses, description);
+}
+
+void TExportUi::CopyVerses() { commands_->CopyVerses(); }
+void TExportUi::ExportVerses() { commands_->ExportVerses(); }
+void TExportUi::PrintVerses() { commands_->PrintVerses(); }
+void TExportUi::DisplayVerses() { commands_->DisplayVerses(); }
+
+void TExportUi::ConfigureFormat() {
+  format_dialog_->SetOptions(TVerseFormatOptions::FromSettings(settings_));
+  if (format_dialog_->exec() == QDialog::Accepted) format_dialog_->Options().StoreIn(&settings_);
+}
+
+void TExportUi::PrintSetup() {
+  QPageSetupDialog dialog(printer_.get(), window_);
+  dialog.exec();
+}
+
+void TExportUi::PreviewVerses() {
+  const TChosenVerses chosen = ChooseVerses(VerseChooserCaption(TVerseCommand::kPrint), false);
+  if (chosen.ranges.empty()) return;
+  SetStatus(kPreparingPrintStatus);
+  const std::string html = commands_->VersesText(ForwardRanges(chosen.ranges),
+                                                 chosen.bible ? *chosen.bible : *registry_.ReferenceBible, true);
+  SetStatus("");
+  QPrintPreviewDialog preview(printer_.get(), window_);
+  connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [&html](QPrinter* printer) {
+    LayOutForPrinter(html, *printer)->print(printer);
+  });
+  preview.exec();
+}
+
+void TExportUi::CopyCommentRange(const TQMCommentaryModule* commentary) {
+  if (commentary) commands_->CopyCommentRange(*commentary);
+}
+
+void TExportUi::PrintCommentRange(const TQMCommentaryModule* commentary) {
+  if (commentary) commands_->PrintCommentRange(*commentary);
+}
+
+void TExportUi::CopyBookRange(const TQMDictionaryModule* book) {
+  if (book) commands_->CopyBookRange(*book);
+}
+
+void TExportUi::PrintBookRange(const TQMDictionaryModule* book) {
+  if (book) commands_->PrintBookRange(*book);
+}
+
+}  // namespace qm::gui

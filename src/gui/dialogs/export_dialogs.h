@@ -1,0 +1,209 @@
+// The windows of the copy, export and print commands: the formatting dialog
+// (TDLGVerseFormat), the verse chooser (TDLGExportVerses), the entry range
+// dialog (TBookRangeDlg), and TExportUi, which runs the core's commands
+// (core/export/export_commands.h) with these dialogs, the save and print
+// dialogs and a hidden print document.
+//
+// The dialogs are created once and kept for the run. The main window owns
+// one TExportUi and connects its actions to the slots; what TExportUi needs
+// of the main window (status bar, clipboard, verse list, the Bible pane's
+// Bible) comes in through TExportUiHooks. The settings, the registry and the
+// parent window must outlive it.
+//
+// Printing: the HTML is laid out for the printer's page (the printable area
+// inside its margins, at the printer's resolution), so the page count the
+// print dialog offers is the count that prints.
+#pragma once
+
+#include <QDialog>
+#include <QObject>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "core/export/export_commands.h"
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPrinter;
+class QPushButton;
+class QTextDocument;
+
+namespace qm {
+class TModuleRegistry;
+struct TSettings;
+}  // namespace qm
+
+namespace qm::gui {
+
+// "Verse Export Formatting": style A..F and three options, with an example
+// (John 1:1-13 of the reference Bible, plain text) refreshed at every click.
+class TDLGVerseFormat : public QDialog {
+  Q_OBJECT
+
+ public:
+  // reference may be null (no example then); strongs may be null.
+  TDLGVerseFormat(const TSettings& settings, const TQMBibleModule* reference, const TQMStrongsDataModule* strongs,
+                  QWidget* parent = nullptr);
+
+  // Loads a working copy of the options into the controls.
+  void SetOptions(const TVerseFormatOptions& options);
+  // The working copy.
+  const TVerseFormatOptions& Options() const { return working_; }
+  // The example's text (Windows-1252).
+  std::string ExampleText() const;
+
+  QButtonGroup* RGStyle;
+  QCheckBox* CheckBoxBrackets;
+  QCheckBox* CheckBoxFootnotes;
+  QCheckBox* CheckBoxVersionTag;
+  QPlainTextEdit* Memo;
+
+ private:
+  void ControlsChanged();
+  void RefreshExample();
+
+  TVerseFormatter formatter_;
+  const TQMBibleModule* reference_;
+  TVerseFormatOptions working_;
+  bool loading_ = false;
+};
+
+// The verse chooser: a reference text, the Bible whose text is used, and the
+// formatting button.
+class TDLGExportVerses : public QDialog {
+  Q_OBJECT
+
+ public:
+  TDLGExportVerses(TSettings& settings, const TModuleRegistry& registry, TDLGVerseFormat& format_dialog,
+                   QWidget* parent = nullptr);
+
+  // Before showing: empties the result, selects the Bible (null: keep), and
+  // for Display hides the Bible choice, the formatting button and Help.
+  void Prepare(const std::string& caption, const TQMBibleModule* preselect, bool display_only);
+  // After the dialog closed: the parsed ranges (empty unless OK) and the
+  // chosen Bible.
+  const TVerseRangeList& Ranges() const { return ranges_; }
+  const TQMBibleModule* SelectedBible() const;
+
+  // OK: parses the text against the reference Bible and closes.
+  void accept() override;
+
+  QLineEdit* EditVerseList;
+  QComboBox* ComboBoxVersion;
+  QLabel* LabelVersion;
+  QPushButton* ButtonFormat;
+  QPushButton* ButtonHelp;
+
+ private:
+  void ConfigureFormat();
+
+  TSettings& settings_;
+  const TModuleRegistry& registry_;
+  TDLGVerseFormat& format_dialog_;
+  TVerseRangeList ranges_;
+};
+
+// Two lists of a book's entry titles: "Copy From:" and "Through:".
+class TBookRangeDlg : public QDialog {
+  Q_OBJECT
+
+ public:
+  explicit TBookRangeDlg(QWidget* parent = nullptr);
+
+  // Fills both lists with the book's titles and selects the first entry.
+  void Fill(const TQMDictionaryModule& book);
+  int From() const;
+  int Through() const;
+
+  QLabel* LabelFrom;
+  QComboBox* CBFrom;
+  QComboBox* CBThrough;
+};
+
+struct TExportUiHooks {
+  std::function<void(const std::string&)> set_status;  // shows and paints at once; "" clears
+  std::function<void(const std::string&)> copy_text;   // plain Windows-1252 text to the clipboard
+  std::function<void(const TVerseList&, const std::string&)> show_verse_list;  // verse list pane
+  std::function<const TQMBibleModule*()> bible_pane_bible;  // preselected in the chooser; may be empty
+};
+
+class TExportUi : public QObject, public TExportHost {
+  Q_OBJECT
+
+ public:
+  // REQUIRES: registry.ReferenceBible is set.
+  TExportUi(TSettings& settings, const TModuleRegistry& registry, QWidget* window, TExportUiHooks hooks);
+  ~TExportUi() override;
+  TExportUi(const TExportUi&) = delete;
+  TExportUi& operator=(const TExportUi&) = delete;
+
+  TExportCommands& Commands() { return *commands_; }
+  TDLGVerseFormat* FormatDialog() const { return format_dialog_; }
+  TDLGExportVerses* VerseDialog() const { return verse_dialog_; }
+  TBookRangeDlg* BookRangeDialog() const { return book_range_dialog_; }
+  // The printer shared by printing, printer setup and preview.
+  QPrinter* Printer() const { return printer_.get(); }
+  // The laid-out print document while a job is loaded (null otherwise).
+  QTextDocument* PrintDocument() const { return print_doc_.get(); }
+
+  // Tests replace the modal print and save dialogs: the function gets the
+  // page count and fills the choice (return false = cancel) / the path and
+  // the HTML flag.
+  std::function<bool(int pages, TPrintChoice* choice)> print_dialog_override;
+  std::function<bool(std::string* path, bool* html)> save_dialog_override;
+  std::function<bool(const std::string& caption, const std::string& prompt, std::string* text)> input_override;
+
+  // TExportHost
+  void SetStatus(const std::string& text) override;
+  void CopyToClipboard(const std::string& text) override;
+  void ShowMessage(const std::string& text) override;
+  TChosenVerses ChooseVerses(const std::string& caption, bool display_only) override;
+  bool ChooseExportFile(std::string* path, bool* html) override;
+  bool AskText(const std::string& caption, const std::string& prompt, std::string* text) override;
+  bool ChooseEntryRange(const std::string& caption, const TQMDictionaryModule& book, int* first,
+                        int* last) override;
+  int LoadPrintJob(const std::string& html) override;
+  bool ConfirmPrint(int pages, TPrintChoice* choice) override;
+  void PrintPages(int from, int to) override;
+  void ClearPrintJob() override;
+  void ShowVerseList(const TVerseList& verses, const std::string& description) override;
+
+ public Q_SLOTS:
+  void CopyVerses();      // ActionCopyVerses
+  void ExportVerses();    // ActionExportVerses
+  void PrintVerses();     // ActionPrintVerses
+  void DisplayVerses();   // ActionPopVerseList
+  void ConfigureFormat(); // ActionConfigureFormat
+  void PrintSetup();      // ActionPrintSetup
+  // Print preview of chosen verses (caption "Print Verse(s)").
+  void PreviewVerses();
+  // The comment and entry range commands of the active commentary / book;
+  // null does nothing.
+  void CopyCommentRange(const qm::TQMCommentaryModule* commentary);   // ActionCopyCommentRange
+  void PrintCommentRange(const qm::TQMCommentaryModule* commentary);  // ActionPrintCommentary
+  void CopyBookRange(const qm::TQMDictionaryModule* book);            // ActionCopyBookRange
+  void PrintBookRange(const qm::TQMDictionaryModule* book);           // ActionPrintDict
+
+ private:
+  TSettings& settings_;
+  const TModuleRegistry& registry_;
+  QWidget* window_;
+  TExportUiHooks hooks_;
+  TDLGVerseFormat* format_dialog_;
+  TDLGExportVerses* verse_dialog_;
+  TBookRangeDlg* book_range_dialog_;
+  std::unique_ptr<QPrinter> printer_;
+  std::unique_ptr<QTextDocument> print_doc_;
+  std::unique_ptr<TExportCommands> commands_;
+};
+
+// Lays HTML of the program's dialect out for printer's pages; the document
+// prints with QTextDocument::print. Fonts are the application's default.
+std::unique_ptr<QTextDocument> LayOutForPrinter(const std::string& html, QPrinter& printer);
+
+}  // namespace qm::gui

@@ -1,0 +1,219 @@
+// Find First / Find Next in a book and a commentary, driven through a host
+// that plays the pane (current unit, caret, find in the shown text), the
+// dialog and the message boxes.
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/modules/bible_module.h"
+#include "core/modules/book_writer.h"
+#include "core/modules/commentary_writer.h"
+#include "core/search/text_search.h"
+#include "support/test_support.h"
+
+namespace qm {
+namespace {
+
+namespace t = qm::testing;
+
+class Modules {
+ public:
+  static Modules& Get() {
+    static Modules m;
+    return m;
+  }
+  const TQMDictionaryModule& Book() const { return *book_; }
+  const TQMCommentaryModule& Commentary() const { return *commentary_; }
+
+ private:
+  Modules() {
+    t::BuildStandardBible(dir_.File("kjv.qmb"), BibleModuleInfo{"Reference", "KJV", ""});
+    bible_ = std::make_unique<TQMBibleModule>(dir_.File("kjv.qmb"));
+    BookModuleBuilder b(BookModuleInfo{"Test Book", "TB"});
+    b.AddEntry("Alpha", "The <b>cat</b> sat. A cat again.");
+    b.AddEntry("Beta", "The bandstand \x05" "1\x08.");
+    b.AddEntry("Gamma", "This and that cat. \x01\xC9" "cole\x08");
+    b.AddEntry("Delta", "Last.");
+    b.WriteFile(dir_.File("tb.qmk"));
+    book_ = std::make_unique<TQMDictionaryModule>(dir_.File("tb.qmk"));
+    CommentaryModuleBuilder c(CommentaryModuleInfo{"Test Commentary", "TC"}, bible_.get());
+    c.SetComment(0, "In the beginning.");
+    c.SetComment(100, "A cat here.");
+    c.SetComment(31101, "The end.");
+    c.WriteFile(dir_.File("tc.qmc"));
+    commentary_ = std::make_unique<TQMCommentaryModule>(dir_.File("tc.qmc"));
+  }
+  t::TempDir dir_;
+  std::unique_ptr<TQMBibleModule> bible_;
+  std::unique_ptr<TQMDictionaryModule> book_;
+  std::unique_ptr<TQMCommentaryModule> commentary_;
+};
+
+// The pane shows the stripped text of its current unit; its find looks from
+// the caret on and leaves the caret after the match (the selection's end).
+class PaneHost : public TTextSearchHost {
+ public:
+  explicit PaneHost(const TSearchableResource& resource) : resource_(resource) {}
+
+  int place = 0;
+  size_t caret = 0;
+  std::deque<TFindRequest> dialog;  // running out means Cancel
+  std::deque<bool> yes_no;
+  std::vector<std::string> log;
+
+  TFindRequest ShowFindDialog(const std::string& caption) override {
+    log.push_back("dialog:" + caption);
+    if (dialog.empty()) return {};
+    TFindRequest r = dialog.front();
+    dialog.pop_front();
+    return r;
+  }
+  void ShowInformation(const std::string& text) override { log.push_back("info:" + text); }
+  bool AskYesNo(const std::string& text) override {
+    log.push_back("ask:" + text);
+    const bool yes = !yes_no.empty() && yes_no.front();
+    if (!yes_no.empty()) yes_no.pop_front();
+    return yes;
+  }
+  void SetStatus(const std::string& text) override {
+    if (text.empty()) log.push_back("status cleared");
+    else statuses.push_back(text);
+  }
+  int CurrentPlace() override { return place; }
+  bool FindInShownText(const std::string& text, bool case_sensitive) override {
+    const std::string shown = PrepareSearchText(resource_.SearchText(place), case_sensitive);
+    const size_t pos = shown.find(text, caret);
+    if (pos == std::string::npos) return false;
+    caret = pos + text.size();
+    return true;
+  }
+  void ShowUnit(int unit) override {
+    log.push_back("show " + std::to_string(unit));
+    place = unit;
+    caret = 0;
+  }
+
+  std::vector<std::string> statuses;
+
+ private:
+  const TSearchableResource& resource_;
+};
+
+class BookSearchTest : public ::testing::Test {
+ protected:
+  TSearchableResource resource{Modules::Get().Book()};
+  PaneHost host{resource};
+  TResourceTextSearch search{resource, host};
+};
+
+TEST_F(BookSearchTest, FindNextContinuesInTheShownEntryThenWraps) {
+  ASSERT_TRUE(search.Find(TFindMode::kFirst, "cat", false));
+  EXPECT_EQ(host.place, 0);
+  ASSERT_TRUE(search.Find(TFindMode::kNext, "cat", false));  // second "cat" of entry 0
+  EXPECT_EQ(host.place, 0);
+  ASSERT_TRUE(search.Find(TFindMode::kNext, "cat", false));
+  EXPECT_EQ(host.place, 2);
+  EXPECT_EQ(host.log, (std::vector<std::string>{"show 0", "status cleared", "status cleared", "show 2",
+                                                "status cleared"}));
+
+  // Nothing after entry 2: the user is asked; No leaves the pane.
+  host.log.clear();
+  host.yes_no = {false};
+  EXPECT_FALSE(search.Find(TFindMode::kNext, "cat", false));
+  EXPECT_EQ(host.place, 2);
+  EXPECT_EQ(host.log, (std::vector<std::string>{"status cleared", "ask:" + std::string(kSearchAgainQuestion),
+                                                "status cleared"}));
+  // Yes starts again from the first entry.
+  host.log.clear();
+  host.yes_no = {true};
+  EXPECT_TRUE(search.Find(TFindMode::kNext, "cat", false));
+  EXPECT_EQ(host.place, 0);
+  EXPECT_EQ(host.log[1], "ask:" + std::string(kSearchAgainQuestion));
+  EXPECT_EQ(host.log[2], "show 0");
+}
+
+TEST_F(BookSearchTest, NotFoundWithoutQuestion) {
+  // Find Next from entry 0 and Find First report at once.
+  for (TFindMode mode : {TFindMode::kNext, TFindMode::kFirst}) {
+    host.place = mode == TFindMode::kNext ? 0 : 3;
+    host.log.clear();
+    EXPECT_FALSE(search.Find(mode, "zebra", false));
+    EXPECT_EQ(host.log, (std::vector<std::string>{"status cleared", "info:" + std::string(kBookTextNotFoundMessage),
+                                                  "status cleared"}));
+  }
+  EXPECT_EQ(host.statuses.back(), "Searching 4/4...");
+}
+
+TEST_F(BookSearchTest, WhatMatches) {
+  struct {
+    const char* text;
+    bool case_sensitive;
+    int found;  // -1: not found
+  } cases[] = {
+      {" and", false, 2},          // the leading blank is searched
+      {"and", false, 1},           // inside "bandstand"
+      {"CAT", false, 0},
+      {"CAT", true, -1},
+      {"The  cat", false, 0},      // each tag became one blank
+      {"The cat", false, -1},
+      {"<b>", false, -1},          // tags are not text
+      {"\xC9" "COLE", false, 2},   // A..Z lowered, the accented capital kept
+      {"\xE9" "cole", false, -1},  // other letters must match exactly
+      {"1.", false, 1},            // code bytes go, the bytes between them stay
+  };
+  for (const auto& c : cases) {
+    host.place = 3;
+    host.log.clear();
+    EXPECT_EQ(search.Find(TFindMode::kFirst, c.text, c.case_sensitive), c.found >= 0) << c.text;
+    if (c.found >= 0) {
+      EXPECT_EQ(host.place, c.found) << c.text;
+    }
+  }
+}
+
+TEST_F(BookSearchTest, BlankTextIsRejected) {
+  for (const char* blank : {"", "   ", "\t "}) {
+    host.log.clear();
+    EXPECT_FALSE(search.Find(TFindMode::kFirst, blank, false));
+    EXPECT_EQ(host.log, std::vector<std::string>{"info:" + std::string(kNoSearchWordsMessage)});
+  }
+  EXPECT_TRUE(host.statuses.empty());
+}
+
+TEST_F(BookSearchTest, TheDialogComesBackUntilCancel) {
+  host.dialog = {{TFindButton::kFindFirst, "cat", false}, {TFindButton::kFindNext, "   ", false},
+                 {TFindButton::kFindNext, "cat", false}, {TFindButton::kFindNext, "cat", false}};
+  search.Run();
+  EXPECT_EQ(host.log, (std::vector<std::string>{"dialog:Search Test Book", "show 0", "status cleared",
+                                                "dialog:Search Test Book", "info:" + std::string(kNoSearchWordsMessage),
+                                                "dialog:Search Test Book", "status cleared",
+                                                "dialog:Search Test Book", "show 2", "status cleared",
+                                                "dialog:Search Test Book"}));
+}
+
+TEST(CommentarySearch, ScansCommentedVersesOnly) {
+  const TSearchableResource resource(Modules::Get().Commentary());
+  PaneHost host(resource);
+  TResourceTextSearch search(resource, host);
+  ASSERT_TRUE(search.Find(TFindMode::kFirst, "cat", false));
+  EXPECT_EQ(host.place, 100);
+  EXPECT_EQ(host.statuses, (std::vector<std::string>{"Searching 1/31102...", "Searching 101/31102..."}));
+
+  host.statuses.clear();
+  host.place = 100;
+  host.caret = 1000;
+  host.yes_no = {true};
+  ASSERT_TRUE(search.Find(TFindMode::kNext, "beginning", false));
+  EXPECT_EQ(host.place, 0);
+  EXPECT_EQ(host.statuses, (std::vector<std::string>{"Searching 31102/31102...", "Searching 1/31102..."}));
+
+  host.log.clear();
+  EXPECT_FALSE(search.Find(TFindMode::kFirst, "zebra", false));
+  EXPECT_EQ(host.log[1], "info:" + std::string(kCommentaryTextNotFoundMessage));
+}
+
+}  // namespace
+}  // namespace qm

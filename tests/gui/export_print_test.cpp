@@ -1,0 +1,211 @@
+// The copy/export/print windows, the book search and the topic guide window
+// over a small program folder: printing a page range to a PDF file, the
+// verse chooser in Display mode, the formatting dialog's example, Find First
+// and Find Next in an HTML view, and opening topic guide results.
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QTextDocument>
+#include <gtest/gtest.h>
+#include <deque>
+#include <memory>
+#include <regex>
+
+#include "core/shell/message_sink.h"
+#include "core/shell/module_registry.h"
+#include "core/shell/settings.h"
+#include "gui/dialogs/export_dialogs.h"
+#include "gui/dialogs/find_dialog.h"
+#include "gui/dialogs/topic_guide_window.h"
+#include "gui/html/html_view.h"
+#include "gui/widgets/messages.h"
+#include "support/gui_fixture.h"
+#include "support/test_support.h"
+
+namespace qm::gui {
+namespace {
+
+using qm::testing::TempDir;
+
+int PdfPageCount(const std::string& path) {
+  const std::string pdf = qm::testing::ReadFileBytes(path);
+  static const std::regex kPage(R"(/Type\s*/Page[^s])");
+  return static_cast<int>(std::distance(std::sregex_iterator(pdf.begin(), pdf.end(), kPage), std::sregex_iterator()));
+}
+
+class ExportUiTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    folder_ = new TempDir;
+    qm::testing::BuildProgramFolder(folder_->path());
+    registry_ = new TModuleRegistry;
+    TMessageList sink;
+    ASSERT_TRUE(registry_->Load(folder_->path(), sink));
+  }
+  static void TearDownTestSuite() {
+    delete registry_;
+    delete folder_;
+  }
+  void SetUp() override {
+    SetMessageHook([this](const std::string& text) { messages.push_back(text); });
+    TExportUiHooks hooks;
+    hooks.set_status = [this](const std::string& s) { statuses.push_back(s); };
+    hooks.copy_text = [this](const std::string& s) { clipboard = s; };
+    hooks.show_verse_list = [this](const TVerseList& v, const std::string& d) {
+      verse_list = v;
+      description = d;
+    };
+    ui = std::make_unique<TExportUi>(settings, *registry_, &window, hooks);
+  }
+  void TearDown() override {
+    ui.reset();
+    SetMessageHook(nullptr);
+  }
+
+  static TempDir* folder_;
+  static TModuleRegistry* registry_;
+  TempDir out;
+  TSettings settings;
+  QWidget window;
+  std::unique_ptr<TExportUi> ui;
+  std::vector<std::string> messages, statuses;
+  std::string clipboard, description;
+  TVerseList verse_list;
+};
+
+TempDir* ExportUiTest::folder_ = nullptr;
+TModuleRegistry* ExportUiTest::registry_ = nullptr;
+
+TEST_F(ExportUiTest, PrintsTheChosenPageRangeToPdf) {
+  QPrinter& printer = *ui->Printer();
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  const std::string html =
+      ui->Commands().VersesText({{1, 4000}}, *registry_->ReferenceBible, true);  // Genesis to Leviticus
+
+  int offered = 0;
+  ui->print_dialog_override = [&](int pages, TPrintChoice* choice) {
+    offered = pages;
+    *choice = TPrintChoice{true, 2, 4};
+    return true;
+  };
+  printer.setOutputFileName(QString::fromStdString(out.File("range.pdf")));
+  ASSERT_TRUE(ui->Commands().PrintHtml(html));
+  ASSERT_GE(offered, 5);
+  EXPECT_EQ(PdfPageCount(out.File("range.pdf")), 3);
+  EXPECT_EQ(ui->PrintDocument(), nullptr);  // the job was cleared
+  EXPECT_EQ(statuses, (std::vector<std::string>{"Printing...", ""}));
+
+  // Without a range every page prints: as many as the dialog was offered.
+  ui->print_dialog_override = [](int, TPrintChoice* choice) {
+    *choice = TPrintChoice{};
+    return true;
+  };
+  printer.setOutputFileName(QString::fromStdString(out.File("all.pdf")));
+  ASSERT_TRUE(ui->Commands().PrintHtml(html));
+  EXPECT_EQ(PdfPageCount(out.File("all.pdf")), offered);
+}
+
+TEST_F(ExportUiTest, DisplayHidesTheBibleChoiceWhileShown) {
+  TDLGExportVerses* dlg = ui->VerseDialog();
+  bool hidden_while_shown = false;
+  QTimer::singleShot(0, dlg, [&] {
+    hidden_while_shown = dlg->ComboBoxVersion->isHidden() && dlg->ButtonFormat->isHidden() &&
+                         dlg->ButtonHelp->isHidden() && dlg->windowTitle() == "Display Verse(s)";
+    dlg->EditVerseList->setText("Ge 1:1-3");
+    dlg->accept();
+  });
+  ui->DisplayVerses();
+  EXPECT_TRUE(hidden_while_shown);
+  EXPECT_EQ(verse_list, (TVerseList{1, 2, 3}));
+  EXPECT_EQ(description, "User verse list");
+  EXPECT_FALSE(dlg->ComboBoxVersion->isHidden());
+
+  // Copy with the second Bible chosen in the combo.
+  QTimer::singleShot(0, dlg, [&] {
+    dlg->EditVerseList->setText("Joh 3:17");
+    dlg->ComboBoxVersion->setCurrentIndex(dlg->ComboBoxVersion->count() - 1);
+    dlg->accept();
+  });
+  ui->CopyVerses();
+  EXPECT_EQ(clipboard, "Joh 3:17  WEB Text of John 3:17.");
+  EXPECT_EQ(statuses, (std::vector<std::string>{"Copying verses...", ""}));
+}
+
+TEST_F(ExportUiTest, FormatDialogExampleFollowsTheControls) {
+  TDLGVerseFormat* dlg = ui->FormatDialog();
+  dlg->SetOptions(TVerseFormatOptions{});
+  EXPECT_EQ(dlg->Memo->toPlainText().left(10), QStringLiteral("Joh 1:1-13"));
+  dlg->RGStyle->button(3)->click();
+  dlg->CheckBoxVersionTag->click();
+  EXPECT_EQ(dlg->Options().VerseExportStyle, 3);
+  EXPECT_TRUE(dlg->Options().IncludeVersionTag);
+  EXPECT_TRUE(dlg->Memo->toPlainText().endsWith(QStringLiteral("(John 1:1-13 KJV)")));
+  EXPECT_EQ(settings.VerseExportStyle, 0);  // only OK stores the options
+}
+
+TEST_F(ExportUiTest, FindFirstAndNextInTheShownEntry) {
+  const TQMDictionaryModule& lexicon = *registry_->GreekLexicon;  // "Article n." entries, 25 the article
+  THtmlView view;
+  int shown = -1;
+  TResourceSearchPane pane;
+  pane.current_place = [&] { return shown < 0 ? 0 : shown; };
+  pane.show_unit = [&](int unit) {
+    shown = unit;
+    view.LoadHtml(lexicon.GetEntryText(unit) + " and to love again");
+  };
+  pane.find_in_shown_text = [&](const std::string& text, bool cs) { return FindInHtmlView(view, text, cs); };
+
+  TResourceSearchUi search(&window, [](const std::string&) {});
+  std::vector<std::string> captions;
+  std::deque<TFindRequest> script = {{TFindButton::kFindFirst, "LOVE", false},
+                                     {TFindButton::kFindNext, "LOVE", false},
+                                     {TFindButton::kCancel, "", false}};
+  std::vector<int> caret_after;
+  search.dialog_override = [&](const std::string& caption) {
+    captions.push_back(caption);
+    caret_after.push_back(view.textCursor().selectionEnd());
+    TFindRequest r = script.front();
+    script.pop_front();
+    return r;
+  };
+  search.SearchBook(lexicon, pane);
+  EXPECT_EQ(shown, 24);  // the article of 25: "to love (in a social or moral sense)"
+  EXPECT_EQ(captions[0], "Search Strong's Greek Dictionary");
+  ASSERT_EQ(caret_after.size(), 3u);
+  EXPECT_LT(caret_after[1], caret_after[2]);  // Find Next moved within the entry
+  EXPECT_EQ(view.textCursor().selectedText(), QStringLiteral("love"));
+}
+
+TEST_F(ExportUiTest, TopicGuideWindow) {
+  TTopicGuideForm form(settings, *registry_, &window);
+  std::vector<TTopicAction> opened;
+  form.open_result = [&](const TTopicAction& a) { opened.push_back(a); };
+  form.SearchFor("ge 1:1");
+  EXPECT_EQ(form.EditTopic->text(), QStringLiteral("Genesis 1:1"));
+  ASSERT_GE(form.TreeView->topLevelItemCount(), 1);
+  QTreeWidgetItem* bibles = form.TreeView->topLevelItem(0);
+  EXPECT_EQ(bibles->text(0), QStringLiteral("BIBLES for Genesis 1:1"));
+  ASSERT_GE(bibles->childCount(), 2);
+  EXPECT_TRUE(opened.empty());
+  form.TreeView->setCurrentItem(bibles->child(1));
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0].kind, TTopicTarget::kBible);
+  EXPECT_EQ(opened[0].position, 1);
+  EXPECT_EQ(opened[0].ref_verse, 1);
+  EXPECT_TRUE(form.StatusText().endsWith(QStringLiteral("matches. Click on an item to load in viewer.")));
+
+  form.EditTopic->setText("   ");
+  form.Search();
+  EXPECT_EQ(messages, std::vector<std::string>{"Please enter text."});
+  EXPECT_EQ(form.TreeView->topLevelItemCount(), static_cast<int>(form.Result().nodes.size()));  // unchanged
+}
+
+}  // namespace
+}  // namespace qm::gui
