@@ -1,0 +1,191 @@
+#include "core/render/editable_text.h"
+
+#include "core/modules/bible_module.h"
+#include "core/refs/reference_parser.h"
+#include "core/refs/verse_sets.h"
+#include "core/render/link_target.h"
+#include "core/render/text_ops.h"
+
+namespace qm {
+
+namespace {
+
+constexpr char kListStart = '\x05';
+constexpr char kTerminator = '\x08';
+
+bool OneOf(char c, std::string_view set) { return set.find(c) != std::string_view::npos; }
+
+// The parser counts its stop position from the first character that is not
+// a blank or control character.
+size_t ParserLeadingSkip(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size() && IsBlank(s[i])) ++i;
+  return i;
+}
+
+// The ranges the parser reads in s, and how many characters of s that took
+// (0 when it read no reference).
+size_t ReadReference(std::string_view s, const TQMBibleModule& bible, TVerseRangeList* ranges) {
+  int stop = -1;
+  ranges->clear();
+  ParseVerseRefs(s, bible, stop, *ranges);
+  if (stop < 2 || ranges->empty()) return 0;
+  return std::min(ParserLeadingSkip(s) + static_cast<size_t>(stop), s.size());
+}
+
+// The end of the reference that starts text: the parser may read words after
+// a reference as the start of another one ("John 3:16 is" tries "is" as a
+// book) and report them as consumed, so the span is cut back to the shortest
+// run of whole words that reads as the same ranges. What is cut off stays
+// text. Trailing blanks and one final ",", "." or ";" stay text as well.
+size_t ReferenceSpan(std::string_view text, const TQMBibleModule& bible, TVerseRangeList* ranges) {
+  size_t len = ReadReference(text, bible, ranges);
+  if (len == 0) return 0;
+  for (size_t cut = 0; cut < len; ++cut) {
+    const bool word_end = !IsBlank(text[cut]) && (cut + 1 == len || IsBlank(text[cut + 1]));
+    if (!word_end) continue;
+    TVerseRangeList shorter;
+    const size_t n = ReadReference(text.substr(0, cut + 1), bible, &shorter);
+    if (n > 0 && shorter == *ranges) {
+      len = cut + 1;
+      break;
+    }
+  }
+  // A word without digits that follows a reference after a blank is prose,
+  // even when it names a book ("#John 3:16 is the gospel|"); a book name
+  // after "," or ";" continues the list and stays.
+  for (;;) {
+    size_t end = len;
+    while (end > 0 && IsBlank(text[end - 1])) --end;
+    size_t start = end;
+    while (start > 0 && !IsBlank(text[start - 1])) --start;
+    if (start == 0) break;
+    const std::string_view word = text.substr(start, end - start);
+    if (word.find_first_of("0123456789") != std::string_view::npos) break;
+    size_t prev = start;
+    while (prev > 0 && IsBlank(text[prev - 1])) --prev;
+    if (prev == 0 || OneOf(text[prev - 1], ",;")) break;
+    TVerseRangeList shorter;
+    if (ReadReference(text.substr(0, prev), bible, &shorter) == 0) break;
+    len = prev;
+    *ranges = std::move(shorter);
+  }
+  while (len > 0 && IsBlank(text[len - 1])) --len;
+  if (len > 1 && OneOf(text[len - 1], ",.;")) {
+    // "3:16." may have been read with the "." as a separator: read again
+    // without it.
+    TVerseRangeList exact;
+    if (ReadReference(text.substr(0, len - 1), bible, &exact) > 0) {
+      --len;
+      *ranges = std::move(exact);
+    }
+  }
+  return len;
+}
+
+}  // namespace
+
+std::string PlainVerseLinks(std::string_view list, const TQMBibleModule& bible) {
+  std::string out;
+  int last_book = -1, last_chapter = -1;
+  for (std::string_view item : SplitVerseLinkList(list)) {
+    TVerseLinkItem it = DecodeVerseLinkItem(item);
+    if (it.End > kVerseCountStandard) it.End = it.Start;
+    if (it.Start < 1 || it.Start > kVerseCountStandard) continue;
+    const int s = static_cast<int>(it.Start), e = static_cast<int>(it.End);
+    int book = 0, chapter = 0, verse = 0;
+    bible.GetVerseRef(s, book, chapter, verse);
+    if (book != last_book) {
+      if (!out.empty()) out += "; ";
+      out += bible.GetLongBookTitle(book) + " " + IntText(chapter) + ":" + IntText(verse);
+    } else if (chapter == last_chapter) {
+      if (!out.empty()) out += ",";
+      AppendInt(&out, verse);
+    } else {
+      if (!out.empty()) out += "; ";
+      out += IntText(chapter) + ":" + IntText(verse);
+    }
+    if (e != s) {
+      int eb = 0, ec = 0, ev = 0;
+      bible.GetVerseRef(e, eb, ec, ev);
+      out += "-";
+      if (eb != book) out += bible.GetLongBookTitle(eb) + " " + IntText(ec) + ":" + IntText(ev);
+      else if (ec == chapter) AppendInt(&out, ev);
+      else out += IntText(ec) + ":" + IntText(ev);
+    }
+    last_book = book;
+    last_chapter = chapter;
+  }
+  return out;
+}
+
+std::string ToEditableText(std::string_view stored, const TQMBibleModule& bible) {
+  std::string out;
+  out.reserve(stored.size() + stored.size() / 4);
+  size_t i = 0;
+  while (i < stored.size()) {
+    const size_t start = stored.find(kListStart, i);
+    if (start == std::string_view::npos) {
+      out.append(stored.substr(i));
+      break;
+    }
+    out.append(stored.substr(i, start - i));
+    size_t end = stored.find(kTerminator, start + 1);
+    if (end == std::string_view::npos) end = stored.size();
+    out += '#';
+    out += PlainVerseLinks(stored.substr(start + 1, end - start - 1), bible);
+    out += '|';
+    i = end + 1;
+  }
+  ReplaceAllIgnoreCase(&out, "<p>", "\n");
+  return out;
+}
+
+std::string FromEditableText(std::string_view editable, const TQMBibleModule& bible) {
+  std::string s(editable);
+  size_t from = 0;
+  for (;;) {
+    const size_t m = s.find('#', from);
+    if (m == std::string::npos || m + 1 >= s.size()) break;
+    size_t t_end = s.size();
+    const size_t bar = s.find('|', m + 1);
+    if (bar != std::string::npos) {
+      s.erase(bar, 1);
+      t_end = bar;
+    }
+    // A later "#" starts its own reference: two markers never share a span.
+    const size_t next = s.find('#', m + 1);
+    if (next < t_end) t_end = next;
+    TVerseRangeList ranges;
+    const size_t len = ReferenceSpan(std::string_view(s).substr(m + 1, t_end - (m + 1)), bible, &ranges);
+    const std::string list = len > 0 ? VerseRangesToText(ranges) : std::string();
+    if (list.empty()) {
+      from = m + 1;  // no reference: the "#" stays
+      continue;
+    }
+    std::string link;
+    link.reserve(list.size() + 2);
+    link += kListStart;
+    link += list;
+    link += kTerminator;
+    s.replace(m, len + 1, link);
+    from = m + link.size();
+  }
+  ReplaceAll(&s, "\n\r", "<p>");
+  return s;
+}
+
+void TidyEditorLines(std::vector<std::string>* lines) {
+  if (lines->size() <= 2) return;
+  for (size_t k = lines->size() - 1; k >= 2; --k) {
+    std::string& line = (*lines)[k];
+    if (line.empty() && (*lines)[k - 1].empty()) {
+      lines->erase(lines->begin() + static_cast<std::ptrdiff_t>(k));
+      continue;
+    }
+    const size_t first = line.find_first_not_of(" \t");
+    line.erase(0, first == std::string::npos ? line.size() : first);
+  }
+}
+
+}  // namespace qm

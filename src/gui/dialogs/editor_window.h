@@ -1,0 +1,106 @@
+// TEditorForm: the one window in which the user writes a comment of a user
+// commentary or the text of an entry of a user book. It shows the stored
+// text in its editable form (core/render/editable_text.h) and saves it back
+// through the module's writer (SaveComment / SaveEntry).
+//
+// Only one text is edited at a time. Save writes, then shows the saved text
+// in its pane and redraws the Bible text panes that show links to it.
+//
+// What the user typed is never lost: when a save fails (a read-only module,
+// a text too long for the format, a file-system error) the window says so
+// and stays open with the text; the module file is left as it was (the
+// writers guarantee that). Closing with unsaved changes asks first.
+//
+// Modules belong to the registry; the window keeps pointers while editing.
+#pragma once
+
+#include <QMainWindow>
+#include <string>
+
+#include "gui/panes/frame_resource_view.h"
+
+class QAction;
+class QLabel;
+class QPlainTextEdit;
+
+namespace qm {
+class TModuleRegistry;
+class TQMCommentaryModule;
+class TQMDictionaryModule;
+struct TSettings;
+}  // namespace qm
+
+namespace qm::gui {
+
+class TEditorForm : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  static constexpr const char* kSaveFailedMessage =
+      "Unable to save changes. Module file may be corrupt. It may be necessary to restart Quillmere.";
+  static constexpr const char* kAlreadyEditingMessage =
+      "You are already using the editor. You must finish your current editing before editing something else.";
+  static constexpr const char* kSaveQuestion = "Do you want to save your changes before closing?";
+
+  TEditorForm(const TSettings& settings, const TModuleRegistry& registry, QWidget* parent = nullptr);
+  TEditorForm(const TEditorForm&) = delete;
+  TEditorForm& operator=(const TEditorForm&) = delete;
+
+  void SetLinks(const TResourcePaneLinks& links) { links_ = links; }
+
+  // Starts editing a comment (verse position) or a book entry (entry
+  // number); nothing for a null module.
+  void EditResource(TQMCommentaryModule* commentary, int position);
+  void EditResource(TQMDictionaryModule* book, int entry);
+  // A Bible text "ec:" link: user commentary j of EditableCommentaries.
+  void EditEditableCommentary(int j, int position);
+
+  // Saves the text; true when saved (the window then closes unless a close
+  // query came first), false when it failed (message shown, text kept).
+  bool Save();
+  // The close query: true when the window may close (no changes, saved, or
+  // the user chose not to save). The main window asks it before closing
+  // the program while the editor is visible.
+  bool CloseQuery();
+  // For the main window's close: brings the window to the front and closes
+  // it if the user allows; true when it is hidden afterwards.
+  bool AskToClose();
+
+  QPlainTextEdit* Memo() const { return memo_; }
+  const TQMCommentaryModule* EditedCommentary() const { return commentary_; }
+  const TQMDictionaryModule* EditedBook() const { return book_; }
+  int EditedPosition() const { return position_; }
+  QString StatusText() const;
+
+  QAction* ActionSave;
+  QAction* ActionCancel;
+  QAction* ActionCopy;
+  QAction* ActionCut;
+  QAction* ActionPaste;
+  QAction* ActionHelp;
+
+  void UpdateActions();
+
+ protected:
+  void closeEvent(QCloseEvent* e) override;
+  void showEvent(QShowEvent* e) override;
+  void hideEvent(QHideEvent* e) override;
+
+ private:
+  bool BeginEdit();
+  void LoadText(const std::string& stored, const TPropertiesResourceView& view);
+  void SetStatus(const std::string& text);
+  void RefreshPanes();
+
+  const TSettings& settings_;
+  const TModuleRegistry& registry_;
+  TResourcePaneLinks links_;
+  QPlainTextEdit* memo_;
+  QLabel* status_;
+  TQMCommentaryModule* commentary_ = nullptr;
+  TQMDictionaryModule* book_ = nullptr;
+  int position_ = -1;
+  bool closing_ = false;
+};
+
+}  // namespace qm::gui

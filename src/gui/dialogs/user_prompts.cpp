@@ -1,0 +1,76 @@
+#include "gui/dialogs/user_prompts.h"
+
+#include <QDialogButtonBox>
+#include <QInputDialog>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QVBoxLayout>
+
+#include "gui/html/html_text.h"
+
+namespace qm::gui {
+
+namespace {
+
+const char kProductTitle[] = "Quillmere 4";
+
+class TDialogPrompts : public TUserPrompts {
+ public:
+  TAnswer Ask(QWidget* parent, const std::string& text, bool warning, bool with_cancel) override {
+    QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No;
+    if (with_cancel) buttons |= QMessageBox::Cancel;
+    QMessageBox box(warning ? QMessageBox::Warning : QMessageBox::Question, QString::fromLatin1(kProductTitle),
+                    AnsiToDisplay(text), buttons, parent);
+    switch (box.exec()) {
+      case QMessageBox::Yes: return TAnswer::kYes;
+      case QMessageBox::No: return TAnswer::kNo;
+      default: return with_cancel ? TAnswer::kCancel : TAnswer::kNo;
+    }
+  }
+
+  bool InputText(QWidget* parent, const std::string& caption, const std::string& prompt,
+                 std::string* value) override {
+    bool ok = false;
+    const QString answer = QInputDialog::getText(parent, AnsiToDisplay(caption), AnsiToDisplay(prompt),
+                                                 QLineEdit::Normal, AnsiToDisplay(*value), &ok);
+    if (!ok) return false;
+    *value = DisplayToAnsi(answer);
+    return true;
+  }
+
+  int ChooseItem(QWidget* parent, const std::string& caption, const std::vector<std::string>& items) override {
+    TDlgResourceLink dlg(parent);
+    dlg.setWindowTitle(AnsiToDisplay(caption));
+    for (const std::string& item : items) dlg.ListBox()->addItem(AnsiToDisplay(item));
+    if (!items.empty()) dlg.ListBox()->setCurrentRow(0);
+    if (dlg.exec() != QDialog::Accepted) return -1;
+    return dlg.ListBox()->currentRow();
+  }
+};
+
+TUserPrompts*& Installed() {
+  static TUserPrompts* installed = nullptr;
+  return installed;
+}
+
+}  // namespace
+
+void SetPrompts(TUserPrompts* prompts) { Installed() = prompts; }
+
+TUserPrompts& Prompts() {
+  static TDialogPrompts dialogs;
+  return Installed() != nullptr ? *Installed() : dialogs;
+}
+
+TDlgResourceLink::TDlgResourceLink(QWidget* parent) : QDialog(parent), list_(new QListWidget(this)) {
+  setWindowTitle(QStringLiteral("Reference"));
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(list_);
+  layout->addWidget(buttons);
+  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  connect(list_, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
+}
+
+}  // namespace qm::gui

@@ -1,0 +1,62 @@
+// Pieces the book pane and the commentary pane share: their actions, the
+// history buttons, the combo box whose drop-down fits the display, the
+// "Go to Bible Passage" submenu and "Copy All".
+#pragma once
+
+#include <QComboBox>
+#include <functional>
+#include <string>
+
+class QAction;
+class QKeySequence;
+class QMenu;
+class QObject;
+class QToolButton;
+class QWidget;
+
+namespace qm {
+class TQMBibleModule;
+}
+
+namespace qm::gui {
+
+class TFrameBibleView;
+class THtmlView;
+
+// An action with a caption and, when given, a hint (tool tip and status tip).
+QAction* MakePaneAction(QObject* parent, const char* caption, const char* hint = nullptr);
+void SetHint(QAction* action, const std::string& hint);
+
+// Shows a shortcut in menus without claiming the key: the main window's
+// "Copy Selected Text" owns Ctrl+C for whichever view has the focus.
+void ShowShortcutOnly(QAction* action, const QKeySequence& key);
+
+// A tool button for a history action with its drop-down list.
+QToolButton* MakeHistoryButton(QWidget* parent, QAction* action, QMenu* menu);
+
+// A combo box that runs before_popup just before its list drops down.
+class TDropDownCombo : public QComboBox {
+ public:
+  using QComboBox::QComboBox;
+  std::function<void()> before_popup;
+  void showPopup() override;
+};
+
+// The number of items a pane's drop-down shows: the display's height over
+// the display font's height + 2 (at least 1).
+int DropDownRows(const THtmlView* view, const QComboBox* combo);
+
+// Runs on_enter for Return and Enter in widget (the key is consumed).
+void InstallEnterHandler(QWidget* widget, std::function<void()> on_enter);
+
+// Select all, copy, clear the selection.
+void CopyAllText(THtmlView* view);
+
+// Fills menu with one item per reference of a "vrl:" link (at most 101,
+// captioned with the long title, chapter and verse of its first verse); a
+// click moves the Bible pane there and marks the verse. False (menu left
+// empty) when link is not a "vrl:" link or lists no verse.
+bool FillGoBibleMenu(QMenu* menu, const std::string& link, const TQMBibleModule* reference,
+                     TFrameBibleView* bible_pane);
+
+}  // namespace qm::gui
