@@ -1,0 +1,55 @@
+// Bible modules from SWORD Bibles: "KJV" (with Strong's numbers, supplied
+// words and footnotes) and the paragraph map taken from its paragraph
+// marks, and "WEB" (footnotes; its NRSVA verses placed in the standard
+// versification by OSIS id).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "convert/ansi_text.h"
+#include "convert/sword_library.h"
+
+namespace qm::convert {
+
+// A converted Bible: text per verse index (1-based; element 0 unused),
+// nullopt where the translation has no text.
+struct ConvertedBible {
+  std::vector<std::optional<std::string>> verses;
+  std::vector<uint8_t> paragraphs;  // 31102 bytes, 1 where a paragraph starts
+  int with_text = 0;
+  int strongs = 0;
+  int notes = 0;
+  std::vector<std::string> remarks;  // what was moved, cut or dropped, and why
+};
+
+// The KJV: "[...]" supplied words, "{...}" footnotes, Strong's markers, Psalm
+// titles as "<<...>>"; the paragraph map from its paragraph marks (those in
+// book and chapter introductions count for the verse that follows).
+ConvertedBible ConvertKjvText(const SwordLibrary& sword, AnsiEncoder* encoder);
+
+// The WEB, verses placed by OSIS id, books outside the 66 left out. The
+// doxology the module puts at the end of Romans 14:23 goes back to Romans
+// 16:25-27; the glossary after Revelation 22:21 is cut off.
+ConvertedBible ConvertWebText(const SwordLibrary& sword, AnsiEncoder* encoder);
+
+// The Reina-Valera 1909 (spaRV1909eb). The module claims the standard
+// versification but keeps Spanish numbering in places (about 135 verses:
+// Numbers 13 and 30, 1 Samuel 24, 1 Kings 22, 1 Chronicles 21, 2
+// Chronicles 33, Job 38-41, Hosea 12, Jonah 2, ...). Stretches whose text
+// agrees better with a neighbouring standard verse than with its own slot,
+// by Strong's numbers, are realigned (AlignByStrongs); the remarks give the
+// agreement before and after.
+ConvertedBible ConvertRvText(const SwordLibrary& sword, AnsiEncoder* encoder);
+
+// Writes a ".qmb" with the standard book titles. Throws on failure.
+void WriteBibleModule(const ConvertedBible& bible, const Versification& v11n, const std::string& title,
+                      const std::string& abbrev, bool strongs, bool italics, bool footnotes,
+                      const std::string& path);
+
+// Writes "pmap.dat" (31102 bytes). Throws on failure.
+void WriteParagraphMap(const std::vector<uint8_t>& paragraphs, const std::string& path);
+
+}  // namespace qm::convert

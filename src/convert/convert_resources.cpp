@@ -1,0 +1,301 @@
+#include "convert/convert_resources.h"
+
+#include <algorithm>
+#include <cctype>
+#include <set>
+
+#include "convert/markup_tokens.h"
+#include "core/modules/bible_module.h"
+#include "core/modules/book_writer.h"
+#include "core/modules/commentary_writer.h"
+#include "core/modules/module_error.h"
+#include "core/util/ansi.h"
+
+namespace qm::convert {
+namespace {
+
+// The number N of a heading "Verse N." / "Verses N-M." / "Verses N, M." /
+// "Ver. N." at the start of s, or 0.
+int VerseHeadingNumber(std::string_view s) {
+  size_t i = 0;
+  if (s.rfind("Verses", 0) == 0) i = 6;
+  else if (s.rfind("Verse", 0) == 0) i = 5;
+  else if (s.rfind("Vers.", 0) == 0) i = 5;
+  else if (s.rfind("Ver.", 0) == 0) i = 4;
+  else return 0;
+  while (i < s.size() && s[i] == ' ') ++i;
+  int n = 0;
+  size_t digits = i;
+  while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) n = n * 10 + (s[i++] - '0');
+  return i > digits ? n : 0;
+}
+
+// True when raw markup holds any text besides blanks.
+bool HasText(std::string_view raw) {
+  MarkupTokenizer tokens(raw);
+  MarkupToken t;
+  while (tokens.Next(&t)) {
+    if (t.kind == MarkupToken::kText && t.body.find_first_not_of(" \t\r\n") != std::string_view::npos) return true;
+  }
+  return false;
+}
+
+// Scripture references in OSIS form, against the standard versification.
+ResourceLinks OsisLinks(const SwordLibrary& sword) {
+  ResourceLinks links;
+  const Versification* v11n = &sword.Kjv();
+  links.scripture = [v11n](std::string_view ref, TVerseRangeList* out) { return ParseOsisRefs(ref, *v11n, out); };
+  return links;
+}
+
+}  // namespace
+
+ConvertedCommentary ConvertMhcc(const SwordLibrary& sword, AnsiEncoder* encoder) {
+  const Versification& v11n = sword.Kjv();
+  std::map<int, std::string> raw;
+  sword.ForEachVerse("MHCC", [&](const std::string& book, int chapter, int verse, const std::string& text) {
+    int index = v11n.Index(BookFromOsis(book), chapter, verse);
+    if (index == 0) return;
+    raw[index] += text;
+  });
+  ConvertedCommentary out;
+  ResourceConverter converter(encoder, OsisLinks(sword));
+  for (const auto& [index, text] : raw) {
+    std::string html = converter.Convert(text);
+    if (!html.empty()) out.comments[index] = html;
+  }
+  out.stats = converter.stats();
+  return out;
+}
+
+ConvertedCommentary ConvertScofield(const SwordLibrary& sword, AnsiEncoder* encoder) {
+  const Versification& v11n = sword.Kjv();
+  std::map<int, std::string> raw;
+  sword.ForEachVerse("Scofield", [&](const std::string& book, int chapter, int verse, const std::string& text) {
+    int index = v11n.Index(BookFromOsis(book), chapter, verse);
+    if (index == 0) return;
+    raw[index] += text;
+  });
+  ResourceLinks links;
+  links.scripture = [&sword](std::string_view ref, TVerseRangeList* out) {
+    // Mostly printed forms ("ge 1:5"); a few are OSIS.
+    TVerseRangeList osis;
+    if (ParseOsisRefs(ref, sword.Kjv(), &osis) == 0 && !osis.empty()) {
+      out->insert(out->end(), osis.begin(), osis.end());
+      return 0;
+    }
+    return sword.ParseBookRefs(ref, out);
+  };
+  links.comment = [&sword, &raw](std::string_view target) {
+    if (target.rfind("Scofield:", 0) != 0) return 0;
+    TVerseRangeList ranges;
+    sword.ParseBookRefs(target.substr(9), &ranges);
+    if (ranges.empty()) return 0;
+    // A comment link when that verse has a note; otherwise the reference
+    // becomes an ordinary verse link.
+    int v = ranges[0].StartVerse;
+    return raw.count(v) ? v : 0;
+  };
+  ResourceConverter converter(encoder, links);
+  ConvertedCommentary out;
+  for (const auto& [index, text] : raw) {
+    std::string html = converter.Convert(text);
+    if (!html.empty()) out.comments[index] = html;
+  }
+  out.stats = converter.stats();
+  return out;
+}
+
+std::map<int, std::string> SplitPsalmEntry(std::string_view raw, int verse_count) {
+  struct Block {
+    int section;
+    int verse;
+    size_t begin, end;
+  };
+  std::vector<std::string> sections;  // their titles as raw markup
+  std::vector<Block> blocks;
+  int section = -1, verse = 1;
+  size_t block_start = 0;
+  auto close = [&](size_t end) {
+    if (end > block_start) blocks.push_back({section, verse, block_start, end});
+  };
+
+  MarkupTokenizer tokens(raw);
+  MarkupToken t;
+  size_t before = 0;
+  while (tokens.Next(&t)) {
+    size_t start = before;
+    before = tokens.position();
+    if (t.kind != MarkupToken::kStart) continue;
+    if (t.name == "title") {
+      size_t end = raw.find("</title>", before);
+      if (end == std::string_view::npos) continue;
+      end += 8;
+      close(start);
+      sections.emplace_back(raw.substr(start, end - start));
+      section = static_cast<int>(sections.size()) - 1;
+      verse = 1;
+      block_start = end;
+      before = end;
+      tokens.Seek(end);
+    } else if (t.name == "hi" && t.Attr("type") == "bold") {
+      int n = VerseHeadingNumber(raw.substr(before));
+      if (n > 0) {
+        close(start);
+        verse = std::min(n, verse_count);
+        block_start = start;
+      }
+    }
+  }
+  close(raw.size());
+
+  std::map<int, std::string> out;
+  for (int v = 1; v <= verse_count; ++v) {
+    std::string comment;
+    for (int s = -1; s < static_cast<int>(sections.size()); ++s) {
+      std::string part;
+      for (const auto& b : blocks) {
+        if (b.section == s && b.verse == v) part += raw.substr(b.begin, b.end - b.begin);
+      }
+      if (!HasText(part)) continue;
+      if (s >= 0) comment += sections[s];
+      comment += part;
+    }
+    if (!comment.empty()) out[v] = comment;
+  }
+  return out;
+}
+
+ConvertedCommentary ConvertTDavid(const SwordLibrary& sword, AnsiEncoder* encoder) {
+  const Versification& v11n = sword.Kjv();
+  ConvertedCommentary out;
+  ResourceConverter converter(encoder, OsisLinks(sword));
+  int psalms = 0;
+  sword.ForEachVerse("TDavid", [&](const std::string& book, int chapter, int verse, const std::string& text) {
+    int b = BookFromOsis(book);
+    int index = v11n.Index(b, chapter, verse);
+    if (index == 0) return;
+    if (b != 19 || verse != 1) {
+      std::string html = converter.Convert(text);
+      if (!html.empty()) out.comments[index] += html;
+      return;
+    }
+    ++psalms;
+    for (const auto& [v, part] : SplitPsalmEntry(text, v11n.VerseCount(b, chapter))) {
+      std::string html = converter.Convert(part);
+      if (!html.empty()) out.comments[v11n.Index(b, chapter, v)] += html;
+    }
+  });
+  out.stats = converter.stats();
+  out.remarks.push_back(std::to_string(psalms) + " Psalm entries split into " +
+                        std::to_string(out.comments.size()) + " comments at their verse headings");
+  return out;
+}
+
+int WriteCommentary(const ConvertedCommentary& commentary, const std::string& title, const std::string& abbrev,
+                    const std::string& identifier, const TQMBibleModule& reference_bible, const std::string& path) {
+  CommentaryModuleInfo info;
+  info.title = title;
+  info.abbreviation = abbrev;
+  info.identifier = identifier;
+  CommentaryModuleBuilder builder(info, &reference_bible);
+  int shortened = 0;
+  for (const auto& [index, text] : commentary.comments) {
+    std::string body = text;
+    while (true) {
+      try {
+        builder.SetComment(index - 1, body);
+        break;
+      } catch (const ETextTooLong&) {
+        // Keep the first part, cut at a paragraph.
+        size_t cut = body.rfind("<p>", body.size() * 3 / 4);
+        body = body.substr(0, cut == std::string::npos ? body.size() * 3 / 4 : cut) +
+               "<p>[The rest of this comment was too long to store.]";
+        ++shortened;
+      }
+    }
+  }
+  builder.WriteFile(path);
+  return shortened;
+}
+
+ConvertedBook ConvertNaves(const SwordLibrary& sword, AnsiEncoder* encoder) {
+  // Gather, merging duplicate keys.
+  std::vector<std::string> keys;
+  std::map<std::string, std::string> raw;
+  ConvertedBook book;
+  sword.ForEachEntry("Nave", [&](const std::string& key, const std::string& text) {
+    if (key.empty()) return;
+    auto it = raw.find(key);
+    if (it != raw.end()) {
+      it->second += "<lb/>" + text;
+      ++book.merged;
+      return;
+    }
+    keys.push_back(key);
+    raw[key] = text;
+  });
+  // Titles in the program's one sorted order; positions are final before
+  // the entry links are written.
+  std::vector<std::string> titles;
+  std::map<std::string, std::string> title_of;  // source key -> title
+  for (const auto& k : keys) {
+    std::string t = encoder->Encode(k, ScriptMode::kPlain);
+    title_of[k] = t;
+    titles.push_back(t);
+  }
+  std::vector<size_t> order(keys.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t a, size_t b) { return AnsiCompareText(titles[a], titles[b]) < 0; });
+  std::map<std::string, int> position;  // upper-case key -> entry position
+  for (size_t p = 0; p < order.size(); ++p) position.emplace(AnsiUpperCase(titles[order[p]]), static_cast<int>(p));
+
+  ResourceLinks links = OsisLinks(sword);
+  // Targets the module has no entry for name the topic a little
+  // differently: "JESUS" for "JESUS, THE CHRIST", "COURTS" for "COURT".
+  auto find_topic = [&](const std::string& key) {
+    auto it = position.lower_bound(key);
+    if (it != position.end() && it->first == key) return it->second;
+    for (; it != position.end() && it->first.compare(0, key.size(), key) == 0; ++it) {
+      char next = it->first[key.size()];
+      if (next == ',' || next == ' ') return it->second;
+    }
+    return -1;
+  };
+  links.entry = [&](std::string_view target) {
+    if (target.rfind("Nave:", 0) != 0) return -1;
+    std::string key = AnsiUpperCase(encoder->Encode(target.substr(5), ScriptMode::kPlain));
+    int p = find_topic(key);
+    if (p < 0 && key.size() > 2 && key.back() == 'S') p = find_topic(key.substr(0, key.size() - 1));
+    return p < 0 ? kEntryNotFound : p;
+  };
+  ResourceConverter converter(encoder, links);
+  for (size_t p = 0; p < order.size(); ++p) {
+    const std::string& key = keys[order[p]];
+    std::string text = raw[key];
+    // Each line of a topic starts with an arrow: a bullet reads better.
+    for (size_t at = text.find("\xE2\x86\x92"); at != std::string::npos; at = text.find("\xE2\x86\x92", at)) {
+      text.replace(at, 3, "\xE2\x80\xA2");
+    }
+    book.titles.push_back(titles[order[p]]);
+    book.texts.push_back(converter.Convert(text));
+  }
+  book.stats = converter.stats();
+  return book;
+}
+
+void WriteBook(const ConvertedBook& book, const std::string& title, const std::string& abbrev,
+               const std::string& identifier, bool verse_links, const std::string& path) {
+  BookModuleInfo info;
+  info.title = title;
+  info.abbreviation = abbrev;
+  info.identifier = identifier;
+  info.verse_links = verse_links;
+  BookModuleBuilder builder(info);
+  builder.Reserve(book.titles.size());
+  for (size_t i = 0; i < book.titles.size(); ++i) builder.AddEntry(book.titles[i], book.texts[i]);
+  builder.WriteFile(path);
+}
+
+}  // namespace qm::convert
