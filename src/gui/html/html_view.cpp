@@ -1,0 +1,252 @@
+#include "gui/html/html_view.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QCursor>
+#include <QFontMetrics>
+#include <QMouseEvent>
+#include <QPalette>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QToolTip>
+
+#include "gui/html/html_text.h"
+
+namespace qm::gui {
+
+QColor SettingsColor(uint32_t value) {
+  if ((value & 0xFF000000u) == 0) {
+    return QColor(static_cast<int>(value & 0xFF), static_cast<int>((value >> 8) & 0xFF),
+                  static_cast<int>((value >> 16) & 0xFF));
+  }
+  const QPalette pal = QApplication::palette();
+  switch (value & 0xFF) {
+    case 4: return pal.color(QPalette::Window);
+    case 7: return pal.color(QPalette::WindowText);
+    case 8: return pal.color(QPalette::Text);
+    case 13: return pal.color(QPalette::Highlight);
+    case 14: return pal.color(QPalette::HighlightedText);
+    case 15: return pal.color(QPalette::Button);
+    case 16: return pal.color(QPalette::Dark);
+    case 17: return pal.color(QPalette::Disabled, QPalette::Text);
+    case 18: return pal.color(QPalette::ButtonText);
+    default: return pal.color(QPalette::Base);
+  }
+}
+
+THtmlView::THtmlView(QWidget* parent) : QTextBrowser(parent) {
+  setOpenLinks(false);
+  setOpenExternalLinks(false);
+  setUndoRedoEnabled(false);
+  viewport()->setMouseTracking(true);
+  // A scroll bar that comes and goes makes every load lay the document out
+  // twice (with and without it); long chapters are laid out once this way.
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  hint_timer_.setSingleShot(true);
+  connect(&hint_timer_, &QTimer::timeout, this, &THtmlView::ShowPendingHint);
+}
+
+void THtmlView::SetDefaults(const std::string& face, int size_points, const QColor& background,
+                            const QColor& text) {
+  QFont f(AnsiToDisplay(face));
+  if (size_points > 0) f.setPointSize(size_points);
+  document()->setDefaultFont(f);
+  style_sheet_ = QStringLiteral("body { color: %1; background-color: %2; }")
+                     .arg(text.name(), background.name());
+  document()->setDefaultStyleSheet(style_sheet_);
+  QPalette pal = palette();
+  pal.setColor(QPalette::Base, background);
+  pal.setColor(QPalette::Text, text);
+  setPalette(pal);
+}
+
+void THtmlView::LoadHtml(std::string_view html) {
+  QString body = QStringLiteral("<body>");
+  body += PrepareHtmlForDisplay(html, InstalledScriptFonts());
+  body += QStringLiteral("</body>");
+  document()->setDefaultStyleSheet(style_sheet_);
+  setHtml(body);
+  RebuildAnchors();
+  pending_scroll_ = -1;
+}
+
+void THtmlView::ShowTextNow(std::string_view text) {
+  anchors_.clear();
+  setPlainText(AnsiToDisplay(text));
+  if (isVisible()) viewport()->repaint();
+}
+
+std::string THtmlView::PlainText() const { return DisplayToAnsi(document()->toPlainText()); }
+
+void THtmlView::RebuildAnchors() {
+  anchors_.clear();
+  for (QTextBlock b = document()->begin(); b.isValid(); b = b.next()) {
+    for (auto it = b.begin(); !it.atEnd(); ++it) {
+      const QTextFragment frag = it.fragment();
+      if (!frag.isValid()) continue;
+      const QTextCharFormat fmt = frag.charFormat();
+      if (!fmt.isAnchor()) continue;
+      const QStringList names = fmt.anchorNames();
+      for (const QString& n : names) {
+        if (!anchors_.contains(n)) anchors_.insert(n, frag.position());
+      }
+    }
+  }
+}
+
+int THtmlView::AnchorPosition(const std::string& name) const {
+  auto it = anchors_.constFind(AnsiToDisplay(name));
+  return it == anchors_.constEnd() ? -1 : it.value();
+}
+
+int THtmlView::PositionY(int position) const {
+  if (position < 0 || position >= document()->characterCount()) return -1;
+  QTextCursor c(document());
+  c.setPosition(position);
+  return cursorRect(c).top() + verticalScrollBar()->value();
+}
+
+bool THtmlView::ScrollToAnchorName(const std::string& name) {
+  const int pos = AnchorPosition(name);
+  if (pos < 0) return false;
+  if (!isVisible()) {
+    pending_scroll_ = pos;
+    return true;
+  }
+  SetScrollPos(PositionY(pos));
+  return true;
+}
+
+void THtmlView::ApplyPendingScroll() {
+  if (pending_scroll_ < 0 || !isVisible()) return;
+  const int pos = pending_scroll_;
+  pending_scroll_ = -1;
+  SetScrollPos(PositionY(pos));
+}
+
+void THtmlView::showEvent(QShowEvent* e) {
+  QTextBrowser::showEvent(e);
+  if (pending_scroll_ >= 0) QTimer::singleShot(0, this, &THtmlView::ApplyPendingScroll);
+}
+
+int THtmlView::ScrollPos() const { return verticalScrollBar()->value(); }
+
+void THtmlView::SetScrollPos(int y) { verticalScrollBar()->setValue(y); }
+
+int THtmlView::ClientHeight() const { return viewport()->height(); }
+
+void THtmlView::SetSelection(int start, int length) {
+  QTextCursor c(document());
+  const int last = document()->characterCount() - 1;
+  start = std::clamp(start, 0, std::max(last, 0));
+  c.setPosition(start);
+  c.setPosition(std::clamp(start + length, 0, std::max(last, 0)), QTextCursor::KeepAnchor);
+  setTextCursor(c);
+}
+
+std::string THtmlView::SelectedText() const { return DisplayToAnsi(textCursor().selectedText()); }
+
+bool THtmlView::HasSelection() const { return textCursor().hasSelection(); }
+
+int THtmlView::CaretPosition() const { return textCursor().position(); }
+
+int THtmlView::CaretY() const { return cursorRect().top() + verticalScrollBar()->value(); }
+
+void THtmlView::CopySelection() {
+  if (textCursor().hasSelection()) copy();
+}
+
+void THtmlView::SetHint(const std::string& text, int pause_ms, int hide_ms) {
+  hint_timer_.stop();
+  if (text != hint_ || text.empty()) QToolTip::hideText();
+  hint_ = text;
+  hint_hide_ms_ = hide_ms;
+  if (text.empty()) return;
+  hint_timer_.start(pause_ms);
+}
+
+void THtmlView::ShowPendingHint() {
+  // Blank hints are never shown.
+  if (hint_.find_first_not_of(" \t\r\n") == std::string::npos) return;
+  // Control codes that reached the text (markers of stored resource text)
+  // are not shown.
+  QString plain;
+  for (QChar ch : AnsiToDisplay(hint_)) {
+    if (ch.unicode() >= 0x20 || ch == QLatin1Char('\n')) plain += ch;
+  }
+  const QFontMetrics fm(QToolTip::font());
+  bool wide = false;
+  for (const QString& line : plain.split(QLatin1Char('\n'))) {
+    if (fm.horizontalAdvance(line) > kHintWrapWidth) {
+      wide = true;
+      break;
+    }
+  }
+  QString html = plain.toHtmlEscaped();
+  html.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+  if (wide) {
+    html = QStringLiteral("<table width=%1><tr><td>%2</td></tr></table>").arg(kHintWrapWidth).arg(html);
+  } else {
+    html = QStringLiteral("<p style='white-space:pre'>%1</p>").arg(html);
+  }
+  QToolTip::showText(QCursor::pos(), html, viewport(), QRect(), hint_hide_ms_);
+}
+
+void THtmlView::UpdateHover(const QPoint& viewport_pos) {
+  const std::string link = DisplayToAnsiLossless(anchorAt(viewport_pos));
+  if (link == hovered_) return;
+  hovered_ = link;
+  Q_EMIT LinkHovered(hovered_);
+}
+
+void THtmlView::mouseMoveEvent(QMouseEvent* e) {
+  UpdateHover(e->position().toPoint());
+  Q_EMIT MouseMoved();
+  QTextBrowser::mouseMoveEvent(e);
+}
+
+void THtmlView::mousePressEvent(QMouseEvent* e) {
+  if (e->button() == Qt::LeftButton) {
+    pressed_link_ = DisplayToAnsiLossless(anchorAt(e->position().toPoint()));
+  }
+  QTextBrowser::mousePressEvent(e);
+}
+
+void THtmlView::mouseReleaseEvent(QMouseEvent* e) {
+  QTextBrowser::mouseReleaseEvent(e);
+  if (e->button() != Qt::LeftButton) return;
+  const std::string link = DisplayToAnsiLossless(anchorAt(e->position().toPoint()));
+  const std::string pressed = pressed_link_;
+  pressed_link_.clear();
+  if (!link.empty() && link == pressed) Q_EMIT LinkClicked(link);
+}
+
+void THtmlView::mouseDoubleClickEvent(QMouseEvent* e) {
+  QTextBrowser::mouseDoubleClickEvent(e);
+  if (e->button() == Qt::LeftButton) Q_EMIT DoubleClicked(SelectedText());
+}
+
+void THtmlView::contextMenuEvent(QContextMenuEvent* e) {
+  const QPoint pos = e->pos();
+  const std::string link = DisplayToAnsiLossless(anchorAt(pos));
+  QTextCursor at = cursorForPosition(pos);
+  QTextCursor word = at;
+  word.select(QTextCursor::WordUnderCursor);
+  const std::string selection = SelectedText();
+  Q_EMIT RightClicked(link, DisplayToAnsi(word.selectedText()), selection, at.position(), e->globalPos());
+  e->accept();
+}
+
+bool THtmlView::viewportEvent(QEvent* e) {
+  // The mouse leaving the text area leaves any link it was over.
+  if (e->type() == QEvent::Leave && !hovered_.empty()) {
+    hovered_.clear();
+    Q_EMIT LinkHovered(hovered_);
+  }
+  return QTextBrowser::viewportEvent(e);
+}
+
+}  // namespace qm::gui

@@ -1,0 +1,133 @@
+// THtmlView: the one HTML display component of the program, an adapter over
+// QTextBrowser that offers what the text frames need and nothing else.
+//
+// Content: LoadHtml takes a Windows-1252 fragment of the program's HTML
+// dialect (see html_text.h for the conversions), wraps it in <body> and lays
+// it out with the defaults of SetDefaults. The default colours go into the
+// document's default style sheet so that they print as well as show.
+//
+// Positions: a "display position" is a character position of the laid-out
+// document (QTextDocument positions). AnchorPosition gives the position of a
+// named anchor (<a name="...">) as the first character it covers; the
+// table is rebuilt at every load by walking the blocks and fragments.
+//
+// Events: link targets are reported raw, exactly as written in the href
+// (taken from the character format under the mouse, never through QUrl, so
+// link data of any byte survives). The widget never navigates by itself.
+//   LinkHovered(target)  entering a link; "" when the mouse leaves it
+//   LinkClicked(target)  a left click that pressed and released on one link
+//   MouseMoved()         every mouse move over the text
+//   RightClicked(...)    a context-menu request: the link and the word under
+//                        the mouse, the selection and the caret position at
+//                        the click point (the caret is moved there)
+//   DoubleClicked(word)  after the widget selected the double-clicked word
+//
+// Hints: SetHint shows a tooltip after a pause and keeps it up for the given
+// time; texts are plain (line feeds break lines) and wrap at 350 pixels.
+#pragma once
+
+#include <QColor>
+#include <QHash>
+#include <QPoint>
+#include <QString>
+#include <QTextBrowser>
+#include <QTimer>
+#include <string>
+#include <string_view>
+
+namespace qm::gui {
+
+class THtmlView : public QTextBrowser {
+  Q_OBJECT
+
+ public:
+  // Application-wide hint timing of the text frames.
+  static constexpr int kDefaultHintPauseMs = 500;
+  static constexpr int kLinkHintPauseMs = 300;
+  static constexpr int kLinkHintHideMs = 99999;
+  static constexpr int kHintWrapWidth = 350;
+
+  explicit THtmlView(QWidget* parent = nullptr);
+  THtmlView(const THtmlView&) = delete;
+  THtmlView& operator=(const THtmlView&) = delete;
+
+  // Defaults for the next load: font face and size in points, background and
+  // text colour.
+  void SetDefaults(const std::string& face, int size_points, const QColor& background, const QColor& text);
+
+  // Replaces the document. Keeps the scroll position at the top.
+  void LoadHtml(std::string_view html);
+  // Shows a short text at once (painted before returning), e.g. "Loading...".
+  void ShowTextNow(std::string_view text);
+
+  // The plain text of the document (Windows-1252), for tests and copy.
+  std::string PlainText() const;
+
+  // Display position of a named anchor, -1 when the document has none.
+  int AnchorPosition(const std::string& name) const;
+  // Scrolls so that the anchor is at the top. Before the widget is shown the
+  // request is kept and carried out when it is. False when there is no such
+  // anchor.
+  bool ScrollToAnchorName(const std::string& name);
+  // The y of a display position's line in document coordinates (comparable
+  // with ScrollPos), or -1 for a position outside the document.
+  int PositionY(int position) const;
+
+  int ScrollPos() const;
+  void SetScrollPos(int y);
+  int ClientHeight() const;
+
+  void SetSelection(int start, int length);
+  std::string SelectedText() const;
+  bool HasSelection() const;
+  int CaretPosition() const;
+  // Document y of the caret's line.
+  int CaretY() const;
+  void CopySelection();
+
+  // The current link hint; "" hides any hint and cancels a pending one.
+  void SetHint(const std::string& text, int pause_ms = kLinkHintPauseMs, int hide_ms = kLinkHintHideMs);
+  const std::string& Hint() const { return hint_; }
+
+  // The link target under the mouse at the last mouse event ("" for none).
+  const std::string& HoveredLink() const { return hovered_; }
+
+ Q_SIGNALS:
+  void LinkHovered(const std::string& target);
+  void LinkClicked(const std::string& target);
+  void MouseMoved();
+  void RightClicked(const std::string& link, const std::string& word, const std::string& selection,
+                    int caret_position, const QPoint& global_pos);
+  void DoubleClicked(const std::string& word);
+
+ protected:
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+  void mouseDoubleClickEvent(QMouseEvent* e) override;
+  void contextMenuEvent(QContextMenuEvent* e) override;
+  bool viewportEvent(QEvent* e) override;
+  void showEvent(QShowEvent* e) override;
+
+ private:
+  void RebuildAnchors();
+  void UpdateHover(const QPoint& viewport_pos);
+  void ShowPendingHint();
+  void ApplyPendingScroll();
+
+  QString style_sheet_;
+  QHash<QString, int> anchors_;
+  std::string hovered_;
+  std::string pressed_link_;
+  std::string hint_;
+  int hint_hide_ms_ = kLinkHintHideMs;
+  QTimer hint_timer_;
+  int pending_scroll_ = -1;  // document position to scroll to once shown
+};
+
+// A colour value of the settings (0x00BBGGRR; 0x80000000 + n a system colour)
+// as a QColor; system colours 5 (window) and 8 (window text) resolve to the
+// palette's base and text colours, others to the nearest palette role.
+QColor SettingsColor(uint32_t value);
+
+}  // namespace qm::gui

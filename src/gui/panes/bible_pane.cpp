@@ -1,0 +1,487 @@
+#include "gui/panes/bible_pane.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QMenu>
+#include <QStyle>
+#include <QTabBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <cstdio>
+
+#include "core/shell/bookmarks.h"
+#include "core/shell/devotions.h"
+#include "core/shell/module_registry.h"
+#include "gui/html/html_text.h"
+#include "gui/html/html_view.h"
+#include "gui/panes/context_menu.h"
+#include "gui/panes/pane_host.h"
+#include "gui/panes/verse_copy.h"
+
+namespace qm::gui {
+
+namespace {
+
+QAction* MakeAction(QObject* parent, const char* caption, const QKeySequence& shortcut = {}) {
+  auto* a = new QAction(QString::fromUtf8(caption), parent);
+  if (!shortcut.isEmpty()) {
+    a->setShortcut(shortcut);
+    a->setShortcutContext(Qt::WindowShortcut);
+  }
+  return a;
+}
+
+}  // namespace
+
+TFrameBibleView::TFrameBibleView(TSettings& settings, const TModuleRegistry& registry, TPaneHost& host,
+                                 const TClock& clock, QWidget* parent)
+    : QWidget(parent), settings_(settings), registry_(registry), host_(host), clock_(clock) {
+  setObjectName(QStringLiteral("PanelBibleView"));
+  tabs_ = new QTabBar(this);
+  tabs_->setExpanding(false);
+  tabs_->setDocumentMode(true);
+  tool_bar_ = new QToolBar(this);
+  tool_bar_->setIconSize(QSize(16, 16));
+  frame_ = new TFrameTextView(settings, this);
+
+  ActionBack = MakeAction(this, "Back");
+  ActionBack->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
+  ActionForward = MakeAction(this, "Forward");
+  ActionForward->setIcon(style()->standardIcon(QStyle::SP_ArrowForward));
+  ActionNextChapter = MakeAction(this, "Next Chapter", QKeySequence(Qt::CTRL | Qt::Key_PageDown));
+  ActionPrevChapter = MakeAction(this, "Previous Chapter", QKeySequence(Qt::CTRL | Qt::Key_PageUp));
+  ActionNextBook = MakeAction(this, "Next Book", QKeySequence(Qt::CTRL | Qt::Key_End));
+  ActionPrevBook = MakeAction(this, "Previous Book", QKeySequence(Qt::CTRL | Qt::Key_Home));
+  ActionNextVerse = MakeAction(this, "Scroll Down One Verse", QKeySequence(Qt::CTRL | Qt::Key_Down));
+  ActionPrevVerse = MakeAction(this, "Scroll Up One Verse", QKeySequence(Qt::CTRL | Qt::Key_Up));
+  ActionToggleFootnotes = MakeAction(this, "Show Footnotes");
+  ActionToggleCommentaryLinks = MakeAction(this, "Show Commentary Links");
+  ActionToggleDictionaryLinks = MakeAction(this, "Show Book Reference Links");
+  ActionToggleEditLinks = MakeAction(this, "Show Edit Commentary Links");
+  ActionToggleParaMode = MakeAction(this, "Paragraph Reading Mode");
+  for (QAction* a : {ActionToggleFootnotes, ActionToggleCommentaryLinks, ActionToggleDictionaryLinks,
+                     ActionToggleEditLinks, ActionToggleParaMode}) {
+    a->setCheckable(true);
+  }
+  ActionToggleFootnotes->setIconText(QStringLiteral("Notes"));
+  ActionToggleCommentaryLinks->setIconText(QStringLiteral("Comm."));
+  ActionToggleDictionaryLinks->setIconText(QStringLiteral("Books"));
+  ActionToggleEditLinks->setIconText(QStringLiteral("Edit"));
+  ActionToggleParaMode->setIconText(QString::fromUtf8("\xC2\xB6"));
+  ActionCopySelection = MakeAction(this, "Copy Selected Text");
+  ActionCopyAllVerses = MakeAction(this, "Copy All Verses", QKeySequence(Qt::Key_F8));
+  ActionSearchSelected = MakeAction(this, "Search Bible for Selected Text");
+  ActionMax = MakeAction(this, "Maximize Bible View");
+  ActionMax->setIcon(style()->standardIcon(QStyle::SP_TitleBarMaxButton));
+  ActionProverb = MakeAction(this, "Today's Proverb");
+  // Navigation keys work wherever the focus is in the main window.
+  addActions({ActionNextChapter, ActionPrevChapter, ActionNextBook, ActionPrevBook, ActionNextVerse,
+              ActionPrevVerse, ActionCopyAllVerses});
+
+  back_menu_ = new QMenu(this);
+  forward_menu_ = new QMenu(this);
+  back_button_ = new QToolButton(this);
+  back_button_->setDefaultAction(ActionBack);
+  back_button_->setMenu(back_menu_);
+  back_button_->setPopupMode(QToolButton::MenuButtonPopup);
+  forward_button_ = new QToolButton(this);
+  forward_button_->setDefaultAction(ActionForward);
+  forward_button_->setMenu(forward_menu_);
+  forward_button_->setPopupMode(QToolButton::MenuButtonPopup);
+  book_combo_ = new QComboBox(this);
+  book_combo_->setToolTip(QStringLiteral("Current Book"));
+  book_combo_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  chapter_combo_ = new QComboBox(this);
+  chapter_combo_->setToolTip(QStringLiteral("Current Chapter"));
+  chapter_combo_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+
+  tool_bar_->addWidget(back_button_);
+  tool_bar_->addWidget(forward_button_);
+  tool_bar_->addSeparator();
+  tool_bar_->addWidget(book_combo_);
+  tool_bar_->addWidget(chapter_combo_);
+  tool_bar_->addSeparator();
+  tool_bar_->addAction(ActionToggleFootnotes);
+  tool_bar_->addAction(ActionToggleCommentaryLinks);
+  tool_bar_->addAction(ActionToggleDictionaryLinks);
+  tool_bar_->addAction(ActionToggleEditLinks);
+  tool_bar_->addAction(ActionToggleParaMode);
+  auto* spacer = new QWidget(this);
+  spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  tool_bar_->addWidget(spacer);
+  tool_bar_->addAction(ActionMax);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(tabs_);
+  layout->addWidget(tool_bar_);
+  layout->addWidget(frame_, 1);
+
+  connect(tabs_, &QTabBar::currentChanged, this, &TFrameBibleView::OnTabChanged);
+  connect(book_combo_, &QComboBox::currentIndexChanged, this, &TFrameBibleView::OnBookChanged);
+  connect(chapter_combo_, &QComboBox::currentIndexChanged, this, &TFrameBibleView::OnChapterChanged);
+  connect(ActionBack, &QAction::triggered, this, [this] { GoBack(0); });
+  connect(ActionForward, &QAction::triggered, this, [this] { GoForward(0); });
+  connect(back_menu_, &QMenu::aboutToShow, this, [this] { FillHistoryMenu(back_menu_, true); });
+  connect(forward_menu_, &QMenu::aboutToShow, this, [this] { FillHistoryMenu(forward_menu_, false); });
+  connect(ActionNextChapter, &QAction::triggered, this, &TFrameBibleView::NextChapter);
+  connect(ActionPrevChapter, &QAction::triggered, this, &TFrameBibleView::PrevChapter);
+  connect(ActionNextBook, &QAction::triggered, this, [this] { NextBook(1); });
+  connect(ActionPrevBook, &QAction::triggered, this, [this] { NextBook(-1); });
+  connect(ActionNextVerse, &QAction::triggered, this, &TFrameBibleView::NextVerse);
+  connect(ActionPrevVerse, &QAction::triggered, this, &TFrameBibleView::PrevVerse);
+  connect(ActionToggleFootnotes, &QAction::triggered, this,
+          [this] { ToggleSetting(&TPropertiesBibleView::ShowFootnotes); });
+  connect(ActionToggleCommentaryLinks, &QAction::triggered, this,
+          [this] { ToggleSetting(&TPropertiesBibleView::LinkCommentaries); });
+  connect(ActionToggleDictionaryLinks, &QAction::triggered, this,
+          [this] { ToggleSetting(&TPropertiesBibleView::LinkDictionaries); });
+  connect(ActionToggleEditLinks, &QAction::triggered, this,
+          [this] { ToggleSetting(&TPropertiesBibleView::ShowEditLinks); });
+  connect(ActionToggleParaMode, &QAction::triggered, this, &TFrameBibleView::ToggleParaMode);
+  connect(ActionCopySelection, &QAction::triggered, this, &TFrameBibleView::CopySelection);
+  connect(ActionCopyAllVerses, &QAction::triggered, this, &TFrameBibleView::CopyAllVerses);
+  connect(ActionSearchSelected, &QAction::triggered, this, &TFrameBibleView::SearchSelected);
+  connect(ActionMax, &QAction::triggered, this, [this] { host_.MaximizePane(TPane::kBible); });
+  connect(ActionProverb, &QAction::triggered, this, [this] {
+    if (const TQMBibleModule* b = CurrentBible()) ShowVerse(ProverbOfTheDay(*b, clock_));
+  });
+  connect(frame_->View(), &THtmlView::selectionChanged, this, &TFrameBibleView::UpdateActions);
+}
+
+const TQMBibleModule* TFrameBibleView::CurrentBible() const {
+  const int i = tabs_->currentIndex();
+  if (i < 0 || i >= static_cast<int>(registry_.Bibles.size())) return nullptr;
+  return registry_.Bibles[static_cast<size_t>(i)].get();
+}
+
+void TFrameBibleView::SetUp() {
+  filling_ = true;
+  while (tabs_->count() > 0) tabs_->removeTab(0);
+  for (const auto& b : registry_.Bibles) {
+    const int i = tabs_->addTab(AnsiToDisplay(b->GetBibleAbbrev()));
+    tabs_->setTabToolTip(i, AnsiToDisplay(b->GetBibleTitle()));
+  }
+  tabs_->setCurrentIndex(0);
+  // The bar was laid out empty: let the layout ask for its size again.
+  tabs_->updateGeometry();
+  filling_ = false;
+  FillBooks();
+  history_.recording = true;
+  history_.Clear();
+  TTextViewRenderer& r = frame_->Renderer();
+  r.Paged = false;
+  r.ShowNextChapterLink = true;
+  r.View = settings_.BibleView;
+  r.StrongsData = registry_.StrongsData.get();
+  r.Commentaries = &registry_.Commentaries;
+  r.Books = &registry_.Books;
+  r.EditableCommentaries = &registry_.EditableCommentaries;
+  r.ParagraphMap = registry_.ParagraphMap;
+  frame_->SetCompareBible(nullptr);
+  frame_->SetBible(CurrentBible());
+  frame_->GreekLexicon = registry_.GreekLexicon;
+  frame_->HebrewLexicon = registry_.HebrewLexicon;
+  frame_->LookupBook = registry_.PopupBook;
+  frame_->OnVerseRightClick = [this](const TVerseRightClick& c) { ShowContextMenu(c); };
+  saved_link_commentaries_ = settings_.BibleView.LinkCommentaries;
+  saved_link_dictionaries_ = settings_.BibleView.LinkDictionaries;
+  saved_show_footnotes_ = settings_.BibleView.ShowFootnotes;
+  saved_show_edit_links_ = settings_.BibleView.ShowEditLinks;
+  UpdateActions();
+}
+
+void TFrameBibleView::FillBooks() {
+  const TQMBibleModule* b = CurrentBible();
+  filling_ = true;
+  const int keep = book_combo_->currentIndex();
+  book_combo_->clear();
+  if (b != nullptr) {
+    for (int k = 1; k <= b->BookCount(); ++k) book_combo_->addItem(AnsiToDisplay(b->GetShortBookTitle(k)));
+  }
+  if (keep >= 0 && keep < book_combo_->count()) book_combo_->setCurrentIndex(keep);
+  filling_ = false;
+}
+
+void TFrameBibleView::FillChapters(int book) {
+  const TQMBibleModule* b = CurrentBible();
+  filling_ = true;
+  chapter_combo_->clear();
+  if (b != nullptr) {
+    const int n = b->GetChapterCount(book);
+    for (int c = 1; c <= n; ++c) chapter_combo_->addItem(QString::number(c));
+  }
+  filling_ = false;
+}
+
+int TFrameBibleView::TopVerse() const {
+  const int top = frame_->TopVisibleVerse();
+  return top > 0 ? top : current_verse_;
+}
+
+std::string TFrameBibleView::Reference(int verse, bool long_title) const {
+  const TQMBibleModule* b = CurrentBible();
+  if (b == nullptr) return {};
+  return VerseCaption(*b, verse, long_title);
+}
+
+void TFrameBibleView::ShowVerse(int v) {
+  const TQMBibleModule* bible = CurrentBible();
+  if (bible == nullptr || v < 1 || v > bible->VerseCount()) return;
+  host_.ShowPane(TPane::kBible);
+  history_.RecordMove(current_verse_, TopVerse());
+  int old_book = 0, old_chapter = 0, old_verse = 0;
+  if (current_verse_ > 0) bible->GetVerseRef(current_verse_, old_book, old_chapter, old_verse);
+  int book = 0, chapter = 0, verse = 0;
+  bible->GetVerseRef(v, book, chapter, verse);
+  if (book != old_book) {
+    filling_ = true;
+    book_combo_->setCurrentIndex(book - 1);
+    filling_ = false;
+    FillChapters(book);
+  }
+  if (chapter_combo_->currentIndex() != chapter - 1) {
+    filling_ = true;
+    chapter_combo_->setCurrentIndex(chapter - 1);
+    filling_ = false;
+  }
+  current_verse_ = v;
+  if (book == old_book && chapter == old_chapter) {
+    frame_->ScrollToVerseAnchor(v);
+  } else {
+    chapter_verses_.clear();
+    const int first = bible->GetVerseIndex(book, chapter, 1);
+    const int last = bible->GetVerseIndex(book, chapter, 255);
+    for (int i = first; i <= last && i > 0; ++i) chapter_verses_.push_back(static_cast<uint16_t>(i));
+    frame_->SetBible(bible);
+    frame_->RenderVerses(chapter_verses_, {}, false, false);
+    if (verse != 1) frame_->ScrollToVerseAnchor(v);
+  }
+  if (const TQMBibleModule* ref = registry_.ReferenceBible) {
+    char buf[200];
+    std::snprintf(buf, sizeof buf, "%s %d:%d", ref->GetLongBookTitle(book).c_str(), chapter, verse);
+    host_.SetQuickJumpText(buf);
+  }
+  UpdateActions();
+}
+
+void TFrameBibleView::ForcedRedraw() {
+  frame_->Renderer().View = settings_.BibleView;
+  const int top = TopVerse();
+  current_verse_ = -1;
+  ShowVerse(top);
+}
+
+void TFrameBibleView::OnTabChanged(int) {
+  if (filling_) return;
+  FillBooks();
+  frame_->SetBible(CurrentBible());
+  if (current_verse_ != 0) {
+    const int top = TopVerse();
+    current_verse_ = 0;
+    ShowVerse(top);
+  }
+  UpdateActions();
+}
+
+void TFrameBibleView::SelectBible(const TQMBibleModule* bible) {
+  for (size_t i = 0; i < registry_.Bibles.size(); ++i) {
+    if (registry_.Bibles[i].get() == bible) {
+      if (tabs_->currentIndex() != static_cast<int>(i)) tabs_->setCurrentIndex(static_cast<int>(i));
+      return;
+    }
+  }
+}
+
+void TFrameBibleView::SetCompareVersion(int position) {
+  const TQMBibleModule* chosen = nullptr;
+  if (position >= 0 && position < static_cast<int>(registry_.Bibles.size())) {
+    chosen = registry_.Bibles[static_cast<size_t>(position)].get();
+  }
+  if (chosen == frame_->CompareBible()) chosen = nullptr;  // the compare Bible itself clears it
+  if (chosen == frame_->CompareBible()) return;
+  frame_->SetCompareBible(chosen);
+  ForcedRedraw();
+}
+
+void TFrameBibleView::OnBookChanged(int index) {
+  if (filling_ || index < 0) return;
+  if (const TQMBibleModule* b = CurrentBible()) ShowVerse(b->GetVerseIndex(index + 1, 1, 1));
+}
+
+void TFrameBibleView::OnChapterChanged(int index) {
+  if (filling_ || index < 0) return;
+  if (const TQMBibleModule* b = CurrentBible()) {
+    ShowVerse(b->GetVerseIndex(book_combo_->currentIndex() + 1, index + 1, 1));
+  }
+}
+
+void TFrameBibleView::NextChapter() {
+  const TQMBibleModule* b = CurrentBible();
+  if (b == nullptr || chapter_verses_.empty()) return;
+  if (chapter_verses_.back() >= b->VerseCount()) ShowVerse(1);
+  else ShowVerse(chapter_verses_.back() + 1);
+}
+
+void TFrameBibleView::PrevChapter() {
+  const TQMBibleModule* b = CurrentBible();
+  if (b == nullptr || chapter_verses_.empty()) return;
+  if (chapter_verses_.front() <= 1) ShowVerse(b->VerseCount());
+  else ShowVerse(chapter_verses_.front() - 1);
+}
+
+void TFrameBibleView::NextBook(int step) {
+  const int n = book_combo_->count();
+  if (n == 0) return;
+  const int next = ((book_combo_->currentIndex() + step) % n + n) % n;
+  book_combo_->setCurrentIndex(next);  // acts as a book change
+}
+
+void TFrameBibleView::NextVerse() {
+  const TQMBibleModule* b = CurrentBible();
+  if (b == nullptr) return;
+  const int top = TopVerse();
+  if (top >= 1 && top < b->VerseCount()) ShowVerse(top + 1);
+}
+
+void TFrameBibleView::PrevVerse() {
+  const TQMBibleModule* b = CurrentBible();
+  if (b == nullptr) return;
+  const int top = TopVerse();
+  int book = 0, chapter = 0, verse = 0;
+  b->GetVerseRef(top, book, chapter, verse);
+  if (verse > 1) ShowVerse(top - 1);
+}
+
+void TFrameBibleView::GoBack(int k) {
+  if (k < 0 || static_cast<size_t>(k) >= history_.back().size()) return;
+  const int target = history_.GoBack(static_cast<size_t>(k), TopVerse());
+  history_.recording = false;
+  ShowVerse(target);
+  history_.recording = true;
+  UpdateActions();
+}
+
+void TFrameBibleView::GoForward(int k) {
+  if (k < 0 || static_cast<size_t>(k) >= history_.forward().size()) return;
+  const int target = history_.GoForward(static_cast<size_t>(k), TopVerse());
+  history_.recording = false;
+  ShowVerse(target);
+  history_.recording = true;
+  UpdateActions();
+}
+
+void TFrameBibleView::FillHistoryMenu(QMenu* menu, bool back) {
+  menu->clear();
+  const TQMBibleModule* b = CurrentBible();
+  if (b == nullptr) return;
+  const auto& list = back ? history_.back() : history_.forward();
+  for (size_t i = 0; i < list.size(); ++i) {
+    int book = 0, chapter = 0, verse = 0;
+    b->GetVerseRef(list[i], book, chapter, verse);
+    char buf[120];
+    if (verse == 1) std::snprintf(buf, sizeof buf, "%s %d", b->GetShortBookTitle(book).c_str(), chapter);
+    else std::snprintf(buf, sizeof buf, "%s %d:%d", b->GetShortBookTitle(book).c_str(), chapter, verse);
+    QAction* a = menu->addAction(AnsiToDisplay(buf));
+    const int k = static_cast<int>(i);
+    connect(a, &QAction::triggered, this, [this, k, back] { back ? GoBack(k) : GoForward(k); });
+  }
+}
+
+void TFrameBibleView::ToggleSetting(bool TPropertiesBibleView::*field) {
+  settings_.BibleView.*field = !(settings_.BibleView.*field);
+  settings_.BibleView.ParaMode = false;
+  ForcedRedraw();
+  UpdateActions();
+}
+
+void TFrameBibleView::ToggleParaMode() {
+  TPropertiesBibleView& v = settings_.BibleView;
+  if (!v.ParaMode) {
+    saved_link_commentaries_ = v.LinkCommentaries;
+    saved_link_dictionaries_ = v.LinkDictionaries;
+    saved_show_footnotes_ = v.ShowFootnotes;
+    saved_show_edit_links_ = v.ShowEditLinks;
+    v.LinkCommentaries = v.LinkDictionaries = v.ShowFootnotes = v.ShowEditLinks = false;
+    v.ParaMode = true;
+  } else {
+    v.LinkCommentaries = saved_link_commentaries_;
+    v.LinkDictionaries = saved_link_dictionaries_;
+    v.ShowFootnotes = saved_show_footnotes_;
+    v.ShowEditLinks = saved_show_edit_links_;
+    v.ParaMode = false;
+  }
+  ForcedRedraw();
+  UpdateActions();
+}
+
+void TFrameBibleView::UpdateActions() {
+  const TPropertiesBibleView& v = settings_.BibleView;
+  const TQMBibleModule* b = CurrentBible();
+  const TQMBibleModule* c = frame_->CompareBible();
+  ActionBack->setEnabled(!history_.back().empty());
+  ActionForward->setEnabled(!history_.forward().empty());
+  ActionToggleFootnotes->setEnabled((b != nullptr && b->HasFootnotes()) || (c != nullptr && c->HasFootnotes()));
+  ActionToggleCommentaryLinks->setEnabled(!registry_.Commentaries.empty());
+  ActionToggleDictionaryLinks->setEnabled(!registry_.Books.empty());
+  ActionToggleEditLinks->setEnabled(!registry_.EditableCommentaries.empty());
+  ActionToggleFootnotes->setChecked(v.ShowFootnotes);
+  ActionToggleCommentaryLinks->setChecked(v.LinkCommentaries);
+  ActionToggleDictionaryLinks->setChecked(v.LinkDictionaries);
+  ActionToggleEditLinks->setChecked(v.ShowEditLinks);
+  ActionToggleParaMode->setChecked(v.ParaMode);
+  const bool selected = frame_->View()->HasSelection();
+  ActionCopySelection->setEnabled(selected);
+  ActionSearchSelected->setEnabled(selected);
+  ActionCopyAllVerses->setEnabled(!chapter_verses_.empty());
+  ActionMax->setEnabled(host_.CanMaximizePane(TPane::kBible));
+}
+
+void TFrameBibleView::CopySelection() { frame_->View()->CopySelection(); }
+
+void TFrameBibleView::CopyAllVerses() {
+  const TQMBibleModule* b = CurrentBible();
+  if (b == nullptr || chapter_verses_.empty()) return;
+  host_.CopyText(ChapterCopyText(chapter_verses_.front(), chapter_verses_.back(), *b, settings_,
+                                 registry_.StrongsData.get(), settings_.BibleView.ShowFootnotes));
+}
+
+void TFrameBibleView::SearchSelected() {
+  host_.SearchBibleFor(SearchTextFromSelection(frame_->View()->SelectedText()), nullptr);
+}
+
+QMenu* TFrameBibleView::BuildContextMenu(const TVerseRightClick& click) {
+  UpdateActions();
+  const TQMBibleModule* bible = CurrentBible();
+  delete context_menu_;
+  context_menu_ = new QMenu(this);
+  if (bible == nullptr) return context_menu_;
+  TVerseMenuParts parts;
+  parts.bible = bible;
+  parts.click = click;
+  parts.registry = &registry_;
+  parts.settings = &settings_;
+  parts.host = &host_;
+  parts.copy_selection = ActionCopySelection;
+  parts.search_selected = ActionSearchSelected;
+  parts.copy_all = {ActionCopyAllVerses};
+  parts.from_through = true;
+  parts.compare_enabled = registry_.Bibles.size() >= 2 && !settings_.BibleView.ParaMode;
+  parts.compare_current = frame_->CompareBible();
+  parts.on_compare = [this](int position) { SetCompareVersion(position); };
+  parts.toggles = {ActionToggleFootnotes, ActionToggleCommentaryLinks, ActionToggleDictionaryLinks,
+                   ActionToggleEditLinks};
+  parts.after_toggles = {ActionToggleParaMode};
+  parts.navigation = {ActionNextChapter, ActionPrevChapter, ActionNextBook,
+                      ActionPrevBook,    ActionNextVerse,   ActionPrevVerse};
+  BuildVerseContextMenu(context_menu_, parts);
+  return context_menu_;
+}
+
+void TFrameBibleView::ShowContextMenu(const TVerseRightClick& click) {
+  BuildContextMenu(click)->popup(click.global_pos);
+}
+
+}  // namespace qm::gui

@@ -1,0 +1,146 @@
+// TFrameBibleView: the Bible pane. One tab per Bible, a tool bar with back
+// and forward history (with drop-down lists), book and chapter selectors,
+// the display toggles and Maximize, and the Bible text frame below. Every
+// request in the program to go to a verse ends in ShowVerse.
+//
+// The pane reads and changes the Bible pane record of the settings (its
+// toggles) and copies it into its frame before every redraw. Modules belong
+// to the registry; the pane keeps references.
+#pragma once
+
+#include <QWidget>
+#include <string>
+
+#include "core/refs/verse_sets.h"
+#include "gui/panes/bible_history.h"
+#include "gui/panes/frame_text_view.h"
+
+class QAction;
+class QComboBox;
+class QMenu;
+class QTabBar;
+class QToolBar;
+class QToolButton;
+
+namespace qm {
+class TClock;
+class TModuleRegistry;
+struct TSettings;
+}  // namespace qm
+
+namespace qm::gui {
+
+class TPaneHost;
+
+class TFrameBibleView : public QWidget {
+  Q_OBJECT
+
+ public:
+  TFrameBibleView(TSettings& settings, const TModuleRegistry& registry, TPaneHost& host, const TClock& clock,
+                  QWidget* parent = nullptr);
+  TFrameBibleView(const TFrameBibleView&) = delete;
+  TFrameBibleView& operator=(const TFrameBibleView&) = delete;
+
+  // Set-up once the modules are open: tabs, books, frame settings.
+  void SetUp();
+
+  // The navigation primitive.
+  void ShowVerse(int verse);
+  // Makes a Bible the pane's Bible (as a tab change).
+  void SelectBible(const TQMBibleModule* bible);
+  // -1 clears the compare Bible, else the position in Bibles; choosing the
+  // compare Bible itself clears it too. A change forces a redraw.
+  void SetCompareVersion(int bible_position);
+  // Copies the settings record into the frame and shows the top verse again.
+  void ForcedRedraw();
+
+  const TQMBibleModule* CurrentBible() const;
+  const TQMBibleModule* CompareBible() const { return frame_->CompareBible(); }
+  int CurrentVerse() const { return current_verse_; }
+  int TopVerse() const;
+  const TVerseList& ChapterVerses() const { return chapter_verses_; }
+  const TBibleHistory& History() const { return history_; }
+  TFrameTextView* Frame() const { return frame_; }
+  QComboBox* BookCombo() const { return book_combo_; }
+  QComboBox* ChapterCombo() const { return chapter_combo_; }
+  QTabBar* Tabs() const { return tabs_; }
+
+  // History moves (k = position in the drop-down list, 0 = the button).
+  void GoBack(int k);
+  void GoForward(int k);
+
+  // Commands.
+  QAction* ActionBack;
+  QAction* ActionForward;
+  QAction* ActionNextChapter;
+  QAction* ActionPrevChapter;
+  QAction* ActionNextBook;
+  QAction* ActionPrevBook;
+  QAction* ActionNextVerse;
+  QAction* ActionPrevVerse;
+  QAction* ActionToggleFootnotes;
+  QAction* ActionToggleCommentaryLinks;
+  QAction* ActionToggleDictionaryLinks;
+  QAction* ActionToggleEditLinks;
+  QAction* ActionToggleParaMode;
+  QAction* ActionCopySelection;
+  QAction* ActionCopyAllVerses;
+  QAction* ActionSearchSelected;
+  QAction* ActionMax;
+  QAction* ActionProverb;
+
+  // Recomputes enabled and checked states (menus call it before opening).
+  void UpdateActions();
+
+  // The context menu for a right click on verse v (built, not shown).
+  QMenu* BuildContextMenu(const TVerseRightClick& click);
+
+ private:
+  void OnTabChanged(int index);
+  void OnBookChanged(int index);
+  void OnChapterChanged(int index);
+  void FillBooks();
+  void FillChapters(int book);
+  void ToggleSetting(bool TPropertiesBibleView::*field);
+  void ToggleParaMode();
+  void NextChapter();
+  void PrevChapter();
+  void NextBook(int step);
+  void NextVerse();
+  void PrevVerse();
+  void CopySelection();
+  void CopyAllVerses();
+  void SearchSelected();
+  void ShowContextMenu(const TVerseRightClick& click);
+  void FillHistoryMenu(QMenu* menu, bool back);
+  std::string Reference(int verse, bool long_title) const;
+
+  TSettings& settings_;
+  const TModuleRegistry& registry_;
+  TPaneHost& host_;
+  const TClock& clock_;
+
+  QTabBar* tabs_;
+  QToolBar* tool_bar_;
+  QToolButton* back_button_;
+  QToolButton* forward_button_;
+  QComboBox* book_combo_;
+  QComboBox* chapter_combo_;
+  TFrameTextView* frame_;
+  QMenu* back_menu_;
+  QMenu* forward_menu_;
+  QMenu* context_menu_ = nullptr;
+
+  int current_verse_ = 0;
+  TVerseList chapter_verses_;
+  TBibleHistory history_;
+  bool filling_ = false;  // combo boxes are being filled by code
+
+  // The four link and footnote flags as they were before paragraph mode.
+  bool saved_link_commentaries_ = false;
+  bool saved_link_dictionaries_ = false;
+  bool saved_show_footnotes_ = false;
+  bool saved_show_edit_links_ = false;
+};
+
+}  // namespace qm::gui

@@ -1,0 +1,52 @@
+// The right-click menu of the Bible text frames, shared by the Bible pane
+// and the verse list pane: copy items, searches, Strong's searches, the
+// version and compare-version submenus, Set Bookmark, then the pane's
+// toggles and commands. Items that lead to panes not built yet (topic
+// guide, commentaries, books) are left out.
+#pragma once
+
+#include <QList>
+#include <functional>
+#include <vector>
+
+#include "gui/panes/frame_text_view.h"
+
+class QAction;
+class QMenu;
+
+namespace qm {
+class TModuleRegistry;
+}
+
+namespace qm::gui {
+
+class TPaneHost;
+
+struct TVerseMenuParts {
+  const TQMBibleModule* bible = nullptr;  // the pane's Bible (titles, copy)
+  TVerseRightClick click;
+  const TModuleRegistry* registry = nullptr;
+  const TSettings* settings = nullptr;
+  TPaneHost* host = nullptr;
+
+  QAction* copy_selection = nullptr;
+  QAction* search_selected = nullptr;
+  QList<QAction*> copy_all;  // after "Copy <verse>" (and "Copy from")
+  bool from_through = false;    // the Bible pane's "Copy from ... through verse"
+  bool strongs_greek_first = false;
+
+  // "Version" submenu (verse list): set when shown.
+  std::function<void(int)> on_version;
+  // "Compare Version" submenu.
+  bool compare_enabled = false;
+  const TQMBibleModule* compare_current = nullptr;
+  std::function<void(int)> on_compare;  // position in Bibles, -1 for "None"
+
+  QList<QAction*> toggles;
+  QList<QAction*> after_toggles;  // paragraph mode (Bible pane)
+  QList<QAction*> navigation;
+};
+
+void BuildVerseContextMenu(QMenu* menu, const TVerseMenuParts& parts);
+
+}  // namespace qm::gui

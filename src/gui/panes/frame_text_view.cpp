@@ -1,0 +1,181 @@
+#include "gui/panes/frame_text_view.h"
+
+#include <QVBoxLayout>
+
+#include "core/render/link_hints.h"
+#include "core/render/link_target.h"
+#include "core/render/text_ops.h"
+#include "gui/html/html_view.h"
+
+namespace qm::gui {
+
+TFrameTextView::TFrameTextView(const TSettings& settings, QWidget* parent)
+    : QWidget(parent), settings_(settings), renderer_(settings), view_(new THtmlView(this)) {
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(view_);
+  setFocusProxy(view_);
+  connect(view_, &THtmlView::LinkHovered, this, &TFrameTextView::OnHover);
+  connect(view_, &THtmlView::LinkClicked, this, &TFrameTextView::OnClick);
+  connect(view_, &THtmlView::MouseMoved, this, [this] {
+    if (view_->Hint().empty()) view_->SetHint("");
+  });
+  connect(view_, &THtmlView::RightClicked, this, &TFrameTextView::OnRightClick);
+  connect(view_, &THtmlView::DoubleClicked, this, &TFrameTextView::OnDoubleClick);
+}
+
+void TFrameTextView::ApplyBackground() {
+  const TPropertiesBibleView& v = renderer_.View;
+  view_->SetDefaults(v.MainFont, v.MainSize, SettingsColor(v.BackgroundColor), SettingsColor(v.TextColor));
+}
+
+int TFrameTextView::RenderVerses(const TVerseList& verses, const TKeyArray& keys, bool case_sensitive,
+                                 bool show_references) {
+  if (renderer_.Bible() == nullptr) return 0;
+  ApplyBackground();
+  view_->ShowTextNow("Loading...");
+  const int count = renderer_.RenderVerses(verses, keys, case_sensitive, show_references);
+  LoadDocument();
+  return count;
+}
+
+int TFrameTextView::RenderPage(int first_shown) {
+  if (renderer_.Bible() == nullptr) return 0;
+  ApplyBackground();
+  view_->ShowTextNow("Loading...");
+  const int count = renderer_.RenderPage(first_shown);
+  LoadDocument();
+  return count;
+}
+
+void TFrameTextView::LoadDocument() {
+  view_->SetHint("");
+  view_->LoadHtml(renderer_.Document());
+}
+
+int TFrameTextView::VerseStart(int verse) const {
+  return view_->AnchorPosition(TTextViewRenderer::VerseAnchor(verse));
+}
+
+void TFrameTextView::ScrollToVerseAnchor(int verse) {
+  view_->ScrollToAnchorName(TTextViewRenderer::VerseAnchor(verse));
+}
+
+void TFrameTextView::GoToVerse(int verse) {
+  const int start = VerseStart(verse);
+  if (start < 0) return;
+  int length = 0;
+  if (verse > 0 && static_cast<size_t>(verse) < renderer_.VersePositions.size()) {
+    length = renderer_.VersePositions[static_cast<size_t>(verse)].LabelLength;
+  }
+  view_->SetSelection(start, length);
+  if (!view_->isVisible()) {
+    // Positions on screen are only known once laid out at the final size.
+    view_->ScrollToAnchorName(TTextViewRenderer::VerseAnchor(verse));
+    return;
+  }
+  const int y = view_->CaretY();
+  const int top = view_->ScrollPos();
+  const int height = view_->ClientHeight();
+  if (y >= top && y <= top + height - 20) return;
+  view_->SetScrollPos(y - height / 2);
+}
+
+int TFrameTextView::TopVisibleVerse() const {
+  const int top = view_->ScrollPos();
+  const TVerseList& list = renderer_.Verses();
+  const int first = renderer_.Paged ? std::max(renderer_.FirstShown, 0) : 0;
+  const int last = renderer_.Paged ? renderer_.LastShown : static_cast<int>(list.size()) - 1;
+  for (int i = first; i <= last && i < static_cast<int>(list.size()); ++i) {
+    const int v = list[static_cast<size_t>(i)];
+    if (v == kVerseListGap) continue;
+    const int start = VerseStart(v);
+    if (start < 0) continue;
+    const int y = view_->PositionY(start);
+    if (y >= 0 && y >= top) return v;
+  }
+  return -1;
+}
+
+int TFrameTextView::VerseAtPosition(int display_position) const {
+  const TVerseList& list = renderer_.Verses();
+  if (list.empty()) return 0;
+  const int first = std::clamp(renderer_.FirstShown, 0, static_cast<int>(list.size()) - 1);
+  const int last = std::clamp(renderer_.LastShown, first, static_cast<int>(list.size()) - 1);
+  int i = first;
+  for (; i <= last; ++i) {
+    const int v = list[static_cast<size_t>(i)];
+    if (v == kVerseListGap) continue;
+    const int start = VerseStart(v);
+    if (start > display_position) break;
+  }
+  i = std::max(i - 1, first);
+  while (i > 0 && list[static_cast<size_t>(i)] == kVerseListGap) --i;
+  // A page that starts with gap lines: the first verse after them.
+  while (i < last && list[static_cast<size_t>(i)] == kVerseListGap) ++i;
+  const int v = list[static_cast<size_t>(i)];
+  return v == kVerseListGap ? 0 : v;
+}
+
+std::string TFrameTextView::HintFor(const std::string& target) const {
+  TBibleHintSources sources;
+  sources.StrongsData = renderer_.StrongsData;
+  sources.HebrewLexicon = HebrewLexicon;
+  sources.GreekLexicon = GreekLexicon;
+  sources.Commentaries = renderer_.Commentaries;
+  sources.Books = renderer_.Books;
+  sources.EditableCommentaries = renderer_.EditableCommentaries;
+  return BibleLinkHint(target, sources);
+}
+
+void TFrameTextView::OnHover(const std::string& target) {
+  if (target.empty()) {
+    view_->SetHint("");
+    return;
+  }
+  TLinkTarget t;
+  if (!SplitLinkTarget(target, &t)) return;
+  view_->SetHint(HintFor(target), THtmlView::kLinkHintPauseMs, THtmlView::kLinkHintHideMs);
+}
+
+void TFrameTextView::OnClick(const std::string& target) {
+  TLinkTarget t;
+  if (!SplitLinkTarget(target, &t)) return;
+  int32_t a = 0, b = 0;
+  if (t.Scheme == "h" || t.Scheme == "g") {
+    const TQMDictionaryModule* lexicon = t.Scheme == "h" ? HebrewLexicon : GreekLexicon;
+    if (lexicon != nullptr && ParseLinkInt(t.Data, &a)) Q_EMIT LexiconEntryRequested(lexicon, a - 1);
+  } else if (t.Scheme == "lp") {
+    if (ParseLinkInt(t.Data, &a)) Q_EMIT VerseLinkClicked(a, !renderer_.ShowNextChapterLink);
+  } else if (t.Scheme == "pn") {
+    if (ParseLinkInt(t.Data, &a)) RenderPage(a);
+  } else if (t.Scheme == "lc") {
+    if (ParseLinkIntPair(t.Data, &a, &b)) Q_EMIT CommentaryLinkClicked(a, b);
+  } else if (t.Scheme == "ec") {
+    if (ParseLinkIntPair(t.Data, &a, &b)) Q_EMIT EditLinkClicked(a, b);
+  } else if (t.Scheme == "ld") {
+    if (ParseLinkIntPair(t.Data, &a, &b)) Q_EMIT BookLinkClicked(a, b);
+  }
+}
+
+void TFrameTextView::OnRightClick(const std::string& link, const std::string& word, const std::string& selection,
+                                  int caret, const QPoint& global_pos) {
+  if (!OnVerseRightClick || renderer_.Verses().empty()) return;
+  TVerseRightClick click;
+  click.link = link;
+  click.word = word;
+  click.selection = selection;
+  click.verse = VerseAtPosition(caret);
+  click.global_pos = global_pos;
+  if (click.verse > 0) OnVerseRightClick(click);
+}
+
+void TFrameTextView::OnDoubleClick(const std::string& word) {
+  if (!settings_.PopupKJBC || LookupBook == nullptr) return;
+  const std::string w(Trim(word));
+  if (w.empty()) return;
+  const int k = LookupBook->IndexOfTitle(w);
+  if (k >= 0) Q_EMIT LookupRequested(LookupBook, k);
+}
+
+}  // namespace qm::gui

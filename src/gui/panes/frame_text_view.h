@@ -1,0 +1,111 @@
+// TFrameTextView: the Bible text frame of the Bible pane and the verse list
+// pane. It owns one THtmlView and the core's TTextViewRenderer, loads the
+// documents the renderer builds, scrolls to and selects verses, and handles
+// the links, hints, right clicks and double clicks of the Bible text:
+//
+//   h:n / g:n   hover: the Strong's hint; click: LexiconEntryRequested
+//               with the lexicon and entry n - 1 (nothing without lexicon)
+//   lp:v        click: VerseLinkClicked(v, select) where select is true in
+//               a frame that is not the Bible pane's own (the Bible pane's
+//               frame then selects the label)
+//   pn:p        click: the page starting at list position p, rendered here
+//   lc:j,p      hover: the commentary's title; click: CommentaryLinkClicked
+//   ec:j,p      hover: "Edit <title> on this verse"; click: EditLinkClicked
+//   ld:j,v      hover: the book's referring entries; click: BookLinkClicked
+// Hints of other links are empty; leaving a link clears the hint.
+//
+// Positions: a verse's place on screen is the position of its anchor
+// ("#" + verse index), which is where the renderer's SourcePos points.
+//
+// The modules and the settings are not owned and outlive the frame.
+#pragma once
+
+#include <QWidget>
+#include <functional>
+#include <string>
+
+#include "core/modules/book_module.h"
+#include "core/render/text_view_renderer.h"
+#include "core/shell/settings.h"
+
+namespace qm::gui {
+
+class THtmlView;
+
+// What a right click in the frame reports to the owning pane.
+struct TVerseRightClick {
+  std::string link;       // target of the link under the mouse, or ""
+  std::string word;       // the word under the mouse
+  std::string selection;  // the selected text
+  int verse = 0;          // the verse under the caret
+  QPoint global_pos;
+};
+
+class TFrameTextView : public QWidget {
+  Q_OBJECT
+
+ public:
+  TFrameTextView(const TSettings& settings, QWidget* parent = nullptr);
+  TFrameTextView(const TFrameTextView&) = delete;
+  TFrameTextView& operator=(const TFrameTextView&) = delete;
+
+  TTextViewRenderer& Renderer() { return renderer_; }
+  const TTextViewRenderer& Renderer() const { return renderer_; }
+  THtmlView* View() const { return view_; }
+
+  void SetBible(const TQMBibleModule* module) { renderer_.SetBible(module); }
+  void SetCompareBible(const TQMBibleModule* module) { renderer_.SetCompareBible(module); }
+  const TQMBibleModule* Bible() const { return renderer_.Bible(); }
+  const TQMBibleModule* CompareBible() const { return renderer_.CompareBible(); }
+
+  // Hands the view settings to the display as defaults, shows "Loading...",
+  // builds the document and loads it. Returns the number of verses shown.
+  int RenderVerses(const TVerseList& verses, const TKeyArray& keys, bool case_sensitive, bool show_references);
+  // Renders the page that starts at list position first_shown again.
+  int RenderPage(int first_shown);
+  // Only the display's background (a redraw without a list).
+  void ApplyBackground();
+
+  void ScrollToVerseAnchor(int verse);
+  // Selects the verse's label and scrolls it into view when it is not.
+  void GoToVerse(int verse);
+  // The first verse of the list whose start lies at or below the top of the
+  // visible area, or -1.
+  int TopVisibleVerse() const;
+  // The verse under a display position, by the right-click rule; 0 when the
+  // list is empty.
+  int VerseAtPosition(int display_position) const;
+
+  // Set by the owner.
+  const TQMDictionaryModule* GreekLexicon = nullptr;
+  const TQMDictionaryModule* HebrewLexicon = nullptr;
+  const TQMDictionaryModule* LookupBook = nullptr;
+  std::function<void(const TVerseRightClick&)> OnVerseRightClick;
+
+  // The hint shown for a link target (empty for none), as the hover sets it.
+  std::string HintFor(const std::string& target) const;
+
+ Q_SIGNALS:
+  void VerseLinkClicked(int verse, bool select_label);
+  void LexiconEntryRequested(const qm::TQMDictionaryModule* lexicon, int entry);
+  void CommentaryLinkClicked(int commentary, int position);
+  void EditLinkClicked(int commentary, int position);
+  void BookLinkClicked(int book, int verse);
+  void LookupRequested(const qm::TQMDictionaryModule* book, int entry);
+
+ private:
+  void LoadDocument();
+  void OnHover(const std::string& target);
+  void OnClick(const std::string& target);
+  void OnRightClick(const std::string& link, const std::string& word, const std::string& selection, int caret,
+                    const QPoint& global_pos);
+  void OnDoubleClick(const std::string& word);
+  int VerseStart(int verse) const;
+
+  const TSettings& settings_;
+  TTextViewRenderer renderer_;
+  THtmlView* view_;
+  int pending_goto_ = 0;
+};
+
+}  // namespace qm::gui

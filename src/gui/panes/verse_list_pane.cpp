@@ -1,0 +1,224 @@
+#include "gui/panes/verse_list_pane.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTabBar>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "core/export/verse_format.h"
+#include "core/shell/module_registry.h"
+#include "gui/html/html_text.h"
+#include "gui/html/html_view.h"
+#include "gui/panes/context_menu.h"
+#include "gui/panes/pane_host.h"
+#include "gui/panes/verse_copy.h"
+
+namespace qm::gui {
+
+TFrameVerseListView::TFrameVerseListView(TSettings& settings, const TModuleRegistry& registry, TPaneHost& host,
+                                         QWidget* parent)
+    : QWidget(parent), settings_(settings), registry_(registry), host_(host) {
+  setObjectName(QStringLiteral("PanelVerseList"));
+  tabs_ = new QTabBar(this);
+  tabs_->setDocumentMode(true);
+  tabs_->setExpanding(false);
+  tabs_->addTab(QStringLiteral("Verse List"));
+  tool_bar_ = new QToolBar(this);
+  tool_bar_->setIconSize(QSize(16, 16));
+  frame_ = new TFrameTextView(settings, this);
+  status_ = new QStatusBar(this);
+  status_->setSizeGripEnabled(false);
+  const int widths[3] = {48, 50, 50};
+  for (int i = 0; i < 3; ++i) {
+    panels_[i] = new QLabel(this);
+    panels_[i]->setMinimumWidth(widths[i]);
+    status_->addWidget(panels_[i], i == 2 ? 1 : 0);
+  }
+
+  auto make = [this](const char* caption, const QKeySequence& key = {}) {
+    auto* a = new QAction(QString::fromUtf8(caption), this);
+    if (!key.isEmpty()) a->setShortcut(key);
+    return a;
+  };
+  ActionToggleFootnotes = make("Show Footnotes");
+  ActionToggleCommentaryLinks = make("Show Commentary Links");
+  ActionToggleDictionaryLinks = make("Show Book Reference Links");
+  ActionToggleEditLinks = make("Show Edit Commentary Links");
+  ActionToggleFootnotes->setIconText(QStringLiteral("Notes"));
+  ActionToggleCommentaryLinks->setIconText(QStringLiteral("Comm."));
+  ActionToggleDictionaryLinks->setIconText(QStringLiteral("Books"));
+  ActionToggleEditLinks->setIconText(QStringLiteral("Edit"));
+  for (QAction* a : {ActionToggleFootnotes, ActionToggleCommentaryLinks, ActionToggleDictionaryLinks,
+                     ActionToggleEditLinks}) {
+    a->setCheckable(true);
+  }
+  ActionCopySelection = make("Copy Selected Text");
+  ActionCopyAll = make("Copy All Verses from Verse List", QKeySequence(Qt::Key_F7));
+  ActionCopyRefs = make("Copy All References", QKeySequence(Qt::SHIFT | Qt::Key_F7));
+  ActionSearchSelected = make("Search Bible for Selected Text");
+  ActionMax = make("Maximize Verse List View");
+  ActionMax->setIcon(style()->standardIcon(QStyle::SP_TitleBarMaxButton));
+  addActions({ActionCopyAll, ActionCopyRefs});
+
+  tool_bar_->addAction(ActionToggleFootnotes);
+  tool_bar_->addAction(ActionToggleCommentaryLinks);
+  tool_bar_->addAction(ActionToggleDictionaryLinks);
+  tool_bar_->addAction(ActionToggleEditLinks);
+  auto* spacer = new QWidget(this);
+  spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  tool_bar_->addWidget(spacer);
+  tool_bar_->addAction(ActionMax);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(tabs_);
+  layout->addWidget(tool_bar_);
+  layout->addWidget(frame_, 1);
+  layout->addWidget(status_);
+
+  connect(ActionToggleFootnotes, &QAction::triggered, this,
+          [this] { Toggle(&TPropertiesBibleView::ShowFootnotes); });
+  connect(ActionToggleCommentaryLinks, &QAction::triggered, this,
+          [this] { Toggle(&TPropertiesBibleView::LinkCommentaries); });
+  connect(ActionToggleDictionaryLinks, &QAction::triggered, this,
+          [this] { Toggle(&TPropertiesBibleView::LinkDictionaries); });
+  connect(ActionToggleEditLinks, &QAction::triggered, this,
+          [this] { Toggle(&TPropertiesBibleView::ShowEditLinks); });
+  connect(ActionCopySelection, &QAction::triggered, this, [this] { frame_->View()->CopySelection(); });
+  connect(ActionCopyAll, &QAction::triggered, this, &TFrameVerseListView::CopyAll);
+  connect(ActionCopyRefs, &QAction::triggered, this, &TFrameVerseListView::CopyRefs);
+  connect(ActionSearchSelected, &QAction::triggered, this, [this] {
+    host_.SearchBibleFor(SearchTextFromSelection(frame_->View()->SelectedText()), nullptr);
+  });
+  connect(ActionMax, &QAction::triggered, this, [this] { host_.MaximizePane(TPane::kVerseList); });
+  connect(frame_->View(), &THtmlView::selectionChanged, this, &TFrameVerseListView::UpdateActions);
+}
+
+void TFrameVerseListView::SetUp() {
+  TTextViewRenderer& r = frame_->Renderer();
+  r.View = settings_.VerseListView;
+  r.StrongsData = registry_.StrongsData.get();
+  r.Commentaries = &registry_.Commentaries;
+  r.Books = &registry_.Books;
+  r.EditableCommentaries = &registry_.EditableCommentaries;
+  r.ParagraphMap = registry_.ParagraphMap;
+  frame_->GreekLexicon = registry_.GreekLexicon;
+  frame_->HebrewLexicon = registry_.HebrewLexicon;
+  frame_->LookupBook = registry_.PopupBook;
+  frame_->OnVerseRightClick = [this](const TVerseRightClick& c) { BuildContextMenu(c)->popup(c.global_pos); };
+  SetBible(registry_.ReferenceBible);
+  UpdateActions();
+}
+
+void TFrameVerseListView::SetBible(const TQMBibleModule* bible) {
+  frame_->Renderer().ShowNextChapterLink = false;
+  frame_->SetBible(bible);
+  const QString abbrev = bible ? AnsiToDisplay(bible->GetBibleAbbrev()) : QString();
+  panels_[0]->setText(abbrev);
+  panels_[0]->setFixedWidth(std::max(48, panels_[0]->fontMetrics().horizontalAdvance(abbrev) + 12));
+}
+
+void TFrameVerseListView::SetCompareBible(const TQMBibleModule* bible) { frame_->SetCompareBible(bible); }
+
+void TFrameVerseListView::ShowVerseList(const TVerseList& verses, const TKeyArray& keys,
+                                        const std::string& description, bool case_sensitive) {
+  host_.ShowPane(TPane::kVerseList);
+  TTextViewRenderer& r = frame_->Renderer();
+  r.Paged = true;
+  r.FirstShown = 0;
+  r.View = settings_.VerseListView;
+  frame_->RenderVerses(verses, keys, case_sensitive, true);
+  const auto count = std::count_if(verses.begin(), verses.end(), [](uint16_t v) { return v != kVerseListGap; });
+  panels_[1]->setText(QString::number(count));
+  panels_[2]->setText(AnsiToDisplay(description));
+  description_ = description;
+  has_list_ = true;
+  UpdateActions();
+}
+
+void TFrameVerseListView::Refresh() {
+  TTextViewRenderer& r = frame_->Renderer();
+  r.View = settings_.VerseListView;
+  if (!has_list_) {
+    frame_->ApplyBackground();
+    return;
+  }
+  const int top = frame_->TopVisibleVerse();
+  host_.ShowPane(TPane::kVerseList);
+  frame_->RenderPage(r.FirstShown);
+  if (top > 0) frame_->ScrollToVerseAnchor(top);
+}
+
+QString TFrameVerseListView::StatusText(int panel) const { return panels_[panel]->text(); }
+
+void TFrameVerseListView::Toggle(bool TPropertiesBibleView::*field) {
+  settings_.VerseListView.*field = !(settings_.VerseListView.*field);
+  Refresh();
+  UpdateActions();
+}
+
+void TFrameVerseListView::CopyAll() {
+  if (!has_list_ || Bible() == nullptr) return;
+  host_.CopyText(VerseListCopyText(Verses(), *Bible(), settings_, registry_.StrongsData.get()));
+}
+
+void TFrameVerseListView::CopyRefs() {
+  if (Verses().empty() || Bible() == nullptr) return;
+  host_.CopyText(VerseListToRefText(Verses(), *Bible()));
+}
+
+void TFrameVerseListView::UpdateActions() {
+  const TPropertiesBibleView& v = settings_.VerseListView;
+  ActionToggleFootnotes->setChecked(v.ShowFootnotes);
+  ActionToggleCommentaryLinks->setChecked(v.LinkCommentaries);
+  ActionToggleDictionaryLinks->setChecked(v.LinkDictionaries);
+  ActionToggleEditLinks->setChecked(v.ShowEditLinks);
+  ActionToggleCommentaryLinks->setEnabled(!registry_.Commentaries.empty());
+  ActionToggleDictionaryLinks->setEnabled(!registry_.Books.empty());
+  ActionToggleEditLinks->setEnabled(!registry_.EditableCommentaries.empty());
+  const bool selected = frame_->View()->HasSelection();
+  ActionCopySelection->setEnabled(selected);
+  ActionSearchSelected->setEnabled(selected);
+  ActionCopyAll->setEnabled(has_list_);
+  ActionCopyRefs->setEnabled(has_list_ && !Verses().empty());
+  ActionMax->setEnabled(host_.CanMaximizePane(TPane::kVerseList));
+}
+
+QMenu* TFrameVerseListView::BuildContextMenu(const TVerseRightClick& click) {
+  UpdateActions();
+  delete context_menu_;
+  context_menu_ = new QMenu(this);
+  if (Bible() == nullptr) return context_menu_;
+  TVerseMenuParts parts;
+  parts.bible = Bible();
+  parts.click = click;
+  parts.registry = &registry_;
+  parts.settings = &settings_;
+  parts.host = &host_;
+  parts.copy_selection = ActionCopySelection;
+  parts.search_selected = ActionSearchSelected;
+  parts.copy_all = {ActionCopyAll, ActionCopyRefs};
+  parts.strongs_greek_first = true;
+  parts.on_version = [this](int position) {
+    SetBible(registry_.Bibles[static_cast<size_t>(position)].get());
+    Refresh();
+  };
+  parts.compare_enabled = registry_.Bibles.size() > 1;
+  parts.compare_current = CompareBible();
+  parts.on_compare = [this](int position) {
+    SetCompareBible(position < 0 ? nullptr : registry_.Bibles[static_cast<size_t>(position)].get());
+    Refresh();
+  };
+  parts.toggles = {ActionToggleFootnotes, ActionToggleCommentaryLinks, ActionToggleDictionaryLinks,
+                   ActionToggleEditLinks};
+  BuildVerseContextMenu(context_menu_, parts);
+  return context_menu_;
+}
+
+}  // namespace qm::gui

@@ -1,0 +1,93 @@
+// TFrameVerseListView: the verse list pane. Shows a verse list (search
+// results, lists from links) a page of VerseListPageSize entries at a time
+// with full references as links, search words highlighted, and a status bar
+// with the list's Bible, its number of verses and its description.
+//
+// Reads and changes the verse list record of the settings (its toggles) and
+// copies it into its frame before every render.
+#pragma once
+
+#include <QWidget>
+#include <string>
+
+#include "core/refs/verse_sets.h"
+#include "gui/panes/frame_text_view.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+class QStatusBar;
+class QTabBar;
+class QToolBar;
+
+namespace qm {
+class TModuleRegistry;
+struct TSettings;
+}  // namespace qm
+
+namespace qm::gui {
+
+class TPaneHost;
+
+class TFrameVerseListView : public QWidget {
+  Q_OBJECT
+
+ public:
+  TFrameVerseListView(TSettings& settings, const TModuleRegistry& registry, TPaneHost& host,
+                      QWidget* parent = nullptr);
+  TFrameVerseListView(const TFrameVerseListView&) = delete;
+  TFrameVerseListView& operator=(const TFrameVerseListView&) = delete;
+
+  // Start-up: modules, lexicons, the reference Bible as the list's Bible.
+  void SetUp();
+
+  void SetBible(const TQMBibleModule* bible);
+  void SetCompareBible(const TQMBibleModule* bible);
+  const TQMBibleModule* Bible() const { return frame_->Bible(); }
+  const TQMBibleModule* CompareBible() const { return frame_->CompareBible(); }
+
+  void ShowVerseList(const TVerseList& verses, const TKeyArray& keys, const std::string& description,
+                     bool case_sensitive);
+  // Renders the shown list again (same page, keys and flags), or only
+  // applies the background when no list is shown.
+  void Refresh();
+
+  bool HasList() const { return has_list_; }
+  const TVerseList& Verses() const { return frame_->Renderer().Verses(); }
+  const std::string& Description() const { return description_; }
+  TFrameTextView* Frame() const { return frame_; }
+  // The status bar's three panels.
+  QString StatusText(int panel) const;
+
+  QAction* ActionToggleFootnotes;
+  QAction* ActionToggleCommentaryLinks;
+  QAction* ActionToggleDictionaryLinks;
+  QAction* ActionToggleEditLinks;
+  QAction* ActionCopySelection;
+  QAction* ActionCopyAll;
+  QAction* ActionCopyRefs;
+  QAction* ActionSearchSelected;
+  QAction* ActionMax;
+
+  void UpdateActions();
+  QMenu* BuildContextMenu(const TVerseRightClick& click);
+
+ private:
+  void Toggle(bool TPropertiesBibleView::*field);
+  void CopyAll();
+  void CopyRefs();
+
+  TSettings& settings_;
+  const TModuleRegistry& registry_;
+  TPaneHost& host_;
+  QTabBar* tabs_;
+  QToolBar* tool_bar_;
+  TFrameTextView* frame_;
+  QStatusBar* status_;
+  QLabel* panels_[3];
+  QMenu* context_menu_ = nullptr;
+  bool has_list_ = false;
+  std::string description_;
+};
+
+}  // namespace qm::gui

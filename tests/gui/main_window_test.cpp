@@ -1,0 +1,513 @@
+// The desktop program over a small program folder built at test time:
+// start-up, QuickJump, navigation, history, two versions, search, the verse
+// list's links, Strong's hints, right clicks, settings across a restart and
+// the messages that stop start-up.
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QTabBar>
+#include <QContextMenuEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QSettings>
+#include <QTest>
+#include <QTextBlock>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <memory>
+
+#include "core/shell/clock.h"
+#include "core/shell/message_sink.h"
+#include "gui/app/main_window.h"
+#include "gui/app/qt_settings_store.h"
+#include "gui/dialogs/search_dialogs.h"
+#include "gui/html/html_view.h"
+#include "gui/panes/bible_pane.h"
+#include "gui/panes/verse_list_pane.h"
+#include "gui/widgets/messages.h"
+#include "support/gui_fixture.h"
+#include "support/test_support.h"
+
+namespace qm::gui {
+namespace {
+
+using qm::testing::TempDir;
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    folder_ = new TempDir;
+    qm::testing::BuildProgramFolder(folder_->path());
+  }
+  static void TearDownTestSuite() {
+    delete folder_;
+    folder_ = nullptr;
+  }
+
+  void SetUp() override {
+    SetMessageHook([this](const std::string& text) { messages_.push_back(text); });
+    settings_file_ = settings_dir_.File("settings.conf");
+  }
+  void TearDown() override {
+    window_.reset();
+    SetMessageHook(nullptr);
+  }
+
+  // Starts the program over the fixture folder (or another one).
+  TMainWindow* Start(const std::string& folder = "") {
+    window_.reset();
+    store_ = std::make_unique<TQtSettingsStore>(QString::fromStdString(settings_file_));
+    TMainWindowOptions o;
+    o.program_folder = folder.empty() ? folder_->path() : folder;
+    o.store = store_.get();
+    o.sink = &sink_;
+    o.clock = &clock_;
+    o.splash = false;
+    window_ = std::make_unique<TMainWindow>(o);
+    if (!window_->Startup()) return nullptr;
+    window_->resize(1000, 700);
+    window_->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+    return window_.get();
+  }
+
+  int Verse(int book, int chapter, int verse) const {
+    return window_->Registry().ReferenceBible->GetVerseIndex(book, chapter, verse);
+  }
+  std::string Ref(int v) const {
+    return VerseCaption(*window_->Registry().ReferenceBible, v, true);
+  }
+  TFrameBibleView* Bible() const { return window_->BiblePane(); }
+
+  // Middle of the character at display position pos, in viewport coordinates.
+  static QPoint PointOf(THtmlView* view, int pos) {
+    QTextCursor c(view->document());
+    c.setPosition(pos);
+    const QRect r = view->cursorRect(c);
+    return QPoint(r.left() + 3, r.center().y());
+  }
+
+  static inline TempDir* folder_ = nullptr;
+  TempDir settings_dir_;
+  std::string settings_file_;
+  std::unique_ptr<TQtSettingsStore> store_;
+  TMessageList sink_;
+  TFixedClock clock_{TLocalDate{2024, 5, 31}};
+  std::vector<std::string> messages_;
+  std::unique_ptr<TMainWindow> window_;
+};
+
+TEST_F(MainWindowTest, StartsOnTheDefaultVerseWithBothBibles) {
+  ASSERT_NE(Start(), nullptr);
+  EXPECT_EQ(Bible()->CurrentVerse(), 26046);  // John 1:1, the first-run default
+  EXPECT_EQ(window_->QuickJumpBox()->text(), QStringLiteral("John 1:1"));
+  // KJV, KJVSL, WEB in that order; the Strong's copy is titled for its links.
+  ASSERT_EQ(Bible()->Tabs()->count(), 3);
+  EXPECT_EQ(Bible()->Tabs()->tabText(1), QStringLiteral("KJVSL"));
+  EXPECT_EQ(Bible()->Tabs()->tabText(2), QStringLiteral("WEB"));
+  EXPECT_TRUE(Bible()->Tabs()->isVisible());
+  EXPECT_GT(Bible()->Tabs()->height(), 10);
+  EXPECT_EQ(Bible()->BookCombo()->currentText(), QStringLiteral("Joh"));
+  EXPECT_EQ(Bible()->ChapterCombo()->count(), 21);
+  EXPECT_TRUE(sink_.messages.empty());
+}
+
+TEST_F(MainWindowTest, QuickJumpUnderstandsReferencesAndNumbers) {
+  ASSERT_NE(Start(), nullptr);
+  struct Case {
+    const char* typed;
+    int book, chapter, verse;  // 0: "Unrecognized reference."
+  } cases[] = {
+      {"Joh 3:16", 43, 3, 16}, {"5", 43, 3, 5},    {"4:2", 43, 4, 2},  {"4:", 43, 4, 1},
+      {"Genesis 1:1", 1, 1, 1},    {"ps 119:5", 19, 119, 5}, {"zzz", 0, 0, 0}, {"2.", 19, 2, 1},
+  };
+  for (const Case& c : cases) {
+    messages_.clear();
+    const int before = Bible()->CurrentVerse();
+    const bool ok = window_->QuickJump(c.typed);
+    if (c.book == 0) {
+      EXPECT_FALSE(ok) << c.typed;
+      ASSERT_EQ(messages_.size(), 1u) << c.typed;
+      EXPECT_EQ(messages_[0], "Unrecognized reference.");
+      EXPECT_EQ(Bible()->CurrentVerse(), before);
+      continue;
+    }
+    const int v = Verse(c.book, c.chapter, c.verse);
+    EXPECT_TRUE(ok) << c.typed;
+    EXPECT_TRUE(messages_.empty()) << c.typed;
+    EXPECT_EQ(Bible()->CurrentVerse(), v) << c.typed;
+    EXPECT_EQ(window_->QuickJumpBox()->text().toStdString(), Ref(v)) << c.typed;
+    // The verse's label is selected in the Bible pane.
+    EXPECT_EQ(Bible()->Frame()->View()->SelectedText(), Ref(v)) << c.typed;
+  }
+}
+
+TEST_F(MainWindowTest, ChapterAndBookMovesWrapAroundTheBible) {
+  ASSERT_NE(Start(), nullptr);
+  struct Case {
+    int from_book, from_chapter;
+    QAction* TFrameBibleView::*action;
+    int book, chapter, verse;  // where the pane's current verse lands
+  } cases[] = {
+      {1, 2, &TFrameBibleView::ActionPrevChapter, 1, 1, 31},     // previous chapter ends on its last verse
+      {1, 1, &TFrameBibleView::ActionPrevChapter, 66, 22, 21},   // before Genesis 1: the module's last verse
+      {66, 22, &TFrameBibleView::ActionNextChapter, 1, 1, 1},    // after the last chapter: Genesis 1:1
+      {19, 118, &TFrameBibleView::ActionNextChapter, 19, 119, 1},
+      {1, 5, &TFrameBibleView::ActionPrevBook, 66, 1, 1},        // before the first book: the last
+      {66, 3, &TFrameBibleView::ActionNextBook, 1, 1, 1},        // after the last: the first
+      {43, 3, &TFrameBibleView::ActionNextBook, 44, 1, 1},
+  };
+  for (const Case& c : cases) {
+    Bible()->ShowVerse(Verse(c.from_book, c.from_chapter, 1));
+    (Bible()->*c.action)->trigger();
+    const int v = Verse(c.book, c.chapter, c.verse);
+    EXPECT_EQ(Bible()->CurrentVerse(), v) << Ref(v);
+    EXPECT_EQ(Bible()->BookCombo()->currentIndex(), c.book - 1) << Ref(v);
+    EXPECT_EQ(Bible()->ChapterCombo()->currentIndex(), c.chapter - 1) << Ref(v);
+    // The pane shows the whole chapter.
+    const TVerseList& shown = Bible()->ChapterVerses();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.front(), Verse(c.book, c.chapter, 1));
+    EXPECT_EQ(shown.back(), Verse(c.book, c.chapter, 255));
+  }
+  // A move inside the chapter on screen only scrolls: the document stays.
+  Bible()->ShowVerse(Verse(19, 119, 1));
+  const QTextDocument* doc = Bible()->Frame()->View()->document();
+  const int revision = doc->revision();
+  Bible()->ShowVerse(Verse(19, 119, 100));
+  EXPECT_EQ(Bible()->Frame()->View()->document()->revision(), revision);
+  EXPECT_GT(Bible()->Frame()->View()->ScrollPos(), 0);
+}
+
+TEST_F(MainWindowTest, HistoryKeepsFifteenPlacesAndMovesBackAndForth) {
+  ASSERT_NE(Start(), nullptr);
+  // Ten navigations to distinct chapters after start-up.
+  std::vector<int> visited = {Bible()->CurrentVerse()};
+  for (int i = 1; i <= 10; ++i) {
+    Bible()->ShowVerse(Verse(1, i, 1));
+    visited.push_back(Verse(1, i, 1));
+  }
+  ASSERT_EQ(Bible()->History().back().size(), 10u);
+  EXPECT_TRUE(Bible()->History().forward().empty());
+  // The third item of the back list: seven stay, three move forward, the
+  // first of them the place visited just after the target.
+  Bible()->GoBack(2);
+  EXPECT_EQ(Bible()->CurrentVerse(), visited[7]);
+  EXPECT_EQ(Bible()->History().back().size(), 7u);
+  ASSERT_EQ(Bible()->History().forward().size(), 3u);
+  EXPECT_EQ(Bible()->History().forward()[0], visited[8]);
+  EXPECT_EQ(Bible()->History().forward()[2], visited[10]);
+  Bible()->GoForward(0);
+  EXPECT_EQ(Bible()->CurrentVerse(), visited[8]);
+  EXPECT_EQ(Bible()->History().back().front(), visited[7]);
+  // A new navigation empties the forward list; the sixteenth drops the oldest.
+  for (int i = 11; i <= 20; ++i) Bible()->ShowVerse(Verse(1, i, 1));
+  EXPECT_TRUE(Bible()->History().forward().empty());
+  EXPECT_EQ(Bible()->History().back().size(), 15u);
+  EXPECT_TRUE(Bible()->ActionBack->isEnabled());
+  EXPECT_FALSE(Bible()->ActionForward->isEnabled());
+}
+
+TEST_F(MainWindowTest, TwoVersionModeShowsEachVerseInBothBibles) {
+  ASSERT_NE(Start(), nullptr);
+  window_->QuickJump("John 3:16");
+  Bible()->SetCompareVersion(3 - 1);  // WEB
+  std::string text = Bible()->Frame()->View()->PlainText();
+  EXPECT_NE(text.find("WEB Text of John 3:17. (WEB)"), std::string::npos);
+  EXPECT_NE(text.find("Text of John 3:17. (KJV)"), std::string::npos);
+  int book = 0, chapter = 0, verse = 0;
+  window_->Registry().ReferenceBible->GetVerseRef(Bible()->CurrentVerse(), book, chapter, verse);
+  EXPECT_EQ(book * 1000 + chapter, 43003) << "the redraw stays in the chapter";
+  // Paragraph mode shows one version and disables the comparison.
+  Bible()->ActionToggleParaMode->trigger();
+  text = Bible()->Frame()->View()->PlainText();
+  EXPECT_EQ(text.find("(WEB)"), std::string::npos);
+  Bible()->ActionToggleParaMode->trigger();
+  // Choosing the compare Bible again clears it.
+  Bible()->SetCompareVersion(2);
+  EXPECT_EQ(Bible()->CompareBible(), nullptr);
+  EXPECT_EQ(Bible()->Frame()->View()->PlainText().find("(WEB)"), std::string::npos);
+}
+
+TEST_F(MainWindowTest, ParagraphModeHidesLinksAndRestoresThem) {
+  ASSERT_NE(Start(), nullptr);
+  TSettings& s = window_->Settings();
+  s.BibleView.ShowFootnotes = true;
+  s.BibleView.LinkCommentaries = false;
+  Bible()->ActionToggleParaMode->trigger();
+  EXPECT_TRUE(s.BibleView.ParaMode);
+  EXPECT_FALSE(s.BibleView.ShowFootnotes || s.BibleView.LinkCommentaries || s.BibleView.LinkDictionaries ||
+               s.BibleView.ShowEditLinks);
+  Bible()->ActionToggleParaMode->trigger();
+  EXPECT_FALSE(s.BibleView.ParaMode);
+  EXPECT_TRUE(s.BibleView.ShowFootnotes);
+  EXPECT_FALSE(s.BibleView.LinkCommentaries);
+  EXPECT_TRUE(s.BibleView.LinkDictionaries);
+}
+
+TEST_F(MainWindowTest, PhraseSearchFillsTheVerseListAndItsLabelsMoveTheBiblePane) {
+  ASSERT_NE(Start(), nullptr);
+  TSearchBibleDlg* dlg = window_->SearchDialog();
+  dlg->PrepareShow();
+  EXPECT_EQ(dlg->LabelRange->text(), QStringLiteral("Ge 1:1 - Re 22:21"));
+  dlg->SetSearchText("love one another");
+  dlg->SetSearchMode(3);
+  ASSERT_TRUE(window_->RunSearchFromDialog());
+  EXPECT_TRUE(messages_.empty());
+  TFrameVerseListView* list = window_->VerseListPane();
+  const TVerseList expected = {static_cast<uint16_t>(Verse(43, 13, 34)), static_cast<uint16_t>(Verse(43, 15, 12)),
+                               static_cast<uint16_t>(Verse(45, 13, 8)), static_cast<uint16_t>(Verse(62, 3, 11))};
+  EXPECT_EQ(list->Verses(), expected);
+  EXPECT_EQ(list->StatusText(0), QStringLiteral("KJV"));
+  EXPECT_EQ(list->StatusText(1), QStringLiteral("4"));
+  EXPECT_EQ(list->StatusText(2), QStringLiteral("KJV search: love one another"));
+  ASSERT_FALSE(window_->Settings().SearchKeyHistory.empty());
+  EXPECT_EQ(window_->Settings().SearchKeyHistory.front(), "love one another");
+
+  // Clicking the label of the third verse moves the Bible pane there and
+  // selects the label.
+  THtmlView* view = list->Frame()->View();
+  const int pos = view->AnchorPosition("#" + std::to_string(expected[2]));
+  ASSERT_GE(pos, 0);
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, PointOf(view, pos + 1));
+  EXPECT_EQ(Bible()->CurrentVerse(), expected[2]);
+  EXPECT_EQ(Bible()->Frame()->View()->SelectedText(), "Romans 13:8");
+
+  // Nothing found: the message, and the list stays.
+  dlg->SetSearchText("unfindableword");
+  EXPECT_FALSE(window_->RunSearchFromDialog());
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0].rfind("No verses found matching search parameters.\n", 0), 0u);
+  EXPECT_EQ(list->Verses(), expected);
+  dlg->SetSearchText("   ");
+  EXPECT_FALSE(window_->RunSearchFromDialog());
+  EXPECT_EQ(messages_.back().rfind("You did not enter any search words.\n", 0), 0u);
+}
+
+TEST_F(MainWindowTest, SearchDialogRangesAndWordList) {
+  ASSERT_NE(Start(), nullptr);
+  TSearchBibleDlg* dlg = window_->SearchDialog();
+  dlg->PrepareShow();
+  dlg->NewTestament();
+  EXPECT_EQ(dlg->RangeFirst(), 23146);
+  EXPECT_EQ(dlg->LabelRange->text(), QStringLiteral("Mt 1:1 - Re 22:21"));
+  dlg->ChooseBook(43);
+  EXPECT_EQ(dlg->LabelRange->text(), QStringLiteral("Joh 1:1 - Joh 21:25"));
+  dlg->PrepareShow();  // the range is kept between showings
+  EXPECT_EQ(dlg->RangeFirst(), Verse(43, 1, 1));
+  struct Case {
+    const char* text;
+    const char* word;
+    const char* result;
+  } cases[] = {{"faith", "grace", "faith grace"}, {"faith ", "grace", "faith grace"}, {"", "grace", "grace"},
+               {"faith", "", "faith"}};
+  for (const Case& c : cases) {
+    dlg->SetSearchText(c.text);
+    dlg->AppendWord(c.word);
+    EXPECT_EQ(dlg->SearchText(), c.result);
+  }
+  // A Strong's search from a context menu selects the Strong's Bible.
+  dlg->AllBooks();
+  dlg->PresetBible = window_->Registry().StrongsBible;
+  dlg->PrepareShow();
+  EXPECT_EQ(dlg->SelectedBible()->GetBibleAbbrev(), "KJVSL");
+  dlg->SetSearchText("H430");
+  ASSERT_TRUE(window_->RunSearchFromDialog());
+  ASSERT_FALSE(window_->VerseListPane()->Verses().empty());
+  EXPECT_EQ(window_->VerseListPane()->Verses().front(), 1);
+}
+
+TEST_F(MainWindowTest, StrongsLinkHintShowsTheDefinition) {
+  ASSERT_NE(Start(), nullptr);
+  Bible()->SelectBible(window_->Registry().StrongsBible);
+  window_->QuickJump("Genesis 1:1");
+  THtmlView* view = Bible()->Frame()->View();
+  // Find the Strong's link in the text and point at it.
+  int link_pos = -1;
+  for (QTextBlock b = view->document()->begin(); b.isValid() && link_pos < 0; b = b.next()) {
+    for (auto it = b.begin(); !it.atEnd(); ++it) {
+      if (it.fragment().charFormat().anchorHref() == QStringLiteral("h:430")) {
+        link_pos = it.fragment().position();
+        break;
+      }
+    }
+  }
+  ASSERT_GE(link_pos, 0);
+  const QPoint p = PointOf(view, link_pos + 1);
+  QMouseEvent move(QEvent::MouseMove, p, view->viewport()->mapToGlobal(p), Qt::NoButton, Qt::NoButton,
+                   Qt::NoModifier);
+  QApplication::sendEvent(view->viewport(), &move);
+  const std::string hint = view->Hint();
+  EXPECT_EQ(hint.rfind("'elohiym (el-o-heem')\nStrong's Hebrew Definition #430\n\n", 0), 0u) << hint;
+  EXPECT_NE(hint.find("gods in the ordinary sense; & used of the supreme God."), std::string::npos) << hint;
+  EXPECT_EQ(hint.find("See Hebrew"), std::string::npos) << hint;
+  EXPECT_EQ(hint.find("<b>"), std::string::npos) << hint;
+  // Leaving the link clears it.
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(view->viewport(), &leave);
+  EXPECT_EQ(view->Hint(), "");
+}
+
+TEST_F(MainWindowTest, RightClickReportsTheVerseBeforeAGapAndTheLastOneBelowTheText) {
+  ASSERT_NE(Start(), nullptr);
+  TFrameVerseListView* list = window_->VerseListPane();
+  const int a = Verse(43, 3, 16), b = Verse(43, 3, 17), c = Verse(45, 8, 28);
+  list->ShowVerseList({static_cast<uint16_t>(a), static_cast<uint16_t>(b), kVerseListGap, kVerseListGap,
+                       static_cast<uint16_t>(c)},
+                      {}, "References", false);
+  int reported = 0;
+  list->Frame()->OnVerseRightClick = [&](const TVerseRightClick& click) { reported = click.verse; };
+  THtmlView* view = list->Frame()->View();
+  auto right_click = [&](const QPoint& p) {
+    reported = 0;
+    QContextMenuEvent ev(QContextMenuEvent::Mouse, p, view->viewport()->mapToGlobal(p));
+    QApplication::sendEvent(view->viewport(), &ev);
+    return reported;
+  };
+  // The gap lines lie between the end of b's text and the start of c.
+  const QPoint end_of_b = PointOf(view, view->AnchorPosition("#" + std::to_string(c)));
+  const QPoint gap(10, end_of_b.y() - view->fontMetrics().height());
+  EXPECT_EQ(right_click(gap), b);
+  EXPECT_EQ(right_click(PointOf(view, view->AnchorPosition("#" + std::to_string(a)) + 2)), a);
+  EXPECT_EQ(right_click(QPoint(10, view->viewport()->height() - 3)), c);  // below the last verse
+}
+
+TEST_F(MainWindowTest, VerseListShowsPagesOfAHundred) {
+  ASSERT_NE(Start(), nullptr);
+  TFrameVerseListView* list = window_->VerseListPane();
+  TVerseList verses;
+  for (int v = 1; v <= 250; ++v) verses.push_back(static_cast<uint16_t>(v));
+  list->ShowVerseList(verses, {}, "User verse list", false);
+  EXPECT_EQ(list->StatusText(1), QStringLiteral("250"));
+  THtmlView* view = list->Frame()->View();
+  EXPECT_NE(view->PlainText().find("Showing 1 to 100 of 250."), std::string::npos);
+  auto click_link = [&](const QString& href) {
+    for (QTextBlock b = view->document()->begin(); b.isValid(); b = b.next()) {
+      for (auto it = b.begin(); !it.atEnd(); ++it) {
+        if (it.fragment().charFormat().anchorHref() == href) {
+          QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, PointOf(view, it.fragment().position() + 1));
+          return true;
+        }
+      }
+    }
+    return false;
+  };
+  ASSERT_TRUE(click_link(QStringLiteral("pn:100")));
+  EXPECT_NE(view->PlainText().find("Showing 101 to 200 of 250."), std::string::npos);
+  EXPECT_EQ(view->AnchorPosition("#1"), -1);
+  EXPECT_GE(view->AnchorPosition("#150"), 0);
+  ASSERT_TRUE(click_link(QStringLiteral("pn:200")));
+  EXPECT_NE(view->PlainText().find("Showing 201 to 250 of 250."), std::string::npos);
+}
+
+TEST_F(MainWindowTest, BibleContextMenuOffersTheVerseAndItsStrongsNumber) {
+  ASSERT_NE(Start(), nullptr);
+  Bible()->SelectBible(window_->Registry().StrongsBible);
+  window_->QuickJump("Genesis 1:1");
+  TVerseRightClick click;
+  click.link = "h:430";
+  click.verse = 1;
+  QMenu* menu = Bible()->BuildContextMenu(click);
+  QStringList captions;
+  for (QAction* a : menu->actions()) captions << a->text();
+  EXPECT_TRUE(captions.contains(QStringLiteral("Copy Genesis 1:1"))) << captions.join("|").toStdString();
+  EXPECT_TRUE(captions.contains(QStringLiteral("Search Bible for H430")));
+  EXPECT_TRUE(captions.contains(QStringLiteral("Copy from Genesis 1:1 through verse")));
+  EXPECT_TRUE(captions.contains(QStringLiteral("Set &Bookmark to Genesis 1:1")));
+  // Setting bookmark 1 from the submenu stores the passage.
+  for (QAction* a : menu->actions()) {
+    if (a->menu() && a->text().startsWith(QStringLiteral("Set &Bookmark"))) a->menu()->actions().at(0)->trigger();
+  }
+  const TBookmarkSlot& slot = window_->Settings().Bookmarks[1];
+  EXPECT_EQ(slot.BookmarkKind, kBookmarkPassage);
+  EXPECT_EQ(slot.Abbreviation, "KJVSL");
+  EXPECT_EQ(slot.Position, 1);
+  // Without a Strong's link there is no Strong's search.
+  click.link.clear();
+  menu = Bible()->BuildContextMenu(click);
+  for (QAction* a : menu->actions()) EXPECT_FALSE(a->text().startsWith(QStringLiteral("Search Bible for H")));
+}
+
+TEST_F(MainWindowTest, SettingsSurviveARestart) {
+  ASSERT_NE(Start(), nullptr);
+  Bible()->SelectBible(window_->Registry().Bibles[2].get());  // WEB
+  window_->ChangeFontSizes(1);
+  window_->QuickJump("Romans 8:28");
+  window_->Settings().BibleView.ShowFootnotes = true;
+  window_->SearchDialog()->SetSearchText("love one another");
+  window_->SearchDialog()->PrepareShow();
+  ASSERT_TRUE(window_->RunSearchFromDialog());
+  window_->close();
+  window_.reset();
+
+  ASSERT_NE(Start(), nullptr);
+  EXPECT_EQ(Bible()->CurrentVerse(), Verse(45, 8, 28));
+  EXPECT_EQ(Bible()->CurrentBible()->GetBibleAbbrev(), "WEB");
+  EXPECT_EQ(window_->Settings().BibleView.MainSize, 11);
+  EXPECT_EQ(window_->Settings().VerseListView.MainSize, 11);
+  EXPECT_TRUE(window_->Settings().BibleView.ShowFootnotes);
+  ASSERT_EQ(window_->Settings().SearchKeyHistory.size(), 1u);
+  EXPECT_EQ(window_->Settings().SearchKeyHistory[0], "love one another");
+  EXPECT_TRUE(window_->Settings().ClosedMaximized == false);
+}
+
+TEST_F(MainWindowTest, MissingRequiredFilesStopStartUpWithTheirMessage) {
+  struct Case {
+    qm::testing::ProgramFolderOptions options;
+    std::string message;  // "" = the folder + suffix
+  } cases[3];
+  cases[0].options.paragraph_map = false;
+  cases[0].message = "pmap.dat file not found. Reinstallation may be necessary.";
+  cases[1].options.strongs_data = false;
+  cases[2].options.kjv = false;
+  cases[2].message = "KJV Bible Module not found.\nQuillmere requires the KJV Module to function.";
+  for (auto& c : cases) {
+    c.options.lexicons = false;
+    TempDir dir;
+    qm::testing::BuildProgramFolder(dir.path(), c.options);
+    if (c.message.empty()) c.message = dir.path() + "/stgdat.qm4 not found. Can not continue loading.";
+    sink_.messages.clear();
+    EXPECT_EQ(Start(dir.path()), nullptr);
+    ASSERT_EQ(sink_.messages.size(), 1u);
+    EXPECT_EQ(sink_.messages[0], c.message);
+    // Nothing is saved after a start-up that stopped.
+    window_->close();
+    window_.reset();
+    store_.reset();
+    EXPECT_FALSE(std::filesystem::exists(settings_file_));
+  }
+}
+
+TEST_F(MainWindowTest, PaneTogglesKeepOnePaneVisible) {
+  ASSERT_NE(Start(), nullptr);
+  EXPECT_EQ(window_->VisiblePaneCount(), 2);
+  window_->TogglePane(TPane::kVerseList);
+  EXPECT_FALSE(window_->PaneVisible(TPane::kVerseList));
+  EXPECT_EQ(window_->VisiblePaneCount(), 1);
+  // Hiding the Bible pane when it is alone shows the verse list first.
+  window_->TogglePane(TPane::kBible);
+  EXPECT_TRUE(window_->PaneVisible(TPane::kVerseList));
+  EXPECT_FALSE(window_->PaneVisible(TPane::kBible));
+  EXPECT_TRUE(window_->ActionViewAll->isEnabled());
+  window_->ViewAll();
+  EXPECT_EQ(window_->VisiblePaneCount(), 2);
+  EXPECT_FALSE(window_->ActionViewAll->isEnabled());
+  window_->MaximizePane(TPane::kBible);
+  EXPECT_EQ(window_->VisiblePaneCount(), 1);
+  EXPECT_FALSE(window_->CanMaximizePane(TPane::kBible));
+  // Font sizes stop at 20.
+  TSettings& s = window_->Settings();
+  s.BibleView.MainSize = 20;
+  s.VerseListView.MainSize = 12;
+  s.DictView.MainSize = 20;
+  s.CommentView.MainSize = 19;
+  window_->ChangeFontSizes(1);
+  EXPECT_EQ(s.BibleView.MainSize, 20);
+  EXPECT_EQ(s.VerseListView.MainSize, 13);
+  EXPECT_EQ(s.DictView.MainSize, 20);
+  EXPECT_EQ(s.CommentView.MainSize, 20);
+}
+
+}  // namespace
+}  // namespace qm::gui
