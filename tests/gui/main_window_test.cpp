@@ -480,9 +480,16 @@ TEST_F(MainWindowTest, MissingRequiredFilesStopStartUpWithTheirMessage) {
 }
 
 TEST_F(MainWindowTest, PaneTogglesKeepOnePaneVisible) {
+  // The fixture has books (the two lexicons) and no commentary.
   ASSERT_NE(Start(), nullptr);
-  EXPECT_EQ(window_->VisiblePaneCount(), 2);
+  EXPECT_EQ(window_->VisiblePaneCount(), 3);
+  EXPECT_TRUE(window_->PaneVisible(TPane::kBook));
+  EXPECT_FALSE(window_->PaneVisible(TPane::kCommentary));
+  EXPECT_FALSE(window_->ActionViewComment->isEnabled());
+  window_->TogglePane(TPane::kCommentary);  // nothing to show
+  EXPECT_FALSE(window_->PaneVisible(TPane::kCommentary));
   window_->TogglePane(TPane::kVerseList);
+  window_->TogglePane(TPane::kBook);
   EXPECT_FALSE(window_->PaneVisible(TPane::kVerseList));
   EXPECT_EQ(window_->VisiblePaneCount(), 1);
   // Hiding the Bible pane when it is alone shows the verse list first.
@@ -490,8 +497,9 @@ TEST_F(MainWindowTest, PaneTogglesKeepOnePaneVisible) {
   EXPECT_TRUE(window_->PaneVisible(TPane::kVerseList));
   EXPECT_FALSE(window_->PaneVisible(TPane::kBible));
   EXPECT_TRUE(window_->ActionViewAll->isEnabled());
+  // View All with no commentary loaded: three panes, and then it is disabled.
   window_->ViewAll();
-  EXPECT_EQ(window_->VisiblePaneCount(), 2);
+  EXPECT_EQ(window_->VisiblePaneCount(), 3);
   EXPECT_FALSE(window_->ActionViewAll->isEnabled());
   window_->MaximizePane(TPane::kBible);
   EXPECT_EQ(window_->VisiblePaneCount(), 1);

@@ -8,9 +8,12 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPainter>
+#include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTabBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -20,14 +23,29 @@
 #include "core/refs/reference_parser.h"
 #include "core/render/text_ops.h"
 #include "core/search/bible_search.h"
+#include "core/search/topic_guide.h"
+#include "core/shell/help_topics.h"
 #include "core/util/ansi.h"
 #include "gui/app/qt_settings_store.h"
+#include "gui/dialogs/bookmark_dialog.h"
+#include "gui/dialogs/devotional_dialog.h"
+#include "gui/dialogs/editor_window.h"
+#include "gui/dialogs/export_dialogs.h"
+#include "gui/dialogs/find_dialog.h"
+#include "gui/dialogs/new_module_dialog.h"
+#include "gui/dialogs/note_set_import_ui.h"
+#include "gui/dialogs/preferences_dialog.h"
 #include "gui/dialogs/search_dialogs.h"
+#include "gui/dialogs/topic_guide_window.h"
 #include "gui/html/html_text.h"
 #include "gui/html/html_view.h"
 #include "gui/panes/bible_pane.h"
+#include "gui/panes/book_pane.h"
+#include "gui/panes/commentary_pane.h"
+#include "gui/panes/frame_resource_view.h"
 #include "gui/panes/frame_text_view.h"
 #include "gui/panes/verse_list_pane.h"
+#include "gui/widgets/help_window.h"
 #include "gui/widgets/messages.h"
 
 namespace qm::gui {
@@ -47,22 +65,50 @@ QAction* MakeAction(QObject* parent, const char* caption, const char* hint, cons
   return a;
 }
 
+// A View menu item that runs a pane's own Maximize command under its key.
+QAction* AddMaximizeItem(QMenu* menu, const char* caption, Qt::Key key, QAction* pane_action) {
+  QAction* item = menu->addAction(QString::fromUtf8(caption));
+  item->setShortcut(QKeySequence(Qt::SHIFT | key));
+  QObject::connect(item, &QAction::triggered, pane_action, &QAction::trigger);
+  return item;
+}
+
+// The marks of the "&Commentary" items: a note where the commentary has a
+// comment on the pane's verse, an empty square otherwise.
+QIcon CommentMarkIcon(bool has_comment) {
+  QPixmap pix(16, 16);
+  pix.fill(Qt::transparent);
+  QPainter p(&pix);
+  p.setRenderHint(QPainter::Antialiasing, false);
+  p.setPen(QColor(0x40, 0x40, 0x40));
+  if (has_comment) {
+    p.setBrush(QColor(0xFF, 0xF3, 0xB0));
+    p.drawRect(3, 1, 10, 13);
+    for (int y : {4, 7, 10}) p.drawLine(5, y, 11, y);
+  } else {
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QColor(0xA0, 0xA0, 0xA0));
+    p.drawRect(3, 1, 10, 13);
+  }
+  return QIcon(pix);
+}
+
 }  // namespace
 
 TMainWindow::TMainWindow(const TMainWindowOptions& options) : options_(options) {
   if (options_.clock == nullptr) system_clock_ = std::make_unique<TSystemClock>();
   clock_ = options_.clock ? options_.clock : system_clock_.get();
   bookmarks_ = std::make_unique<TBookmarkModel>(settings_.Bookmarks);
-  setWindowTitle(QStringLiteral("Quillmere 4.1"));
+  setWindowTitle(QString::fromLatin1(kMainWindowCaption));
   setMinimumSize(200, 200);
   resize(1000, 700);
 
   bible_pane_ = new TFrameBibleView(settings_, registry_, *this, *clock_);
   verse_list_pane_ = new TFrameVerseListView(settings_, registry_, *this);
-  panel_dictionary_ = new QWidget;
-  panel_dictionary_->setObjectName(QStringLiteral("PanelDictionary"));
-  panel_commentary_ = new QWidget;
-  panel_commentary_->setObjectName(QStringLiteral("PanelCommentary"));
+  books_ = new TFrameDictView(settings_, registry_);
+  books_->setObjectName(QStringLiteral("PanelDictionary"));
+  comments_ = new TFrameCommentView(settings_, registry_);
+  comments_->setObjectName(QStringLiteral("PanelCommentary"));
 
   splitter_lr_ = new QSplitter(Qt::Horizontal, this);
   splitter_lr_->setObjectName(QStringLiteral("SplitterLR"));
@@ -74,53 +120,159 @@ TMainWindow::TMainWindow(const TMainWindowOptions& options) : options_(options) 
   panel_right_->setObjectName(QStringLiteral("PanelRight"));
   panel_right_->setChildrenCollapsible(false);
   panel_left_->addWidget(verse_list_pane_);
-  panel_left_->addWidget(panel_dictionary_);
+  panel_left_->addWidget(books_);
   panel_right_->addWidget(bible_pane_);
-  panel_right_->addWidget(panel_commentary_);
+  panel_right_->addWidget(comments_);
   splitter_lr_->addWidget(panel_left_);
   splitter_lr_->addWidget(panel_right_);
   for (QWidget* w : {static_cast<QWidget*>(panel_left_), static_cast<QWidget*>(panel_right_),
-                     static_cast<QWidget*>(verse_list_pane_), static_cast<QWidget*>(bible_pane_)}) {
+                     static_cast<QWidget*>(verse_list_pane_), static_cast<QWidget*>(bible_pane_),
+                     static_cast<QWidget*>(books_), static_cast<QWidget*>(comments_)}) {
     w->setMinimumSize(50, 50);
   }
-  panel_dictionary_->hide();
-  panel_commentary_->hide();
+  // Until start-up knows which modules there are.
+  books_->hide();
+  comments_->hide();
   setCentralWidget(splitter_lr_);
   for (QSplitter* s : {splitter_lr_, panel_left_, panel_right_}) {
     connect(s, &QSplitter::splitterMoved, this, [this, s] { StoreProportion(s); });
   }
 
-  // Verse labels and "Next Chapter" move the Bible pane; a label clicked in
-  // the verse list is selected there too.
+  // The secondary windows, once for the run.
+  search_dlg_ = new TSearchBibleDlg(settings_, registry_, this);
+  search_dlg_->BiblePaneBible = [this] { return bible_pane_->CurrentBible(); };
+  editor_ = std::make_unique<TEditorForm>(settings_, registry_);
+  topic_guide_ = new TTopicGuideForm(settings_, registry_, this);
+  topic_guide_->open_result = [this](const TTopicAction& action) { OpenTopicResult(action); };
+  resource_search_ = new TResourceSearchUi(this, [this](const std::string& text) {
+    SetStatusText(text);
+    statusBar()->repaint();
+  });
+  user_modules_ = new TUserModuleCommands(registry_, this);
+  bookmark_commands_ = new TBookmarkCommands(*bookmarks_, registry_, this);
+  devotionals_ = new TDevotionalCommands(registry_, *clock_, this);
+
+  ConnectFrames();
+  LinkWindows();
+  BuildActions();
+  BuildToolBar();
+  BuildMenus();
+  statusBar()->setSizeGripEnabled(true);
+
+  // Preferences redraw only the panes whose display changed, in the order
+  // verse list, Bible pane, book pane, commentary pane.
+  prefs_command_ = new TPreferencesCommand(settings_, registry_, this, [this](const TPrefsRedraw& r) {
+    if (r.verse_list) verse_list_pane_->Refresh();
+    if (r.bible) bible_pane_->ForcedRedraw();
+    if (r.book && BookLoaded()) books_->ApplyDisplaySettings();
+    if (r.commentary && CommentaryLoaded()) comments_->ApplyDisplaySettings();
+    UpdateActions();
+  });
+  InstallPreferencesCommand(prefs_command_->ActionPrefs);
+  import_command_ = new TNoteSetImportCommand(registry_, this,
+                                              [this](const std::string& s) { SetStatusText(s); });
+  InstallImportCommand(import_command_->ActionImport3x);
+}
+
+TMainWindow::~TMainWindow() {
+  // Panes and windows refer to the modules and the settings: they go while
+  // those still exist.
+  editor_.reset();
+  delete takeCentralWidget();
+}
+
+void TMainWindow::ConnectFrames() {
+  // The links of the Bible text in both Bible frames: verse labels move the
+  // Bible pane (a label clicked in the verse list is selected there too);
+  // Strong's numbers and double-click look-ups open the book pane; commentary
+  // and book links their panes; edit links the editor.
   for (TFrameTextView* frame : {bible_pane_->Frame(), verse_list_pane_->Frame()}) {
     connect(frame, &TFrameTextView::VerseLinkClicked, this, [this](int verse, bool select) {
       bible_pane_->ShowVerse(verse);
       if (select) bible_pane_->Frame()->GoToVerse(verse);
     });
+    connect(frame, &TFrameTextView::LexiconEntryRequested, this,
+            [this](const TQMDictionaryModule* lexicon, int entry) { books_->ShowBookEntry(lexicon, entry, 0); });
+    connect(frame, &TFrameTextView::LookupRequested, this,
+            [this](const TQMDictionaryModule* book, int entry) { books_->ShowBookEntry(book, entry, 0); });
+    connect(frame, &TFrameTextView::BookLinkClicked, this, [this](int j, int verse) { OpenBookLink(j, verse); });
+    connect(frame, &TFrameTextView::CommentaryLinkClicked, this,
+            [this](int j, int position) { ShowCommentary(j, position); });
+    connect(frame, &TFrameTextView::EditLinkClicked, this,
+            [this](int j, int position) { editor_->EditEditableCommentary(j, position); });
   }
-
-  search_dlg_ = new TSearchBibleDlg(settings_, registry_, this);
-  search_dlg_->BiblePaneBible = [this] { return bible_pane_->CurrentBible(); };
-
-  BuildActions();
-  BuildToolBar();
-  BuildMenus();
-  statusBar()->setSizeGripEnabled(true);
 }
 
-TMainWindow::~TMainWindow() = default;
+void TMainWindow::LinkWindows() {
+  TResourcePaneLinks links;
+  links.host = this;
+  links.bible_pane = bible_pane_;
+  links.verse_list_pane = verse_list_pane_;
+  links.book_pane = books_;
+  links.commentary_pane = comments_;
+  links.editor = editor_.get();
+  links.topic_guide = [this](const std::string& topic) { OpenTopicGuide(topic); };
+  links.status_text = [this](const std::string& text) { SetStatusText(text); };
+  books_->SetLinks(links);
+  comments_->SetLinks(links);
+  editor_->SetLinks(links);
+  bookmark_commands_->SetLinks(links);
+  devotionals_->SetLinks(links);
+}
+
+void TMainWindow::CreateExportUi() {
+  if (export_ui_ != nullptr || registry_.ReferenceBible == nullptr) return;
+  TExportUiHooks hooks;
+  hooks.set_status = [this](const std::string& text) {
+    SetStatusText(text);
+    statusBar()->repaint();
+  };
+  hooks.copy_text = [this](const std::string& text) { CopyText(text); };
+  hooks.show_verse_list = [this](const TVerseList& verses, const std::string& description) {
+    verse_list_pane_->ShowVerseList(verses, {}, description, false);
+  };
+  hooks.bible_pane_bible = [this] { return bible_pane_->CurrentBible(); };
+  export_ui_ = new TExportUi(settings_, registry_, this, std::move(hooks));
+}
 
 void TMainWindow::BuildActions() {
   ActionSearchBible = MakeAction(this, "Search &Bible...", "Search Bible", QKeySequence(Qt::Key_F2));
-  ActionSearchBible->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
   ActionSearchBible->setIconText(QStringLiteral("Search"));
+  ActionSearchDictionary =
+      MakeAction(this, "Search Active Boo&k...", "Search active book", QKeySequence(Qt::Key_F3));
+  ActionSearchDictionary->setIconText(QStringLiteral("Search Book"));
+  ActionSearchCommentary =
+      MakeAction(this, "Search Active &Commentary...", "Search active commentary", QKeySequence(Qt::Key_F4));
+  ActionSearchCommentary->setIconText(QStringLiteral("Search Comm."));
+  ActionTopicGuide = MakeAction(this, "Topic Guide...", "Open Topic Guide", QKeySequence(Qt::ALT | Qt::Key_T));
+  ActionTopicGuide->setIconText(QStringLiteral("Topic Guide"));
   ActionExit = MakeAction(this, "Exit", "Exit Quillmere");
+  ActionExportVerses = MakeAction(this, "Export Verses to File...", "Export some verses to a file");
+  ActionPrintVerses = MakeAction(this, "Print Verse(s)...", "Print some verses");
+  ActionPrintPreview = MakeAction(this, "Print Preview...", "Preview the printing of some verses");
+  ActionPrintCommentary = MakeAction(this, "Print Range of Comments...", nullptr);
+  ActionPrintDict = MakeAction(this, "Print Range of Book Entries...", nullptr);
+  ActionPrintSetup = MakeAction(this, "Printer Setup...", "Set up printing options");
   ActionMainCopy = MakeAction(this, "Copy Selected Text", "Copy selected text", QKeySequence(Qt::CTRL | Qt::Key_C));
   ActionMainCopy->setIconText(QStringLiteral("Copy"));
+  ActionCopyVerses = MakeAction(this, "Copy Verse(s)...", "Copy some verses...", QKeySequence(Qt::Key_F5));
+  ActionCopyVerses->setIconText(QStringLiteral("Copy Verses"));
+  ActionConfigureFormat = MakeAction(this, "Configure Copy/Export Formatting",
+                                     "Configure formatting for export and copy options");
+  ActionCopyCommentRange =
+      MakeAction(this, "Copy Range of Comments...", "Copy a range of comments from the active commentary.");
+  // The command's caption is "Copy a Range of Book Entries..."; its menu
+  // item reads "Copy Range of Book Entries...".
+  ActionCopyBookRange =
+      MakeAction(this, "Copy Range of Book Entries...", "Copy a range of entries from the active book");
+  ActionCopyBookRange->setIconText(QStringLiteral("Copy a Range of Book Entries..."));
+  ActionPopVerseList = MakeAction(this, "Display Verse(s)...", "Displays a verse or verses you specify",
+                                  QKeySequence(Qt::SHIFT | Qt::Key_F5));
   ActionViewVerseList = MakeAction(this, "Verse List", "Toggle Show Verse List", QKeySequence(Qt::Key_F9));
   ActionViewBible = MakeAction(this, "Bible", "Toggle Show Bible", QKeySequence(Qt::Key_F10));
-  ActionViewVerseList->setCheckable(true);
-  ActionViewBible->setCheckable(true);
+  ActionViewDict = MakeAction(this, "Books", "Toggle Show Book", QKeySequence(Qt::Key_F11));
+  ActionViewComment = MakeAction(this, "Commentaries", "Toggle Show Commentary", QKeySequence(Qt::Key_F12));
+  for (QAction* a : {ActionViewVerseList, ActionViewBible, ActionViewDict, ActionViewComment}) a->setCheckable(true);
   ActionViewAll = MakeAction(this, "View All", "View all available displays", QKeySequence(Qt::ALT | Qt::Key_A));
   ActionRestoreSizes = MakeAction(this, "Restore Default Sizes", "Restores display windows to default sizes",
                                   QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_A));
@@ -131,20 +283,60 @@ void TMainWindow::BuildActions() {
   ActionFocusQuickJump = MakeAction(this, "QuickJump", nullptr, QKeySequence(Qt::ALT | Qt::Key_G));
   ActionFocusVL = MakeAction(this, "Focus Verse List", nullptr, QKeySequence(Qt::ALT | Qt::Key_1));
   ActionFocusBible = MakeAction(this, "Focus Bible", nullptr, QKeySequence(Qt::ALT | Qt::Key_2));
+  ActionFocusBook = MakeAction(this, "Focus Book", nullptr, QKeySequence(Qt::ALT | Qt::Key_3));
+  ActionFocusComment = MakeAction(this, "Focus Commentary", nullptr, QKeySequence(Qt::ALT | Qt::Key_4));
   ActionNextBible = MakeAction(this, "Next Bible", nullptr, QKeySequence(Qt::ALT | Qt::Key_Right));
   ActionPrevBible = MakeAction(this, "Previous Bible", nullptr, QKeySequence(Qt::ALT | Qt::Key_Left));
   ActionOpenHelp = MakeAction(this, "Open Help", "Open Help File", QKeySequence(Qt::Key_F1));
   ActionAbout = MakeAction(this, "About Quillmere", "View About Box");
   // Commands without a menu item still answer their keys.
-  addActions({ActionFocusQuickJump, ActionFocusVL, ActionFocusBible, ActionNextBible, ActionPrevBible});
+  addActions({ActionFocusQuickJump, ActionFocusVL, ActionFocusBible, ActionFocusBook, ActionFocusComment,
+              ActionNextBible, ActionPrevBible});
 
   connect(ActionSearchBible, &QAction::triggered, this, &TMainWindow::SearchBible);
+  connect(ActionSearchDictionary, &QAction::triggered, this, &TMainWindow::SearchActiveBook);
+  connect(ActionSearchCommentary, &QAction::triggered, this, &TMainWindow::SearchActiveCommentary);
+  connect(ActionTopicGuide, &QAction::triggered, this, [this] {
+    topic_guide_->show();
+    topic_guide_->raise();
+    topic_guide_->activateWindow();
+  });
   connect(ActionExit, &QAction::triggered, this, &QWidget::close);
   connect(ActionMainCopy, &QAction::triggered, this, [] {
     if (auto* view = qobject_cast<THtmlView*>(QApplication::focusWidget())) view->CopySelection();
   });
+
+  // Copy, export and print: the commands of TExportUi, which exists once
+  // start-up has opened the reference Bible.
+  auto export_command = [this](QAction* action, void (TExportUi::*slot)()) {
+    connect(action, &QAction::triggered, this, [this, slot] {
+      if (export_ui_ != nullptr) (export_ui_->*slot)();
+    });
+  };
+  export_command(ActionCopyVerses, &TExportUi::CopyVerses);
+  export_command(ActionExportVerses, &TExportUi::ExportVerses);
+  export_command(ActionPrintVerses, &TExportUi::PrintVerses);
+  export_command(ActionPrintPreview, &TExportUi::PreviewVerses);
+  export_command(ActionPopVerseList, &TExportUi::DisplayVerses);
+  export_command(ActionConfigureFormat, &TExportUi::ConfigureFormat);
+  export_command(ActionPrintSetup, &TExportUi::PrintSetup);
+  connect(ActionCopyCommentRange, &QAction::triggered, this, [this] {
+    if (export_ui_ != nullptr) export_ui_->CopyCommentRange(comments_->CurrentCommentary());
+  });
+  connect(ActionPrintCommentary, &QAction::triggered, this, [this] {
+    if (export_ui_ != nullptr) export_ui_->PrintCommentRange(comments_->CurrentCommentary());
+  });
+  connect(ActionCopyBookRange, &QAction::triggered, this, [this] {
+    if (export_ui_ != nullptr) export_ui_->CopyBookRange(books_->CurrentBook());
+  });
+  connect(ActionPrintDict, &QAction::triggered, this, [this] {
+    if (export_ui_ != nullptr) export_ui_->PrintBookRange(books_->CurrentBook());
+  });
+
   connect(ActionViewVerseList, &QAction::triggered, this, [this] { TogglePane(TPane::kVerseList); });
   connect(ActionViewBible, &QAction::triggered, this, [this] { TogglePane(TPane::kBible); });
+  connect(ActionViewDict, &QAction::triggered, this, [this] { TogglePane(TPane::kBook); });
+  connect(ActionViewComment, &QAction::triggered, this, [this] { TogglePane(TPane::kCommentary); });
   connect(ActionViewAll, &QAction::triggered, this, &TMainWindow::ViewAll);
   connect(ActionRestoreSizes, &QAction::triggered, this, &TMainWindow::RestoreDefaultSizes);
   connect(ActionFontPlus, &QAction::triggered, this, [this] { ChangeFontSizes(1); });
@@ -161,15 +353,44 @@ void TMainWindow::BuildActions() {
     ShowPane(TPane::kBible);
     bible_pane_->Frame()->View()->setFocus();
   });
+  connect(ActionFocusBook, &QAction::triggered, this, [this] {
+    if (!BookLoaded()) return;
+    ShowPane(TPane::kBook);
+    books_->Frame()->View()->setFocus();
+  });
+  connect(ActionFocusComment, &QAction::triggered, this, [this] {
+    if (!CommentaryLoaded()) return;
+    ShowPane(TPane::kCommentary);
+    comments_->Frame()->View()->setFocus();
+  });
   connect(ActionNextBible, &QAction::triggered, this, [this] { SelectBibleOffset(1); });
   connect(ActionPrevBible, &QAction::triggered, this, [this] { SelectBibleOffset(-1); });
-  connect(ActionOpenHelp, &QAction::triggered, this, [this] { ShowHelpTopic(this, "Zuvirudo10"); });
-  connect(ActionAbout, &QAction::triggered, this, [this] {
-    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("About Quillmere"),
-                    QStringLiteral("<h2>Quillmere 4</h2><p>Release Version 4.1.2001.10.15</p>"), QMessageBox::Ok, this);
-    box.setIconPixmap(QApplication::windowIcon().pixmap(64, 64));
-    box.exec();
-  });
+  connect(ActionOpenHelp, &QAction::triggered, this, [this] { ShowHelpTopic(this, "index"); });
+  connect(ActionAbout, &QAction::triggered, this, [this] { ShowAboutBox(this); });
+
+  // A bookmark of a comment or a book entry shows its pane as well (the Go
+  // command itself only moves the pane).
+  for (int slot = 0; slot < 10; ++slot) {
+    connect(bookmark_commands_->ActionGoBookmark[slot], &QAction::triggered, this,
+            [this, slot] { ShowPaneOfBookmark(slot); });
+  }
+  // A devotional reading ends in the commentary pane: show it there.
+  for (QAction* a : {devotionals_->ActionMornDevotion, devotionals_->ActionEveDevotion,
+                     devotionals_->ActionPickDevotion}) {
+    connect(a, &QAction::triggered, this, [this] {
+      const int devotional = registry_.DevotionalCommentaryIndex();
+      if (devotional >= 0 && comments_->CurrentTab() == devotional) ShowPane(TPane::kCommentary);
+    });
+  }
+}
+
+void TMainWindow::ShowPaneOfBookmark(int slot) {
+  if (slot < 0 || slot >= static_cast<int>(settings_.Bookmarks.size())) return;
+  switch (settings_.Bookmarks[static_cast<size_t>(slot)].BookmarkKind) {
+    case kBookmarkComment: ShowPane(TPane::kCommentary); break;
+    case kBookmarkBookEntry: ShowPane(TPane::kBook); break;
+    default: break;
+  }
 }
 
 void TMainWindow::BuildToolBar() {
@@ -181,23 +402,36 @@ void TMainWindow::BuildToolBar() {
   bar->addSeparator();
   verse_list_pane_->ActionCopyAll->setIconText(QStringLiteral("Copy List"));
   verse_list_pane_->ActionCopyRefs->setIconText(QStringLiteral("Copy Refs"));
+  bar->addAction(ActionCopyVerses);
   bar->addAction(verse_list_pane_->ActionCopyAll);
   bar->addAction(verse_list_pane_->ActionCopyRefs);
   bar->addSeparator();
   bar->addAction(ActionSearchBible);
+  bar->addAction(ActionSearchDictionary);
+  bar->addAction(ActionSearchCommentary);
+  bar->addSeparator();
+  bar->addAction(ActionTopicGuide);
   bar->addSeparator();
   bar->addAction(ActionViewVerseList);
   bar->addAction(ActionViewBible);
+  bar->addAction(ActionViewDict);
+  bar->addAction(ActionViewComment);
   bar->addSeparator();
   bar->addAction(ActionViewAll);
-  bar->addSeparator();
-  quick_jump_ = new QLineEdit(bar);
+  // The QuickJump box sits in a bar of its own at the end of the row, so
+  // that a narrow window folds the command buttons away (into the bar's
+  // extension menu) but never the box.
+  QToolBar* jump_bar = addToolBar(QStringLiteral("QuickJump"));
+  jump_bar->setObjectName(QStringLiteral("QuickJumpBar"));
+  jump_bar->setMovable(false);
+  quick_jump_ = new QLineEdit(jump_bar);
   quick_jump_->setObjectName(QStringLiteral("EditQuickJump"));
   quick_jump_->setToolTip(QStringLiteral("QuickJump to Verse (type reference) (Alt+G)"));
   quick_jump_->setPlaceholderText(QStringLiteral("QuickJump"));
-  quick_jump_->setFixedWidth(200);
+  quick_jump_->setFixedWidth(160);
   quick_jump_->installEventFilter(this);
-  bar->addWidget(quick_jump_);
+  jump_bar->addWidget(quick_jump_);
+  jump_bar->setMinimumWidth(jump_bar->sizeHint().width());
   connect(quick_jump_, &QLineEdit::returnPressed, this, [this] { QuickJump(DisplayToAnsi(quick_jump_->text())); });
 }
 
@@ -209,11 +443,21 @@ bool TMainWindow::eventFilter(QObject* watched, QEvent* e) {
 }
 
 void TMainWindow::BuildMenus() {
-  QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
-  file->addAction(ActionExit);
+  menu_file_ = menuBar()->addMenu(QStringLiteral("&File"));
+  menu_file_->addAction(ActionExportVerses);
+  menu_file_->addSeparator();
+  menu_file_->addAction(ActionPrintVerses);
+  menu_file_->addAction(ActionPrintPreview);
+  menu_file_->addAction(ActionPrintCommentary);
+  menu_file_->addAction(ActionPrintDict);
+  menu_file_->addSeparator();
+  menu_file_->addAction(ActionPrintSetup);
+  file_exit_separator_ = menu_file_->addSeparator();
+  menu_file_->addAction(ActionExit);
 
   QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
   edit->addAction(ActionMainCopy);
+  edit->addAction(ActionCopyVerses);
   edit->addAction(verse_list_pane_->ActionCopyAll);
   QAction* refs = edit->addAction(QStringLiteral("Copy All References from Verse List"));
   refs->setShortcut(verse_list_pane_->ActionCopyRefs->shortcut());
@@ -223,6 +467,11 @@ void TMainWindow::BuildMenus() {
   bible_all->setShortcut(bible_pane_->ActionCopyAllVerses->shortcut());
   bible_all->setShortcutContext(Qt::WidgetShortcut);
   connect(bible_all, &QAction::triggered, bible_pane_->ActionCopyAllVerses, &QAction::trigger);
+  edit->addSeparator();
+  edit->addAction(ActionConfigureFormat);
+  edit->addSeparator();
+  edit->addAction(ActionCopyCommentRange);
+  edit->addAction(ActionCopyBookRange);
   connect(edit, &QMenu::aboutToShow, this, [this, refs, bible_all] {
     UpdateActions();
     refs->setEnabled(verse_list_pane_->ActionCopyRefs->isEnabled());
@@ -231,10 +480,16 @@ void TMainWindow::BuildMenus() {
 
   QMenu* search = menuBar()->addMenu(QStringLiteral("&Search"));
   search->addAction(ActionSearchBible);
+  search->addAction(ActionSearchDictionary);
+  search->addAction(ActionSearchCommentary);
+  search->addSeparator();
+  search->addAction(ActionTopicGuide);
 
   menu_verse_list_ = menuBar()->addMenu(QStringLiteral("&Verse List"));
   menu_verse_list_->addSeparator();
   compare_verse_list_ = menu_verse_list_->addMenu(QStringLiteral("Compare Version"));
+  menu_verse_list_->addSeparator();
+  menu_verse_list_->addAction(ActionPopVerseList);
   menu_verse_list_->addSeparator();
   menu_verse_list_->addAction(verse_list_pane_->ActionToggleFootnotes);
   menu_verse_list_->addAction(verse_list_pane_->ActionToggleCommentaryLinks);
@@ -272,36 +527,95 @@ void TMainWindow::BuildMenus() {
                     [this](int pos) { bible_pane_->SetCompareVersion(pos); });
   });
 
-  QMenu* view = menuBar()->addMenu(QStringLiteral("Vie&w"));
-  view->addAction(ActionViewVerseList);
-  view->addAction(ActionViewBible);
-  view->addSeparator();
-  view->addAction(ActionViewAll);
-  view->addSeparator();
-  QAction* max_vl = view->addAction(QStringLiteral("Maximize Verse List View"));
-  max_vl->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F9));
-  connect(max_vl, &QAction::triggered, verse_list_pane_->ActionMax, &QAction::trigger);
-  QAction* max_bible = view->addAction(QStringLiteral("Maximize Bible View"));
-  max_bible->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10));
-  connect(max_bible, &QAction::triggered, bible_pane_->ActionMax, &QAction::trigger);
-  view->addSeparator();
-  view->addAction(ActionRestoreSizes);
-  view->addSeparator();
-  view->addAction(ActionFontPlus);
-  view->addAction(ActionFontMinus);
-  connect(view, &QMenu::aboutToShow, this, [this, max_vl, max_bible] {
+  menu_book_ = menuBar()->addMenu(QStringLiteral("Boo&k"));
+  menu_book_->addSeparator();
+  menu_book_->addAction(books_->ActionEditEntry);
+  menu_book_->addAction(books_->ActionNewEntry);
+  menu_book_->addAction(books_->ActionDeleteEntry);
+  connect(menu_book_, &QMenu::aboutToShow, this, [this] {
+    books_->UpdateActions();
+    const TQMDictionaryModule* current = books_->CurrentBook();
+    for (int i = 0; i < book_items_.size(); ++i) {
+      book_items_[i]->setChecked(registry_.Books[static_cast<size_t>(i)].get() == current);
+    }
+  });
+
+  menu_commentary_ = menuBar()->addMenu(QStringLiteral("&Commentary"));
+  menu_commentary_->addSeparator();
+  menu_commentary_->addAction(comments_->ActionEditComment);
+  connect(menu_commentary_, &QMenu::aboutToShow, this, [this] {
+    comments_->UpdateActions();
+    const TQMCommentaryModule* current = comments_->CurrentCommentary();
+    const int position = comments_->CommentVerse();
+    static const QIcon with = CommentMarkIcon(true), without = CommentMarkIcon(false);
+    for (int i = 0; i < commentary_items_.size(); ++i) {
+      const TQMCommentaryModule* c = registry_.Commentaries[static_cast<size_t>(i)].get();
+      commentary_items_[i]->setChecked(c == current);
+      commentary_items_[i]->setIcon(position >= 0 && c->HasComment(position) ? with : without);
+    }
+  });
+
+  menuBar()->addMenu(bookmark_commands_->Menu());
+  // Their keys work with the menu closed.
+  for (int slot = 0; slot < 10; ++slot) {
+    addAction(bookmark_commands_->ActionGoBookmark[slot]);
+    addAction(bookmark_commands_->ActionSetBookmark[slot]);
+    addAction(bookmark_commands_->ActionClearBookmark[slot]);
+  }
+  addAction(bookmark_commands_->ActionClearAllBookmarks);
+
+  menu_view_ = menuBar()->addMenu(QStringLiteral("Vie&w"));
+  menu_view_->addAction(ActionViewVerseList);
+  menu_view_->addAction(ActionViewBible);
+  menu_view_->addAction(ActionViewDict);
+  menu_view_->addAction(ActionViewComment);
+  menu_view_->addSeparator();
+  menu_view_->addAction(ActionViewAll);
+  menu_view_->addSeparator();
+  QAction* max_vl = AddMaximizeItem(menu_view_, "Maximize Verse List View", Qt::Key_F9, verse_list_pane_->ActionMax);
+  QAction* max_bible = AddMaximizeItem(menu_view_, "Maximize Bible View", Qt::Key_F10, bible_pane_->ActionMax);
+  QAction* max_book = AddMaximizeItem(menu_view_, "Maximize Book View", Qt::Key_F11, books_->ActionMax);
+  QAction* max_comment =
+      AddMaximizeItem(menu_view_, "Maximize Commentary View", Qt::Key_F12, comments_->ActionMax);
+  menu_view_->addSeparator();
+  menu_view_->addAction(ActionRestoreSizes);
+  menu_view_->addSeparator();
+  menu_view_->addAction(ActionFontPlus);
+  menu_view_->addAction(ActionFontMinus);
+  connect(menu_view_, &QMenu::aboutToShow, this, [this, max_vl, max_bible, max_book, max_comment] {
     UpdateActions();
     max_vl->setEnabled(CanMaximizePane(TPane::kVerseList));
     max_bible->setEnabled(CanMaximizePane(TPane::kBible));
+    max_book->setEnabled(CanMaximizePane(TPane::kBook));
+    max_comment->setEnabled(CanMaximizePane(TPane::kCommentary));
   });
+
+  menu_user_ = menuBar()->addMenu(QStringLiteral("User"));
+  menu_user_->addAction(user_modules_->ActionNewCommentary);
+  menu_user_->addAction(user_modules_->ActionNewBook);
+  // The note set import goes below this separator (InstallImportCommand).
+  user_import_separator_ = menu_user_->addSeparator();
 
   QMenu* help = menuBar()->addMenu(QStringLiteral("Help"));
   help->addAction(ActionOpenHelp);
   help->addSeparator();
   help->addAction(ActionAbout);
-  for (QMenu* m : {file, edit, search, view, help}) {
+  for (QMenu* m : {menu_file_, edit, search, menu_view_, help}) {
     connect(m, &QMenu::aboutToShow, this, &TMainWindow::UpdateActions);
   }
+}
+
+void TMainWindow::InstallPreferencesCommand(QAction* action) {
+  if (action == nullptr || ActionPrefs != nullptr) return;
+  ActionPrefs = action;
+  menu_file_->insertAction(file_exit_separator_, action);
+  menu_file_->insertSeparator(action);
+}
+
+void TMainWindow::InstallImportCommand(QAction* action) {
+  if (action == nullptr || ActionImport3x != nullptr) return;
+  ActionImport3x = action;
+  menu_user_->addAction(action);
 }
 
 void TMainWindow::FillCompareMenu(QMenu* menu, const TQMBibleModule* current, bool enabled,
@@ -352,6 +666,42 @@ void TMainWindow::BuildModuleMenus() {
     });
     verse_list_items_.append(list_item);
   }
+  BuildResourceMenus();
+}
+
+void TMainWindow::BuildResourceMenus() {
+  for (QAction* a : book_items_) delete a;
+  for (QAction* a : commentary_items_) delete a;
+  book_items_.clear();
+  commentary_items_.clear();
+  QAction* book_first = menu_book_->actions().value(0);
+  for (size_t i = 0; i < registry_.Books.size(); ++i) {
+    const TQMDictionaryModule* b = registry_.Books[i].get();
+    auto* item = new QAction(AnsiToDisplay(b->GetAbbreviation() + " - " + b->GetTitle()), menu_book_);
+    item->setCheckable(true);
+    menu_book_->insertAction(book_first, item);
+    const int tab = static_cast<int>(i);
+    connect(item, &QAction::triggered, this, [this, tab] {
+      ShowPane(TPane::kBook);
+      if (books_->Tabs()->currentIndex() != tab) books_->Tabs()->setCurrentIndex(tab);
+    });
+    book_items_.append(item);
+  }
+  QAction* commentary_first = menu_commentary_->actions().value(0);
+  for (size_t i = 0; i < registry_.Commentaries.size(); ++i) {
+    const TQMCommentaryModule* c = registry_.Commentaries[i].get();
+    auto* item = new QAction(AnsiToDisplay(c->GetAbbreviation() + " - " + c->GetTitle()), menu_commentary_);
+    item->setCheckable(true);
+    menu_commentary_->insertAction(commentary_first, item);
+    const int tab = static_cast<int>(i);
+    connect(item, &QAction::triggered, this, [this, tab] {
+      ShowPane(TPane::kCommentary);
+      if (comments_->Tabs()->currentIndex() != tab) comments_->Tabs()->setCurrentIndex(tab);
+    });
+    commentary_items_.append(item);
+  }
+  menu_book_->setEnabled(BookLoaded());
+  menu_commentary_->setEnabled(CommentaryLoaded());
 }
 
 bool TMainWindow::Startup() {
@@ -359,22 +709,36 @@ bool TMainWindow::Startup() {
   LoadSettings(settings_, *options_.store);
   if (!registry_.Load(options_.program_folder, *options_.sink)) return false;
   ApplyLinkExclusions(settings_, registry_);
-  // A pane without modules (or not built) stays hidden, as do the panes
-  // that were hidden at the last close.
-  panel_dictionary_->setHidden(!BookLoaded() || !settings_.ViewDict);
-  panel_commentary_->setHidden(!CommentaryLoaded() || !settings_.ViewComment);
+  // A pane without modules stays hidden, as do the panes that were hidden
+  // at the last close.
+  books_->setHidden(!BookLoaded() || !settings_.ViewDict);
+  comments_->setHidden(!CommentaryLoaded() || !settings_.ViewComment);
   if (!settings_.ViewVerseList) verse_list_pane_->hide();
   bible_pane_->SetUp();
   const TRestoredState restored = RestoreState(settings_, registry_, *clock_);
   bible_pane_->SelectBible(registry_.Bibles[static_cast<size_t>(restored.bible)].get());
   bible_pane_->ShowVerse(restored.starting_verse);
+  if (BookLoaded()) {
+    books_->SetBooks();
+    if (restored.book >= 0 && restored.book < static_cast<int>(registry_.Books.size())) {
+      books_->ShowBook(registry_.Books[static_cast<size_t>(restored.book)].get());
+    }
+    books_->ShowEntry(restored.book_entry, 0);
+  }
+  if (CommentaryLoaded()) {
+    comments_->SetCommentaries();
+    comments_->ShowComment(std::max(restored.commentary, 0), restored.commentary_position, false);
+  }
   verse_list_pane_->SetUp();
+  CreateExportUi();
   BuildModuleMenus();
+  // The Devotional menu stands between Bookmarks and View.
+  menuBar()->insertMenu(menu_view_->menuAction(), devotionals_->BuildMenu(bible_pane_->ActionProverb));
   settings_loaded_ = true;
   startup_in_progress_ = false;
   verse_list_pane_->Refresh();
-  if (verse_list_pane_->isHidden() && panel_dictionary_->isHidden()) panel_left_->hide();
-  if (panel_commentary_->isHidden() && bible_pane_->isHidden()) panel_right_->hide();
+  if (verse_list_pane_->isHidden() && books_->isHidden()) panel_left_->hide();
+  if (comments_->isHidden() && bible_pane_->isHidden()) panel_right_->hide();
   ApplyProportions();
   UpdateActions();
   return true;
@@ -382,7 +746,15 @@ bool TMainWindow::Startup() {
 
 void TMainWindow::ShowAsLastClosed() {
   const QByteArray geometry = options_.store ? options_.store->LoadGeometry() : QByteArray();
-  if (!geometry.isEmpty()) restoreGeometry(geometry);
+  if (!geometry.isEmpty()) {
+    restoreGeometry(geometry);
+  } else if (const QScreen* screen = QApplication::primaryScreen()) {
+    // First run: room for the four panes and the whole tool bar, within the
+    // screen.
+    const QRect free = screen->availableGeometry();
+    resize(std::min(1200, free.width() * 9 / 10), std::min(800, free.height() * 9 / 10));
+    move(free.center() - rect().center());
+  }
   if (settings_.ClosedMaximized) showMaximized();
   else show();
 }
@@ -393,8 +765,8 @@ QWidget* TMainWindow::PanelOf(TPane pane) const {
   switch (pane) {
     case TPane::kVerseList: return verse_list_pane_;
     case TPane::kBible: return bible_pane_;
-    case TPane::kBook: return panel_dictionary_;
-    case TPane::kCommentary: return panel_commentary_;
+    case TPane::kBook: return books_;
+    case TPane::kCommentary: return comments_;
   }
   return nullptr;
 }
@@ -413,23 +785,9 @@ int TMainWindow::VisiblePaneCount() const {
   return n;
 }
 
-void TMainWindow::InstallResourcePanes(QWidget* book_pane, QWidget* commentary_pane) {
-  auto replace = [](QSplitter* column, int index, QWidget*& slot, QWidget* pane) {
-    if (pane == nullptr) return false;
-    pane->setMinimumSize(50, 50);
-    const bool hidden = slot->isHidden();
-    delete column->replaceWidget(index, pane);
-    slot = pane;
-    pane->setHidden(hidden);
-    return true;
-  };
-  book_installed_ = replace(panel_left_, 1, panel_dictionary_, book_pane) || book_installed_;
-  commentary_installed_ = replace(panel_right_, 1, panel_commentary_, commentary_pane) || commentary_installed_;
-}
+bool TMainWindow::BookLoaded() const { return !registry_.Books.empty(); }
 
-bool TMainWindow::BookLoaded() const { return book_installed_ && !registry_.Books.empty(); }
-
-bool TMainWindow::CommentaryLoaded() const { return commentary_installed_ && !registry_.Commentaries.empty(); }
+bool TMainWindow::CommentaryLoaded() const { return !registry_.Commentaries.empty(); }
 
 void TMainWindow::ShowPane(TPane pane) {
   if (startup_in_progress_) return;
@@ -445,8 +803,8 @@ void TMainWindow::ShowPane(TPane pane) {
 void TMainWindow::HidePane(TPane pane) {
   PanelOf(pane)->hide();
   const bool left = pane == TPane::kVerseList || pane == TPane::kBook;
-  if (left && verse_list_pane_->isHidden() && panel_dictionary_->isHidden()) panel_left_->hide();
-  if (!left && bible_pane_->isHidden() && panel_commentary_->isHidden()) panel_right_->hide();
+  if (left && verse_list_pane_->isHidden() && books_->isHidden()) panel_left_->hide();
+  if (!left && bible_pane_->isHidden() && comments_->isHidden()) panel_right_->hide();
   ApplyProportions();
   UpdateActions();
 }
@@ -493,12 +851,12 @@ void TMainWindow::ApplyProportions() {
     const int left = RoundSize(client * settings_.LeftPanelPct);
     splitter_lr_->setSizes({left, std::max(client - left - splitter_lr_->handleWidth(), 0)});
   }
-  if (!verse_list_pane_->isHidden() && !panel_dictionary_->isHidden()) {
+  if (!verse_list_pane_->isHidden() && !books_->isHidden()) {
     const int h = panel_left_->height();
     const int top = RoundSize(h * settings_.LeftTopPct);
     panel_left_->setSizes({top, std::max(h - top - panel_left_->handleWidth(), 0)});
   }
-  if (!bible_pane_->isHidden() && !panel_commentary_->isHidden()) {
+  if (!bible_pane_->isHidden() && !comments_->isHidden()) {
     const int h = panel_right_->height();
     const int bottom = RoundSize(h * settings_.RightBottomPct);
     panel_right_->setSizes({std::max(h - bottom - panel_right_->handleWidth(), 0), bottom});
@@ -548,10 +906,21 @@ void TMainWindow::ChangeFontSizes(int step) {
   };
   bible = change(settings_.BibleView.MainSize);
   list = change(settings_.VerseListView.MainSize);
-  change(settings_.DictView.MainSize);
-  change(settings_.CommentView.MainSize);
+  const bool book = change(settings_.DictView.MainSize);
+  const bool commentary = change(settings_.CommentView.MainSize);
   if (bible) bible_pane_->ForcedRedraw();
   if (list) verse_list_pane_->Refresh();
+  if (book && BookLoaded()) books_->ApplyDisplaySettings();
+  if (commentary && CommentaryLoaded()) comments_->ApplyDisplaySettings();
+  UpdateActions();
+}
+
+void TMainWindow::ApplyDisplaySettings() {
+  if (!settings_loaded_) return;
+  bible_pane_->ForcedRedraw();
+  verse_list_pane_->Refresh();
+  if (BookLoaded()) books_->ApplyDisplaySettings();
+  if (CommentaryLoaded()) comments_->ApplyDisplaySettings();
   UpdateActions();
 }
 
@@ -566,9 +935,26 @@ void TMainWindow::SelectBibleOffset(int step) {
 }
 
 void TMainWindow::UpdateActions() {
+  const bool book = BookLoaded();
+  const bool commentary = CommentaryLoaded();
   ActionViewVerseList->setChecked(PaneVisible(TPane::kVerseList));
   ActionViewBible->setChecked(PaneVisible(TPane::kBible));
-  ActionViewAll->setEnabled(VisiblePaneCount() < 2 + (BookLoaded() ? 1 : 0) + (CommentaryLoaded() ? 1 : 0));
+  ActionViewDict->setChecked(PaneVisible(TPane::kBook));
+  ActionViewComment->setChecked(PaneVisible(TPane::kCommentary));
+  ActionViewAll->setEnabled(VisiblePaneCount() < 2 + (book ? 1 : 0) + (commentary ? 1 : 0));
+  for (QAction* a : {ActionSearchDictionary, ActionViewDict, ActionCopyBookRange, ActionPrintDict, ActionFocusBook}) {
+    a->setEnabled(book);
+  }
+  for (QAction* a : {ActionSearchCommentary, ActionViewComment, ActionCopyCommentRange, ActionPrintCommentary,
+                     ActionFocusComment}) {
+    a->setEnabled(commentary);
+  }
+  ActionTopicGuide->setEnabled(TopicGuideAvailable());
+  const bool exporting = export_ui_ != nullptr;
+  for (QAction* a : {ActionCopyVerses, ActionExportVerses, ActionPrintVerses, ActionPrintPreview, ActionPopVerseList,
+                     ActionConfigureFormat, ActionPrintSetup}) {
+    a->setEnabled(exporting);
+  }
   auto any = [this](auto pred) {
     return pred(settings_.BibleView.MainSize) || pred(settings_.VerseListView.MainSize) ||
            pred(settings_.DictView.MainSize) || pred(settings_.CommentView.MainSize);
@@ -581,6 +967,9 @@ void TMainWindow::UpdateActions() {
   ActionPrevBible->setEnabled(registry_.Bibles.size() >= 2);
   bible_pane_->UpdateActions();
   verse_list_pane_->UpdateActions();
+  books_->UpdateActions();
+  comments_->UpdateActions();
+  bookmark_commands_->UpdateCaptions();
 }
 
 // ---- QuickJump
@@ -716,23 +1105,16 @@ void TMainWindow::CaptureAndSave() {
   settings_.LastBibleVerse = bible_pane_->CurrentVerse() > 0 ? bible_pane_->CurrentVerse() : settings_.LastBibleVerse;
   settings_.ViewVerseList = PaneVisible(TPane::kVerseList);
   settings_.ViewBible = PaneVisible(TPane::kBible);
-  if (registry_.Books.empty()) settings_.ViewDict = true;
-  else if (book_installed_) settings_.ViewDict = PaneVisible(TPane::kBook);
-  if (registry_.Commentaries.empty()) settings_.ViewComment = true;
-  else if (commentary_installed_) settings_.ViewComment = PaneVisible(TPane::kCommentary);
+  settings_.ViewDict = !BookLoaded() || PaneVisible(TPane::kBook);
+  settings_.ViewComment = !CommentaryLoaded() || PaneVisible(TPane::kCommentary);
   settings_.ClosedMaximized = isMaximized();
-  // Until the commentary and book panes exist, their items keep what the
-  // last run stored, or name what those panes open on by default (the first
-  // module, at the Bible pane's verse and at the first entry).
-  const TQMCommentaryModule* commentary = registry_.Commentaries.empty() ? nullptr : registry_.Commentaries[0].get();
-  const TQMDictionaryModule* book = registry_.Books.empty() ? nullptr : registry_.Books[0].get();
-  std::vector<std::string> active =
+  // A pane that shows no verse or entry stores the place it would open on.
+  const int comment_verse =
+      comments_->CommentVerse() >= 0 ? comments_->CommentVerse() : std::max(settings_.LastBibleVerse - 1, 0);
+  settings_.ActiveResources =
       CaptureActiveResources(bible_pane_->CurrentBible() ? bible_pane_->CurrentBible()->GetBibleAbbrev() : "",
-                             commentary, std::max(settings_.LastBibleVerse - 1, 0), book, 0);
-  if (settings_.ActiveResources.size() == 5) {
-    for (size_t i = 1; i < 5; ++i) active[i] = settings_.ActiveResources[i];
-  }
-  settings_.ActiveResources = active;
+                             CommentaryLoaded() ? comments_->CurrentCommentary() : nullptr, comment_verse,
+                             BookLoaded() ? books_->CurrentBook() : nullptr, std::max(books_->CurrentEntry(), 0));
   CaptureLinkExclusions(settings_, registry_);
   if (SaveSettings(settings_, *options_.store, options_.sink)) {
     options_.store->SaveGeometry(saveGeometry());
@@ -740,9 +1122,90 @@ void TMainWindow::CaptureAndSave() {
 }
 
 void TMainWindow::closeEvent(QCloseEvent* e) {
+  // The editor first: unsaved text is saved, dropped or keeps the program
+  // open, as the user chooses.
+  if (editor_->isVisible() && !editor_->AskToClose()) {
+    e->ignore();
+    return;
+  }
+  topic_guide_->close();
+  CloseHelpWindow();
   CaptureAndSave();
   settings_loaded_ = false;  // saved once
   QMainWindow::closeEvent(e);
+}
+
+// ---- topic guide, commentary and book targets
+
+bool TMainWindow::TopicGuideAvailable() const { return BookLoaded() || CommentaryLoaded(); }
+
+void TMainWindow::OpenTopicGuide(const std::string& text) { topic_guide_->SearchFor(text); }
+
+void TMainWindow::ShowCommentary(int j, int position) {
+  if (!CommentaryLoaded()) return;
+  ShowPane(TPane::kCommentary);
+  if (j < 0) comments_->ShowCommentHere(position);
+  else comments_->ShowComment(j, position, false);
+}
+
+void TMainWindow::OpenBookLink(int j, int verse) {
+  if (BookLoaded()) books_->OpenBookLink(j, verse);
+}
+
+void TMainWindow::OpenTopicResult(const TTopicAction& action) {
+  switch (action.kind) {
+    case TTopicTarget::kBook:
+      if (action.module >= 0 && action.module < static_cast<int>(registry_.Books.size())) {
+        books_->ShowBookEntry(registry_.Books[static_cast<size_t>(action.module)].get(), action.position,
+                              action.ref_verse);
+      }
+      break;
+    case TTopicTarget::kBible:
+      if (action.module >= 0 && action.module < static_cast<int>(registry_.Bibles.size())) {
+        ShowPane(TPane::kBible);
+        bible_pane_->SelectBible(registry_.Bibles[static_cast<size_t>(action.module)].get());
+        bible_pane_->ShowVerse(action.position);
+        bible_pane_->Frame()->GoToVerse(action.position);
+      }
+      break;
+    case TTopicTarget::kCommentary:
+      if (action.module >= 0 && action.module < static_cast<int>(registry_.Commentaries.size())) {
+        ShowCommentary(action.module, action.position);
+      }
+      break;
+  }
+}
+
+// ---- book and commentary text search
+
+void TMainWindow::SearchActiveBook() {
+  const TQMDictionaryModule* book = BookLoaded() ? books_->CurrentBook() : nullptr;
+  if (book == nullptr) return;
+  TResourceSearchPane pane;
+  pane.current_place = [this] { return books_->CurrentEntry(); };
+  pane.find_in_shown_text = [this](const std::string& text, bool case_sensitive) {
+    return FindInHtmlView(*books_->Frame()->View(), text, case_sensitive);
+  };
+  pane.show_unit = [this](int entry) {
+    ShowPane(TPane::kBook);
+    books_->ShowEntry(entry, 0);
+  };
+  resource_search_->SearchBook(*book, pane);
+}
+
+void TMainWindow::SearchActiveCommentary() {
+  const TQMCommentaryModule* commentary = CommentaryLoaded() ? comments_->CurrentCommentary() : nullptr;
+  if (commentary == nullptr) return;
+  TResourceSearchPane pane;
+  pane.current_place = [this] { return comments_->CommentVerse(); };
+  pane.find_in_shown_text = [this](const std::string& text, bool case_sensitive) {
+    return FindInHtmlView(*comments_->Frame()->View(), text, case_sensitive);
+  };
+  pane.show_unit = [this](int position) {
+    ShowPane(TPane::kCommentary);
+    comments_->ShowCommentHere(position);
+  };
+  resource_search_->SearchCommentary(*commentary, pane);
 }
 
 }  // namespace qm::gui

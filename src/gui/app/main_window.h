@@ -1,14 +1,15 @@
 // TMainWindow: the main window. It runs start-up (settings, modules, panes,
-// restored state), arranges the panes in two columns with splitters (verse
-// list over book pane on the left, Bible pane over commentary pane on the
-// right), carries the menus, the tool bar with the QuickJump box and the
-// status bar, and owns the command table. At close it captures the window
-// state and saves the settings once.
+// restored state), arranges the four panes in two columns with splitters
+// (verse list over book pane on the left, Bible pane over commentary pane on
+// the right), carries the menus, the tool bar with the QuickJump box and the
+// status bar, and owns the command table. At close it asks the editor first,
+// then captures the window state and saves the settings once.
 //
-// The main window owns the module registry and the settings object; panes
-// and dialogs hold references. The book and commentary panes take their
-// places in the layout when they are built; until then their panels stay
-// hidden and count as "not loaded".
+// The main window wires the panes and the secondary windows (editor, topic
+// guide, copy/export/print, book and commentary search, bookmarks,
+// devotionals, user modules, help) to each other and to the commands; the
+// work itself is theirs. It owns the module registry and the settings
+// object; panes and windows hold references and are destroyed before them.
 #pragma once
 
 #include <QMainWindow>
@@ -22,6 +23,10 @@
 #include "core/shell/settings.h"
 #include "gui/panes/pane_host.h"
 
+namespace qm {
+struct TTopicAction;
+}
+
 class QAction;
 class QLineEdit;
 class QMenu;
@@ -29,10 +34,21 @@ class QSplitter;
 
 namespace qm::gui {
 
+class TBookmarkCommands;
+class TDevotionalCommands;
+class TEditorForm;
+class TExportUi;
 class TFrameBibleView;
+class TFrameCommentView;
+class TFrameDictView;
 class TFrameVerseListView;
 class TQtSettingsStore;
+class TResourceSearchUi;
 class TSearchBibleDlg;
+class TTopicGuideForm;
+class TUserModuleCommands;
+class TPreferencesCommand;
+class TNoteSetImportCommand;
 
 struct TMainWindowOptions {
   std::string program_folder;
@@ -66,11 +82,13 @@ class TMainWindow : public QMainWindow, public TPaneHost {
   void SearchBibleFor(const std::string& text, const TQMBibleModule* preset) override;
   TBookmarkModel* Bookmarks() override { return bookmarks_.get(); }
   void CopyText(const std::string& text) override;
+  bool TopicGuideAvailable() const override;
+  void OpenTopicGuide(const std::string& text) override;
+  void ShowCommentary(int j, int position) override;
+  void OpenBookLink(int j, int verse) override;
 
-  // Puts the book and commentary panes in their places (replacing the empty
-  // panels). A pane counts as loaded when it is installed and the registry
-  // has modules of its kind; only then can it be shown.
-  void InstallResourcePanes(QWidget* book_pane, QWidget* commentary_pane);
+  // Whether the registry has books / commentaries: only then can their pane
+  // be shown and their commands run.
   bool BookLoaded() const;
   bool CommentaryLoaded() const;
 
@@ -83,9 +101,27 @@ class TMainWindow : public QMainWindow, public TPaneHost {
   void RestoreDefaultSizes();
   void ChangeFontSizes(int step);
 
+  // After the display settings changed (preferences, font sizes): every
+  // pane takes its record again and redraws in place.
+  void ApplyDisplaySettings();
+
   // The QuickJump box's Enter: false when the text was not understood (the
   // message was shown).
   bool QuickJump(const std::string& text);
+
+  // A topic guide result: the Bible, commentary or book pane moves to it.
+  void OpenTopicResult(const TTopicAction& action);
+  // Search Active Book / Search Active Commentary (Find First / Find Next)
+  // over the book or commentary of the pane's current tab.
+  void SearchActiveBook();
+  void SearchActiveCommentary();
+
+  // Places kept for commands whose windows are built elsewhere: the
+  // preferences command goes into "&File" above Exit, the note set import
+  // into "User" below the separator. Each may be installed once; the menu
+  // item appears only then (no dead entries).
+  void InstallPreferencesCommand(QAction* action);
+  void InstallImportCommand(QAction* action);
 
   // The Bible search command: the dialog, repeated until a search finds
   // verses or the dialog is cancelled.
@@ -99,6 +135,19 @@ class TMainWindow : public QMainWindow, public TPaneHost {
   TFrameBibleView* BiblePane() const { return bible_pane_; }
   TFrameVerseListView* VerseListPane() const { return verse_list_pane_; }
   TSearchBibleDlg* SearchDialog() const { return search_dlg_; }
+  TFrameDictView* BookPane() const { return books_; }
+  TFrameCommentView* CommentaryPane() const { return comments_; }
+  TEditorForm* Editor() const { return editor_.get(); }
+  TTopicGuideForm* TopicGuide() const { return topic_guide_; }
+  // Null until start-up finished (it needs the reference Bible).
+  TExportUi* ExportUi() const { return export_ui_; }
+  TResourceSearchUi* ResourceSearch() const { return resource_search_; }
+  TUserModuleCommands* UserModules() const { return user_modules_; }
+  TBookmarkCommands* BookmarkCommands() const { return bookmark_commands_; }
+  TDevotionalCommands* Devotionals() const { return devotionals_; }
+  QMenu* BookMenu() const { return menu_book_; }
+  QMenu* CommentaryMenu() const { return menu_commentary_; }
+  QMenu* UserMenu() const { return menu_user_; }
   QLineEdit* QuickJumpBox() const { return quick_jump_; }
   bool SettingsLoaded() const { return settings_loaded_; }
   bool StartupInProgress() const { return startup_in_progress_; }
@@ -111,10 +160,26 @@ class TMainWindow : public QMainWindow, public TPaneHost {
 
   // Commands.
   QAction* ActionSearchBible;
+  QAction* ActionSearchDictionary;
+  QAction* ActionSearchCommentary;
+  QAction* ActionTopicGuide;
   QAction* ActionExit;
+  QAction* ActionExportVerses;
+  QAction* ActionPrintVerses;
+  QAction* ActionPrintPreview;
+  QAction* ActionPrintCommentary;
+  QAction* ActionPrintDict;
+  QAction* ActionPrintSetup;
   QAction* ActionMainCopy;
+  QAction* ActionCopyVerses;
+  QAction* ActionConfigureFormat;
+  QAction* ActionCopyCommentRange;
+  QAction* ActionCopyBookRange;
+  QAction* ActionPopVerseList;
   QAction* ActionViewVerseList;
   QAction* ActionViewBible;
+  QAction* ActionViewDict;
+  QAction* ActionViewComment;
   QAction* ActionViewAll;
   QAction* ActionRestoreSizes;
   QAction* ActionFontPlus;
@@ -122,10 +187,15 @@ class TMainWindow : public QMainWindow, public TPaneHost {
   QAction* ActionFocusQuickJump;
   QAction* ActionFocusVL;
   QAction* ActionFocusBible;
+  QAction* ActionFocusBook;
+  QAction* ActionFocusComment;
   QAction* ActionNextBible;
   QAction* ActionPrevBible;
   QAction* ActionOpenHelp;
   QAction* ActionAbout;
+  // The preferences and note set import commands, once installed.
+  QAction* ActionPrefs = nullptr;
+  QAction* ActionImport3x = nullptr;
 
   void UpdateActions();
 
@@ -139,6 +209,11 @@ class TMainWindow : public QMainWindow, public TPaneHost {
   void BuildMenus();
   void BuildToolBar();
   void BuildModuleMenus();
+  void BuildResourceMenus();
+  void ConnectFrames();
+  void LinkWindows();
+  void CreateExportUi();
+  void ShowPaneOfBookmark(int slot);
   void ApplyProportions();
   void StoreProportion(QSplitter* splitter);
   void SelectBibleOffset(int step);
@@ -156,24 +231,41 @@ class TMainWindow : public QMainWindow, public TPaneHost {
   QSplitter* splitter_lr_ = nullptr;
   QSplitter* panel_left_ = nullptr;   // SplitterVD inside
   QSplitter* panel_right_ = nullptr;  // SplitterBC inside
-  QWidget* panel_dictionary_ = nullptr;
-  QWidget* panel_commentary_ = nullptr;
   TFrameBibleView* bible_pane_ = nullptr;
   TFrameVerseListView* verse_list_pane_ = nullptr;
+  TFrameDictView* books_ = nullptr;        // PanelDictionary
+  TFrameCommentView* comments_ = nullptr;  // PanelCommentary
+  // No parent (a window of its own); destroyed before the registry.
+  std::unique_ptr<TEditorForm> editor_;
   TSearchBibleDlg* search_dlg_ = nullptr;
+  TTopicGuideForm* topic_guide_ = nullptr;
+  TExportUi* export_ui_ = nullptr;
+  TResourceSearchUi* resource_search_ = nullptr;
+  TUserModuleCommands* user_modules_ = nullptr;
+  TPreferencesCommand* prefs_command_ = nullptr;
+  TNoteSetImportCommand* import_command_ = nullptr;
+  TBookmarkCommands* bookmark_commands_ = nullptr;
+  TDevotionalCommands* devotionals_ = nullptr;
   QLineEdit* quick_jump_ = nullptr;
+  QMenu* menu_file_ = nullptr;
   QMenu* menu_verse_list_ = nullptr;
   QMenu* menu_bible_ = nullptr;
+  QMenu* menu_book_ = nullptr;
+  QMenu* menu_commentary_ = nullptr;
+  QMenu* menu_view_ = nullptr;
+  QMenu* menu_user_ = nullptr;
   QMenu* compare_verse_list_ = nullptr;
   QMenu* compare_bible_ = nullptr;
+  QAction* file_exit_separator_ = nullptr;   // the preferences command goes above it
+  QAction* user_import_separator_ = nullptr; // the import command goes below it
   QList<QAction*> bible_items_;       // "&Bible" module items
   QList<QAction*> verse_list_items_;  // "&Verse List" module items
+  QList<QAction*> book_items_;        // "Boo&k" module items
+  QList<QAction*> commentary_items_;  // "&Commentary" module items
 
   bool startup_in_progress_ = true;
   bool settings_loaded_ = false;
   bool applying_sizes_ = false;
-  bool book_installed_ = false;
-  bool commentary_installed_ = false;
 };
 
 }  // namespace qm::gui

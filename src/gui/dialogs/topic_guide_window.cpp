@@ -26,11 +26,13 @@ TTopicGuideForm::TTopicGuideForm(const TSettings& settings, const TModuleRegistr
   setWindowTitle(QStringLiteral("Topic Guide"));
   setModal(false);
   setMinimumSize(320, 300);
-  resize(360, 460);
+  resize(400, 460);
 
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(new QLabel(QStringLiteral("Enter topic OR verse reference:"), this));
-  layout->addWidget(new QLabel(QStringLiteral("(Verse reference must be complete, e.g. Ge 1:1 not Ge 1)"), this));
+  auto* hint = new QLabel(QStringLiteral("(Verse reference must be complete, e.g. Ge 1:1 not Ge 1)"), this);
+  hint->setWordWrap(true);  // the window may be narrower than the line
+  layout->addWidget(hint);
   auto* row = new QHBoxLayout;
   EditTopic = new QLineEdit(this);
   EditTopic->setToolTip(QStringLiteral("Enter topic or fully formed verse reference to look up."));

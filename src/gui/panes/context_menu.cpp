@@ -52,6 +52,13 @@ void BuildVerseContextMenu(QMenu* menu, const TVerseMenuParts& parts) {
   }
   menu->addActions(parts.copy_all);
   menu->addAction(parts.search_selected);
+  const bool topic_guide = host->TopicGuideAvailable();
+  if (topic_guide) {
+    QAction* a = menu->addAction(QStringLiteral("Topic Guide for Selected Text"));
+    const std::string selection(Trim(parts.click.selection));
+    a->setEnabled(!selection.empty());
+    QObject::connect(a, &QAction::triggered, menu, [host, selection] { host->OpenTopicGuide(selection); });
+  }
   menu->addSeparator();
 
   // Strong's searches, only over a Strong's link.
@@ -99,6 +106,39 @@ void BuildVerseContextMenu(QMenu* menu, const TVerseMenuParts& parts) {
     }
     menu->addSeparator();
   }
+
+  // What else speaks of the verse: the topic guide, the commentaries, the
+  // books that refer to it.
+  const int position = v - 1;
+  if (topic_guide && registry.ReferenceBible != nullptr) {
+    QAction* a = menu->addAction(AnsiToDisplay("Topic Guide for " + r));
+    const std::string topic = VerseCaption(*registry.ReferenceBible, v, true);
+    QObject::connect(a, &QAction::triggered, menu, [host, topic] { host->OpenTopicGuide(topic); });
+  }
+  if (!registry.Commentaries.empty()) {
+    QAction* a = menu->addAction(AnsiToDisplay("Go to " + r + " in Active Commentary"));
+    QObject::connect(a, &QAction::triggered, menu, [host, position] { host->ShowCommentary(-1, position); });
+  }
+  QMenu* commentaries = menu->addMenu(AnsiToDisplay("Commentaries on " + r));
+  for (size_t i = 0; i < registry.Commentaries.size(); ++i) {
+    const TQMCommentaryModule& c = *registry.Commentaries[i];
+    QAction* a = commentaries->addAction(AnsiToDisplay(c.GetAbbreviation() + "\t" + c.GetTitle()));
+    a->setCheckable(true);
+    a->setChecked(c.HasComment(position));
+    const int j = static_cast<int>(i);
+    QObject::connect(a, &QAction::triggered, menu, [host, j, position] { host->ShowCommentary(j, position); });
+  }
+  commentaries->setEnabled(!registry.Commentaries.empty());
+  QMenu* books = menu->addMenu(AnsiToDisplay(parts.books_caption + r));
+  for (size_t i = 0; i < registry.Books.size(); ++i) {
+    const TQMDictionaryModule& b = *registry.Books[i];
+    if (!b.HasVerseLinks(position)) continue;
+    QAction* a = books->addAction(AnsiToDisplay(b.GetAbbreviation() + "\t" + b.GetTitle()));
+    const int j = static_cast<int>(i);
+    QObject::connect(a, &QAction::triggered, menu, [host, j, v] { host->OpenBookLink(j, v); });
+  }
+  books->setEnabled(!books->isEmpty());
+  menu->addSeparator();
 
   menu->addActions(parts.toggles);
   if (!parts.after_toggles.isEmpty()) {

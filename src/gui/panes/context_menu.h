@@ -1,12 +1,14 @@
 // The right-click menu of the Bible text frames, shared by the Bible pane
 // and the verse list pane: copy items, searches, Strong's searches, the
-// version and compare-version submenus, Set Bookmark, then the pane's
-// toggles and commands. Items that lead to panes not built yet (topic
-// guide, commentaries, books) are left out.
+// version and compare-version submenus, Set Bookmark, the topic guide and
+// the commentaries and books on the verse, then the pane's toggles and
+// commands. The topic guide, commentary and book items are reached through
+// the pane host and offered only when the host has them.
 #pragma once
 
 #include <QList>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "gui/panes/frame_text_view.h"
@@ -41,6 +43,9 @@ struct TVerseMenuParts {
   bool compare_enabled = false;
   const TQMBibleModule* compare_current = nullptr;
   std::function<void(int)> on_compare;  // position in Bibles, -1 for "None"
+
+  // Caption of the books submenu before the verse reference.
+  std::string books_caption = "Book References to ";
 
   QList<QAction*> toggles;
   QList<QAction*> after_toggles;  // paragraph mode (Bible pane)

@@ -1,7 +1,8 @@
 // TPaneHost: what the Bible pane and the verse list pane ask of the main
 // window: showing and maximising panes, the QuickJump box, the Bible search
-// command, the bookmarks and the clipboard. The main window implements it;
-// tests may supply their own.
+// command, the bookmarks, the clipboard, and the topic guide, commentary and
+// book panes their context menus lead to. The main window implements it;
+// tests may supply their own (the last four have do-nothing defaults).
 #pragma once
 
 #include <string>
@@ -36,6 +37,19 @@ class TPaneHost {
 
   // Puts plain Windows-1252 text on the clipboard.
   virtual void CopyText(const std::string& text) = 0;
+
+  // Whether the topic guide can be opened (a book or a commentary is open);
+  // the context menus offer their topic guide items only then.
+  virtual bool TopicGuideAvailable() const { return false; }
+  // Puts text into the topic guide's topic box, shows it and searches.
+  virtual void OpenTopicGuide(const std::string& /*text*/) {}
+  // Shows the commentary pane at a verse position (verse index - 1) of
+  // commentary j (position in Commentaries), or of its active commentary
+  // when j is -1.
+  virtual void ShowCommentary(int /*j*/, int /*position*/) {}
+  // A Bible text "ld:" link: the entries of book j (position in Books) that
+  // refer to a verse index.
+  virtual void OpenBookLink(int /*j*/, int /*verse*/) {}
 };
 
 }  // namespace qm::gui

@@ -205,6 +205,7 @@ QMenu* TFrameVerseListView::BuildContextMenu(const TVerseRightClick& click) {
   parts.search_selected = ActionSearchSelected;
   parts.copy_all = {ActionCopyAll, ActionCopyRefs};
   parts.strongs_greek_first = true;
+  parts.books_caption = "Books referencing ";
   parts.on_version = [this](int position) {
     SetBible(registry_.Bibles[static_cast<size_t>(position)].get());
     Refresh();

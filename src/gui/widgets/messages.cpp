@@ -1,9 +1,12 @@
 #include "gui/widgets/messages.h"
 
+#include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "core/shell/help_topics.h"
 #include "gui/html/html_text.h"
+#include "gui/widgets/help_window.h"
 
 namespace qm::gui {
 
@@ -16,6 +19,21 @@ std::function<void(const std::string&)>& Hook() {
 
 const char kProductTitle[] = "Quillmere 4";
 
+std::string PageOf(const std::string& topic) {
+  const THelpTopic* t = FindHelpTopic(topic);
+  return t != nullptr ? t->file : kHelpContentsFile;
+}
+
+// A help window of its own, modal over whatever modal dialog is open (or
+// over parent's window).
+void ShowHelpModal(QWidget* parent, const std::string& topic) {
+  QWidget* over = QApplication::activeModalWidget();
+  if (over == nullptr && parent != nullptr) over = parent->window();
+  THelpWindow window(over);
+  window.ShowPage(PageOf(topic));
+  window.exec();
+}
+
 }  // namespace
 
 void SetMessageHook(std::function<void(const std::string&)> hook) { Hook() = std::move(hook); }
@@ -25,14 +43,17 @@ void ShowInformation(QWidget* parent, const std::string& text, const char* help_
     Hook()(text);
     return;
   }
+  const bool has_help = help_topic != nullptr && FindHelpTopic(help_topic) != nullptr;
   for (;;) {
     QMessageBox box(QMessageBox::Information, QString::fromLatin1(kProductTitle), AnsiToDisplay(text),
                     QMessageBox::Ok, parent);
-    QPushButton* help = help_topic ? box.addButton(QMessageBox::Help) : nullptr;
+    QPushButton* help = has_help ? box.addButton(QMessageBox::Help) : nullptr;
     box.setDefaultButton(QMessageBox::Ok);
     box.exec();
     if (help == nullptr || box.clickedButton() != help) return;
-    ShowHelpTopic(parent, help_topic);
+    // The box comes back after the page: read it modally so that the box
+    // does not lock it.
+    ShowHelpModal(parent, help_topic);
   }
 }
 
@@ -44,40 +65,20 @@ void ShowError(QWidget* parent, const std::string& text) {
   QMessageBox::critical(parent, QString::fromLatin1(kProductTitle), AnsiToDisplay(text));
 }
 
-std::string HelpTopicText(const std::string& topic) {
-  if (topic == "Zuvirudo90") {
-    return "Searching the Bible\n\n"
-           "Type one or more words separated by spaces, without punctuation, and choose how they must "
-           "occur: all of the words in a verse, any of them, only one of them, or the exact phrase.\n\n"
-           "Wildcards: love* finds words that begin with love, *eth words that end with eth, *ight* words "
-           "that contain ight.\n\n"
-           "Strong's numbers: H430 or G25 finds the verses that carry that number (choose a Bible with "
-           "Strong's Links).\n\n"
-           "The range buttons limit the search to the Old or New Testament, one book or any custom range. "
-           "Word List shows every word of the chosen Bible.";
-  }
-  if (topic == "Zuvirudo10") {
-    return "Quillmere 4\n\n"
-           "Type a reference such as John 3:16 into the QuickJump box (Alt+G) and press Enter. "
-           "Ctrl+Page Down and Ctrl+Page Up move by chapter, Ctrl+End and Ctrl+Home by book, Ctrl+Down "
-           "and Ctrl+Up by verse.\n\n"
-           "F2 searches a Bible; the results appear in the verse list, where a click on a reference shows "
-           "the verse in the Bible pane. Point at a Strong's number to read its definition.\n\n"
-           "F9 and F10 show and hide the verse list and the Bible pane; Ctrl+] and Ctrl+[ change the "
-           "font sizes.";
-  }
-  return "";
-}
-
 void ShowHelpTopic(QWidget* parent, const std::string& topic) {
-  std::string text = HelpTopicText(topic);
-  if (text.empty()) text = "No help is available on this topic.";
-  if (Hook()) {
-    Hook()(text);
+  if (QApplication::activeModalWidget() != nullptr) {
+    ShowHelpModal(parent, topic);
     return;
   }
-  QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Quillmere 4 Help"), AnsiToDisplay(text), QMessageBox::Ok,
-                  parent);
+  THelpWindow* window = SharedHelpWindow(parent);
+  window->ShowPage(PageOf(topic));
+  window->show();
+  window->raise();
+  window->activateWindow();
+}
+
+void ShowAboutBox(QWidget* parent) {
+  TAboutBox box(parent);
   box.exec();
 }
 

@@ -1,7 +1,9 @@
-// Message boxes of the program, in one place so that tests can answer them.
+// Message boxes of the program, in one place so that tests can answer them,
+// and the entry to the help pages.
 //
-// Information shows a text with "OK" and, when a help topic is given, a
-// "Help" button that opens the topic (and comes back to the box). Error and
+// Information shows a text with "OK" and, when a help topic is given that
+// the program has a page for (FindHelpTopic, core/shell/help_topics.h), a
+// "Help" button that opens the page and comes back to the box. Error and
 // Information messages go to the installed hook instead when one is set
 // (tests record them; nothing is shown then).
 #pragma once
@@ -20,11 +22,14 @@ void ShowError(QWidget* parent, const std::string& text);
 // nullptr removes the hook.
 void SetMessageHook(std::function<void(const std::string& text)> hook);
 
-// Opens a help topic by name ("Zuvirudo90"): a short help text of the
-// program for the topics it knows.
+// Opens the help page of a topic ("Zuvirudo90", or a page's stem such as
+// "reading"); a topic without a page opens the contents. While a modal
+// dialog is open the page is shown in a modal help window over it (a
+// modeless one could not be used until the dialog closes); otherwise in the
+// one modeless help window of the run (gui/widgets/help_window.h).
 void ShowHelpTopic(QWidget* parent, const std::string& topic);
 
-// The help text of a topic, empty for an unknown one.
-std::string HelpTopicText(const std::string& topic);
+// The About box, modal.
+void ShowAboutBox(QWidget* parent);
 
 }  // namespace qm::gui
