@@ -33,6 +33,10 @@ void SyncFolder(const std::string& folder) {
   ::close(fd);
 }
 
+// The test hook's verdict on the step about to be taken: 0 = go ahead, else
+// the errno the step fails with.
+int StepFault(const char* step) { return g_faults.on_step != nullptr ? g_faults.on_step(step) : 0; }
+
 bool LinkUnsupported(int err) {
   return err == EPERM || err == EXDEV || err == ENOTSUP || err == EOPNOTSUPP || err == EMLINK ||
          err == ENOSYS;
@@ -43,6 +47,7 @@ bool LinkUnsupported(int err) {
 void SetFileWriteFaultsForTesting(const FileWriteFaults& faults) { g_faults = faults; }
 
 void WriteFileDurably(const std::string& path, std::string_view data) {
+  if (int err = StepFault("create")) Fail("Cannot create " + path, err);
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) Fail("Cannot create " + path, errno);
 
@@ -60,6 +65,8 @@ void WriteFileDurably(const std::string& path, std::string_view data) {
       if (done >= limit) abandon("Cannot write " + path, ENOSPC);
       if (chunk > limit - done) chunk = static_cast<size_t>(limit - done);
     }
+    if (g_faults.write_chunk_bytes > 0 && chunk > g_faults.write_chunk_bytes) chunk = g_faults.write_chunk_bytes;
+    if (int err = StepFault("write")) abandon("Cannot write " + path, err);
     ssize_t n = ::write(fd, data.data() + done, chunk);
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -69,12 +76,34 @@ void WriteFileDurably(const std::string& path, std::string_view data) {
     done += static_cast<size_t>(n);
   }
   if (g_faults.fail_sync) abandon("Cannot flush " + path, EIO);
+  if (int err = StepFault("fsync")) abandon("Cannot flush " + path, err);
   if (::fsync(fd) != 0) abandon("Cannot flush " + path, errno);
-  if (::close(fd) != 0) {
-    const int err = errno;
+  const int close_fault = StepFault("close");
+  if (::close(fd) != 0 || close_fault != 0) {
+    const int err = close_fault != 0 ? close_fault : errno;
     ::unlink(path.c_str());
     Fail("Cannot write " + path, err);
   }
+}
+
+void CopyFileDurably(const std::string& from, const std::string& to) {
+  int fd = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) Fail("Cannot read " + from, errno);
+  std::string data;
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int err = errno;
+      ::close(fd);
+      Fail("Cannot read " + from, err);
+    }
+    if (n == 0) break;
+    data.append(buf, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  WriteFileDurably(to, data);
 }
 
 void ReplaceFile(const std::string& new_file, const std::string& target, const std::string& backup) {
@@ -83,36 +112,35 @@ void ReplaceFile(const std::string& new_file, const std::string& target, const s
     Fail(what, err);
   };
 
-  bool target_moved = false;  // target was renamed to backup (no hard link possible)
   if (!backup.empty()) {
     if (g_faults.fail_backup) abandon("Cannot keep " + target + " as " + backup, EACCES);
+    if (int err = StepFault("unlink-backup")) abandon("Cannot delete " + backup, err);
     if (::unlink(backup.c_str()) != 0 && errno != ENOENT) abandon("Cannot delete " + backup, errno);
-    if (::link(target.c_str(), backup.c_str()) != 0) {
-      const int err = errno;
+    const int link_fault = StepFault("link-backup");
+    if (link_fault != 0 || ::link(target.c_str(), backup.c_str()) != 0) {
+      const int err = link_fault != 0 ? link_fault : errno;
       if (err == ENOENT) {
         // No previous version: nothing to keep.
       } else if (LinkUnsupported(err)) {
-        if (::rename(target.c_str(), backup.c_str()) != 0) {
-          abandon("Cannot rename " + target + " to " + backup, errno);
+        // No hard links here: the backup is a copy, so that target is never
+        // missing, not even when the process dies between two steps.
+        try {
+          CopyFileDurably(target, backup);
+        } catch (const FileWriteError&) {
+          ::unlink(new_file.c_str());
+          throw;
         }
-        target_moved = true;
       } else {
         abandon("Cannot keep " + target + " as " + backup, err);
       }
     }
   }
 
-  int err = 0;
-  if (g_faults.fail_rename) {
-    err = EACCES;
-  } else if (::rename(new_file.c_str(), target.c_str()) != 0) {
-    err = errno;
-  }
-  if (err != 0) {
-    if (target_moved) (void)::rename(backup.c_str(), target.c_str());
-    abandon("Cannot rename " + new_file + " to " + target, err);
-  }
-  SyncFolder(ParentFolder(target));
+  int err = g_faults.fail_rename ? EACCES : StepFault("rename");
+  if (err == 0 && ::rename(new_file.c_str(), target.c_str()) != 0) err = errno;
+  if (err != 0) abandon("Cannot rename " + new_file + " to " + target, err);
+  // The new content is in place; a failure to flush the folder is ignored.
+  if (StepFault("sync-folder") == 0) SyncFolder(ParentFolder(target));
 }
 
 void WriteFileReplacing(const std::string& target, std::string_view data, const std::string& temp_path,

@@ -13,6 +13,7 @@
 // test hook below; otherwise the functions keep no state.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -33,11 +34,16 @@ void WriteFileDurably(const std::string& path, std::string_view data);
 
 // Moves the completely written file new_file over target (an atomic rename).
 // When backup is not empty, an existing backup is deleted first and the
-// previous target becomes backup; the backup is made as a hard link where the
-// file system allows, so target never disappears, and by renaming otherwise.
-// On failure target keeps (or gets back) its previous content, new_file is
+// previous target becomes backup: a hard link where the file system allows,
+// a durable copy otherwise, so that target never disappears, whenever the
+// process may die.
+// On failure target keeps its previous content, new_file is
 // removed, and FileWriteError is thrown.
 void ReplaceFile(const std::string& new_file, const std::string& target, const std::string& backup);
+
+// Copies the content of from into the new file to with WriteFileDurably.
+// Throws FileWriteError ("Cannot read " + from + ... when from cannot be read).
+void CopyFileDurably(const std::string& from, const std::string& to);
 
 // WriteFileDurably(temp_path) followed by ReplaceFile(temp_path, target,
 // backup).
@@ -58,6 +64,16 @@ struct FileWriteFaults {
   bool fail_sync = false;               // the fsync of the new file fails
   bool fail_backup = false;             // making the backup fails
   bool fail_rename = false;             // moving the new file over the target fails
+  // Writes go out in pieces of at most this many bytes (0 = as large as the
+  // system takes), so that a test can stop between any two write calls.
+  size_t write_chunk_bytes = 0;
+  // Called before every call that changes the disk, named by step: "create",
+  // "write", "fsync", "close" (the new file), "unlink-backup",
+  // "link-backup", "rename", "sync-folder" (a backup made by copying adds
+  // the steps of its own durable write). Returns 0 to go ahead, or an errno
+  // that the call then fails with. A test may also end the process here to
+  // see what a crash at that moment leaves behind.
+  int (*on_step)(const char* step) = nullptr;
 };
 void SetFileWriteFaultsForTesting(const FileWriteFaults& faults);
 
