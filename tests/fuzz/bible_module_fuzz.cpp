@@ -13,12 +13,11 @@ namespace qm::fuzz {
 
 namespace {
 
-// Touches every verse position of an occurrence list so that a list reaching
-// past the mapping shows up under AddressSanitizer.
+// Touches both ends of an occurrence list: the list is one run of the
+// mapping, so a list reaching past the file faults on its last position.
 uint32_t Sum(U16ArrayView list) {
-  uint32_t sum = 0;
-  for (uint16_t v : list) sum += v;
-  return sum;
+  if (list.empty()) return 0;
+  return static_cast<uint32_t>(list[0]) + list[list.size() - 1];
 }
 
 void ReadModule(const TQMBibleModule& m) {

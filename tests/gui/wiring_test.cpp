@@ -33,54 +33,16 @@
 #include "gui/html/html_view.h"
 #include "gui/widgets/help_window.h"
 #include "resource_panes_fixture.h"
+#include "support/ui_driver.h"
 
 namespace qm::gui {
 namespace {
 
+using qm::testing::ClickLink;
 using qm::testing::TempDir;
+using qm::testing::WithModalSteps;
 using testing::ResourceFolder;
 using testing::ScriptedPrompts;
-
-// Runs steps against the modal windows a call opens: every few
-// milliseconds the active modal widget is handed to the next step, which
-// returns true when it has dealt with it (closed it). Returns the number of
-// steps done once fn returned.
-int WithModalSteps(const std::function<void()>& fn, std::vector<std::function<bool(QWidget*)>> steps) {
-  size_t done = 0;
-  QTimer timer;
-  timer.setInterval(20);
-  QObject::connect(&timer, &QTimer::timeout, [&] {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (modal == nullptr || done >= steps.size()) return;
-    if (steps[done](modal)) ++done;
-  });
-  timer.start();
-  fn();
-  timer.stop();
-  return static_cast<int>(done);
-}
-
-// The display position of the first link whose target starts with prefix,
-// or -1.
-int LinkPosition(THtmlView* view, const QString& prefix) {
-  for (QTextBlock b = view->document()->begin(); b.isValid(); b = b.next()) {
-    for (auto it = b.begin(); !it.atEnd(); ++it) {
-      if (it.fragment().charFormat().anchorHref().startsWith(prefix)) return it.fragment().position();
-    }
-  }
-  return -1;
-}
-
-// Clicks the link with that target prefix (it must be on screen).
-bool ClickLink(THtmlView* view, const QString& prefix) {
-  const int pos = LinkPosition(view, prefix);
-  if (pos < 0) return false;
-  QTextCursor c(view->document());
-  c.setPosition(pos + 1);
-  const QRect r = view->cursorRect(c);
-  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(r.left() + 1, r.center().y()));
-  return true;
-}
 
 class WiringTest : public ::testing::Test {
  protected:

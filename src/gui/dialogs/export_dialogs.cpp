@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFile>
+#include <QDir>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -288,8 +289,11 @@ bool TExportUi::ChooseExportFile(std::string* path, bool* html) {
   if (save_dialog_override) return save_dialog_override(path, html);
   const QStringList filters{QStringLiteral("Text Files (*.txt)"), QStringLiteral("HTML Files (*.htm *.html)"),
                             QStringLiteral("All Files (*)")};
-  QFileDialog dialog(window_, QString::fromLatin1(kExportSaveTitle),
-                     QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+  // The documents folder when there is one; a missing one would be offered
+  // as the file's name.
+  QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (!QDir(folder).exists()) folder = QDir::homePath();
+  QFileDialog dialog(window_, QString::fromLatin1(kExportSaveTitle), folder);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setNameFilters(filters);
   dialog.selectNameFilter(filters[1]);
