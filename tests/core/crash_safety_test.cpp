@@ -427,23 +427,68 @@ TEST_P(CrashSafetyTest, WithoutHardLinksEveryStepLosesNothing) {
 INSTANTIATE_TEST_SUITE_P(Operations, CrashSafetyTest, ::testing::ValuesIn(kOperations),
                          [](const ::testing::TestParamInfo<Operation>& p) { return std::string(p.param.name); });
 
-// A User folder the program may not write to (a real one; the superuser
-// writes anywhere, so there the failing "create" step above stands in).
+// A User folder the program may not write to. The superuser writes into
+// any folder, so under root the operations run in a child process that has
+// given up its rights for those of "nobody", over files "nobody" owns in a
+// folder it may only read.
 TEST_F(CrashSafetyTest, ReadOnlyUserFolderGivesAClearMessageAndLosesNothing) {
-  if (::geteuid() == 0) GTEST_SKIP() << "the superuser writes into any folder";
   MakeCommentary();
   MakeBook(true);
   const auto before = SaveUserFolder();
-  ASSERT_EQ(::chmod(user_.c_str(), 0555), 0);
-  for (const Operation& op : kOperations) {
-    SCOPED_TRACE(op.name);
-    if (op.start == Start::kBookWithoutIndex) continue;  // the book here has its index
-    const Outcome o = op.run(user_, *bible_);
-    EXPECT_FALSE(o.completed);
-    EXPECT_NE(o.message.find("Permission denied"), std::string::npos) << o.message;
+
+  // Runs every operation; returns what went wrong, "" when nothing did.
+  auto try_all = [this] {
+    std::string problems;
+    for (const Operation& op : kOperations) {
+      if (op.start == Start::kBookWithoutIndex) continue;  // the book here has its index
+      const Outcome o = op.run(user_, *bible_);
+      if (o.completed) problems += std::string(op.name) + ": completed in a read-only folder\n";
+      if (o.message.find("Permission denied") == std::string::npos) {
+        problems += std::string(op.name) + ": unclear message \"" + o.message + "\"\n";
+      }
+    }
+    return problems;
+  };
+
+  std::string problems;
+  if (::geteuid() != 0) {
+    ASSERT_EQ(::chmod(user_.c_str(), 0555), 0);
+    problems = try_all();
+    ::chmod(user_.c_str(), 0755);
+  } else {
+    constexpr uid_t kNobody = 65534;
+    ASSERT_EQ(::chmod(dir_.path().c_str(), 0755), 0);
+    for (const auto& e : fs::directory_iterator(user_)) ASSERT_EQ(::chown(e.path().c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(::chown(user_.c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(::chmod(user_.c_str(), 0555), 0);
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::close(fds[0]);
+      std::string report;
+      if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
+        report = std::string("cannot become nobody: ") + std::strerror(errno);
+      } else {
+        report = try_all();
+      }
+      const ssize_t written = ::write(fds[1], report.data(), report.size());
+      ::_exit(written == static_cast<ssize_t>(report.size()) ? 0 : 1);
+    }
+    ::close(fds[1]);
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) problems.append(buffer, static_cast<size_t>(n));
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+    ::chmod(user_.c_str(), 0755);
   }
-  ::chmod(user_.c_str(), 0755);
-  EXPECT_EQ(SaveUserFolder(), before);
+  EXPECT_EQ(problems, "");
+  const auto after = SaveUserFolder();
+  std::string names;
+  for (const auto& entry : after) names += " " + entry.first;
+  EXPECT_TRUE(after == before) << "the User folder changed; it holds:" << names;
 }
 
 }  // namespace

@@ -16,7 +16,6 @@
 #include <gtest/gtest.h>
 #include <deque>
 #include <memory>
-#include <regex>
 
 #include "core/shell/message_sink.h"
 #include "core/shell/module_registry.h"
@@ -32,13 +31,8 @@
 namespace qm::gui {
 namespace {
 
+using qm::testing::PdfPageCount;
 using qm::testing::TempDir;
-
-int PdfPageCount(const std::string& path) {
-  const std::string pdf = qm::testing::ReadFileBytes(path);
-  static const std::regex kPage(R"(/Type\s*/Page[^s])");
-  return static_cast<int>(std::distance(std::sregex_iterator(pdf.begin(), pdf.end(), kPage), std::sregex_iterator()));
-}
 
 class ExportUiTest : public ::testing::Test {
  protected:

@@ -24,7 +24,6 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
-#include <regex>
 
 #include "core/modules/bible_module.h"
 #include "core/modules/commentary_module.h"
@@ -41,6 +40,7 @@
 #include "gui/panes/frame_text_view.h"
 #include "gui/panes/verse_list_pane.h"
 #include "gui/widgets/messages.h"
+#include "support/gui_fixture.h"
 #include "support/test_support.h"
 #include "support/ui_driver.h"
 
@@ -178,12 +178,12 @@ TEST_F(SessionTest, ReadSearchStudyExportPrintAndQuit) {
                             auto* dialog = qobject_cast<QFileDialog*>(modal);
                             if (dialog == nullptr) return false;
                             dialog->selectNameFilter(QStringLiteral("Text Files (*.txt)"));
-                            // The user types the path into the name box and presses Enter.
+                            // The path goes into the name box (pasted: typing it opens the
+                            // completer's list, which would take the Enter), then Enter.
                             auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
                             EXPECT_NE(name, nullptr);
                             if (name == nullptr) return false;
-                            name->clear();
-                            QTest::keyClicks(name, QString::fromStdString(exported));
+                            name->setText(QString::fromStdString(exported));
                             QTest::keyClick(name, Qt::Key_Return);
                             return true;
                           }});
@@ -212,10 +212,7 @@ TEST_F(SessionTest, ReadSearchStudyExportPrintAndQuit) {
   ASSERT_EQ(steps, 2);
   const std::string pdf_bytes = qm::testing::ReadFileBytes(pdf);
   EXPECT_EQ(pdf_bytes.rfind("%PDF", 0), 0u);
-  static const std::regex kPage(R"(/Type\s*/Page[^s])");
-  const auto pages = std::distance(std::sregex_iterator(pdf_bytes.begin(), pdf_bytes.end(), kPage),
-                                   std::sregex_iterator());
-  EXPECT_GE(pages, 2);  // 176 verses
+  EXPECT_GE(qm::testing::PdfPageCount(pdf), 2);  // 176 verses
   EXPECT_EQ(window_->ExportUi()->PrintDocument(), nullptr);
 
   EXPECT_TRUE(messages_.empty()) << messages_.front();

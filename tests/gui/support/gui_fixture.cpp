@@ -9,6 +9,17 @@
 
 namespace qm::testing {
 
+int PdfPageCount(const std::string& path) {
+  const std::string pdf = ReadFileBytes(path);
+  int pages = 0;
+  for (size_t at = pdf.find("/Type"); at != std::string::npos; at = pdf.find("/Type", at + 1)) {
+    size_t p = at + 5;
+    while (p < pdf.size() && (pdf[p] == ' ' || pdf[p] == '\n' || pdf[p] == '\r')) ++p;
+    if (pdf.compare(p, 5, "/Page") == 0 && (p + 5 >= pdf.size() || pdf[p + 5] != 's')) ++pages;
+  }
+  return pages;
+}
+
 std::optional<std::string> FixtureVerseText(int index, int book, int chapter, int verse) {
   struct Special {
     int book, chapter, verse;

@@ -19,6 +19,9 @@ struct ProgramFolderOptions {
 // Writes the folder's files into dir (which must exist).
 void BuildProgramFolder(const std::string& dir, const ProgramFolderOptions& options = {});
 
+// The pages of a PDF file (its "/Type /Page" objects).
+int PdfPageCount(const std::string& path);
+
 // The KJV text of the fixture: DefaultVerseText except for a few verses with
 // Strong's numbers and the phrase "love one another".
 std::optional<std::string> FixtureVerseText(int index, int book, int chapter, int verse);
