@@ -243,7 +243,13 @@ TEST(SettingsTest, OnlyTheStoredValuesChange) {
       {"VerseListView ItalicsMode", Integer(1), [](TSettings& s) { s.VerseListView.ItalicsMode = 1; }},
       {"ViewDict", Integer(5), [](TSettings&) {}},
       {"ViewComment", Integer(0), [](TSettings& s) { s.ViewComment = false; }},
-      {"LastBibleVerse", Integer(0xFFFFFFFF), [](TSettings& s) { s.LastBibleVerse = -1; }},
+      {"LastBibleVerse", Integer(31102), [](TSettings& s) { s.LastBibleVerse = 31102; }},
+      {"BibleView MainSize", Integer(20), [](TSettings& s) { s.BibleView.MainSize = 20; }},
+      {"DictView MainSize", Integer(6), [](TSettings& s) { s.DictView.MainSize = 6; }},
+      {"VerseListView BackgroundColor", Binary(std::string("\x1e\0\0\x80", 4)),
+       [](TSettings& s) { s.VerseListView.BackgroundColor = 0x8000001E; }},
+      {"SearchKeyHistory", String("grace,Grace,,faith,grace"),
+       [](TSettings& s) { s.SearchKeyHistory = {"grace", "faith"}; }},
       {"CommentView TextColor", Binary(std::string("\x11\x22\x33\x00", 4)),
        [](TSettings& s) { s.CommentView.TextColor = 0x00332211u; }},
       {"Bookmark 0", Binary(EncodeBookmarkSlot(TBookmarkSlot{kBookmarkPassage, "KJV", 1, "Ge 1:1"})),
@@ -267,6 +273,69 @@ TEST(SettingsTest, OnlyTheStoredValuesChange) {
     c.expect(expected);
     EXPECT_EQ(loaded, expected);
   }
+}
+
+// Hand-edited or damaged values that no control offers: each keeps the
+// default, and the next save writes the default, never a wrapped number.
+TEST(SettingsTest, ValuesNoControlOffersKeepTheDefaultAndAreNotWrittenBack) {
+  struct Case {
+    const char* name;
+    Value value;
+  };
+  const uint32_t kMinusOne = 0xFFFFFFFFu;
+  const uint32_t kHuge = 0x7FFFFFFFu;
+  const uint32_t kMostNegative = 0x80000000u;
+  std::vector<Case> cases;
+  for (const char* size : {"BibleView MainSize", "VerseListView MainSize", "DictView MainSize",
+                           "CommentView MainSize"}) {
+    for (uint32_t v : {1500u, 21u, 5u, 0u, kMinusOne, kHuge, kMostNegative}) cases.push_back({size, Integer(v)});
+  }
+  for (uint32_t v : {6u, 1500u, kMinusOne, kHuge, kMostNegative}) {
+    cases.push_back({"Formatting VerseExportStyle", Integer(v)});
+  }
+  for (const char* choice : {"StartupVerse", "SearchBibleDefault"}) {
+    for (uint32_t v : {2u, 1500u, kMinusOne, kHuge, kMostNegative}) cases.push_back({choice, Integer(v)});
+  }
+  for (uint32_t v : {0u, 31103u, 1500000u, kMinusOne, kMostNegative}) cases.push_back({"LastBibleVerse", Integer(v)});
+  for (uint32_t v : {3u, 255u, kMinusOne}) cases.push_back({"BibleView ItalicsMode", Integer(v)});
+  for (const char* color : {"BibleView TextColor", "DictView LinkColor", "KeyHiLightColor"}) {
+    for (const char* bytes : {"\x01\x02\x03\x01", "\xff\xff\xff\xff", "\x1f\0\0\x80", "\0\0\0\x40"}) {
+      cases.push_back({color, Binary(std::string(bytes, 4))});
+    }
+  }
+  for (const char* font : {"BibleView MainFont", "CommentView MainFont"}) {
+    cases.push_back({font, String("")});
+    cases.push_back({font, String(std::string(1'000'000, 'A'))});
+    cases.push_back({font, String("Arial\nBold")});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " = " +
+                 (c.value.kind == TStoreKind::kInteger ? std::to_string(c.value.integer)
+                                                       : c.value.bytes.substr(0, 12)));
+    TMemorySettingsStore store;
+    store.SetValue(kSettingsKey, c.name, c.value);
+    TSettings s;
+    LoadSettings(s, store);
+    EXPECT_EQ(s, TSettings{});
+    ASSERT_TRUE(SaveSettings(s, store, nullptr));
+    TMemorySettingsStore fresh;
+    ASSERT_TRUE(SaveSettings(TSettings{}, fresh, nullptr));
+    EXPECT_EQ(*store.GetValue(kSettingsKey, c.name), *fresh.GetValue(kSettingsKey, c.name));
+  }
+}
+
+TEST(SettingsTest, StoredListsAreBoundedAsTheirUsersKeepThem) {
+  std::string long_history;
+  for (int i = 0; i < 5000; ++i) long_history += "term" + std::to_string(i) + ",";
+  TMemorySettingsStore store;
+  store.SetValue(kSettingsKey, "SearchKeyHistory", String(long_history));
+  store.SetValue(kSettingsKey, "ActiveResources", String("KJV,SME,26045,Easton,12,extra,more"));
+  TSettings s;
+  LoadSettings(s, store);
+  ASSERT_EQ(s.SearchKeyHistory.size(), kSearchHistoryLength);
+  EXPECT_EQ(s.SearchKeyHistory.front(), "term0");
+  EXPECT_EQ(s.SearchKeyHistory.back(), "term19");
+  EXPECT_EQ(s.ActiveResources, (std::vector<std::string>{"KJV", "SME", "26045", "Easton", "12"}));
 }
 
 TEST(SettingsTest, UnwritableStoreReportsAndWritesNothing) {

@@ -1,13 +1,16 @@
 #include "core/shell/settings.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <variant>
 
+#include "core/refs/verse_sets.h"
 #include "core/shell/comma_text.h"
 #include "core/shell/message_sink.h"
 #include "core/shell/settings_store.h"
+#include "core/util/ansi.h"
 #include "core/util/coding.h"
 
 namespace qm {
@@ -23,13 +26,19 @@ TPropertiesBibleView DefaultVerseListView() {
 
 namespace {
 
-// One stored setting: its value name and where it lives in TSettings. The
-// kind of the pointer decides the stored kind.
+// One stored setting: its value name, where it lives in TSettings and which
+// values its control offers. The kind of the reference decides the stored
+// kind. A stored value outside what the control offers is not taken: the
+// setting keeps the value it had (its default at start-up), so a hand-edited
+// or damaged store can neither hang the display nor be written back wrapped.
+struct IntField { int32_t* v; int32_t lo; int32_t hi; };
 struct ColorField { TColor* v; };
 struct FractionField { double* v; double fallback; };
 struct ItalicsField { uint8_t* v; };
-using FieldRef = std::variant<bool*, int32_t*, ColorField, FractionField, ItalicsField, std::string*,
-                              std::vector<std::string>*, TSortedStringList*>;
+struct FontField { std::string* v; };
+struct ListField { std::vector<std::string>* v; size_t max_items; bool unique; };
+using FieldRef = std::variant<bool*, IntField, ColorField, FractionField, ItalicsField, FontField, ListField,
+                              TSortedStringList*>;
 struct Field {
   std::string name;
   FieldRef ref;
@@ -50,8 +59,8 @@ void AddBibleView(std::vector<Field>& f, const std::string& prefix, TPropertiesB
   f.push_back({p + "CommentLinkColor", ColorField{&v.CommentLinkColor}});
   f.push_back({p + "DictLinkColor", ColorField{&v.DictLinkColor}});
   f.push_back({p + "ItalicsMode", ItalicsField{&v.ItalicsMode}});
-  f.push_back({p + "MainSize", &v.MainSize});
-  f.push_back({p + "MainFont", &v.MainFont});
+  f.push_back({p + "MainSize", IntField{&v.MainSize, kMinFontSize, kMaxFontSize}});
+  f.push_back({p + "MainFont", FontField{&v.MainFont}});
 }
 
 void AddResourceView(std::vector<Field>& f, const std::string& prefix, TPropertiesResourceView& v) {
@@ -59,8 +68,8 @@ void AddResourceView(std::vector<Field>& f, const std::string& prefix, TProperti
   f.push_back({p + "BackgroundColor", ColorField{&v.BackgroundColor}});
   f.push_back({p + "TextColor", ColorField{&v.TextColor}});
   f.push_back({p + "LinkColor", ColorField{&v.LinkColor}});
-  f.push_back({p + "MainSize", &v.MainSize});
-  f.push_back({p + "MainFont", &v.MainFont});
+  f.push_back({p + "MainSize", IntField{&v.MainSize, kMinFontSize, kMaxFontSize}});
+  f.push_back({p + "MainFont", FontField{&v.MainFont}});
 }
 
 // Every stored value except the bookmarks, in the order they are written.
@@ -70,7 +79,7 @@ std::vector<Field> StoredFields(TSettings& s) {
   AddBibleView(f, "VerseListView", s.VerseListView);
   AddResourceView(f, "DictView", s.DictView);
   AddResourceView(f, "CommentView", s.CommentView);
-  f.push_back({"Formatting VerseExportStyle", &s.VerseExportStyle});
+  f.push_back({"Formatting VerseExportStyle", IntField{&s.VerseExportStyle, 0, 5}});
   f.push_back({"Formatting IncludeBrackets", &s.IncludeBrackets});
   f.push_back({"Formatting IncludeFootnotes", &s.IncludeFootnotes});
   f.push_back({"Formatting IncludeVersionTag", &s.IncludeVersionTag});
@@ -83,14 +92,14 @@ std::vector<Field> StoredFields(TSettings& s) {
   f.push_back({"ViewComment", &s.ViewComment});
   f.push_back({"ClosedMaximized", &s.ClosedMaximized});
   f.push_back({"KeyHiLightColor", ColorField{&s.KeyHiLightColor}});
-  f.push_back({"LastBibleVerse", &s.LastBibleVerse});
-  f.push_back({"SearchBibleDefault", &s.SearchBibleDefault});
-  f.push_back({"StartupVerse", &s.StartupVerse});
+  f.push_back({"LastBibleVerse", IntField{&s.LastBibleVerse, 1, kVerseCountStandard}});
+  f.push_back({"SearchBibleDefault", IntField{&s.SearchBibleDefault, 0, 1}});
+  f.push_back({"StartupVerse", IntField{&s.StartupVerse, 0, 1}});
   f.push_back({"LinkMultipleVerses", &s.LinkMultipleVerses});
   f.push_back({"PopupKJBC", &s.PopupKJBC});
-  f.push_back({"SearchKeyHistory", &s.SearchKeyHistory});
+  f.push_back({"SearchKeyHistory", ListField{&s.SearchKeyHistory, kSearchHistoryLength, true}});
   f.push_back({"ExcludeFromLinking", &s.ExcludeFromLinking});
-  f.push_back({"ActiveResources", &s.ActiveResources});
+  f.push_back({"ActiveResources", ListField{&s.ActiveResources, kActiveResourceCount, false}});
   return f;
 }
 
@@ -110,6 +119,36 @@ double DecodeDouble(const std::string& b) {
   return d;
 }
 
+// Colours the pickers offer: any red-green-blue value (top byte 0) or one of
+// the system colours 0 .. 30 (0x80000000 + n).
+bool IsOfferedColor(TColor c) { return (c & 0xFF000000u) == 0 || (c >= 0x80000000u && c <= 0x8000001Eu); }
+
+// A face name as a font list shows one: not empty, printable, not longer
+// than any installed face name.
+bool IsPlausibleFontName(const std::string& name) {
+  if (name.empty() || name.size() > kMaxFontNameLength) return false;
+  for (unsigned char ch : name) {
+    if (ch < 0x20 || ch == 0x7F) return false;
+  }
+  return true;
+}
+
+// The first max_items items, without empty ones and (when unique) without
+// repeats.
+std::vector<std::string> BoundedList(std::vector<std::string> items, size_t max_items, bool unique) {
+  std::vector<std::string> out;
+  for (std::string& item : items) {
+    if (out.size() == max_items) break;
+    if (unique && (item.empty() || std::any_of(out.begin(), out.end(), [&](const std::string& kept) {
+                     return AnsiSameText(kept, item);
+                   }))) {
+      continue;
+    }
+    out.push_back(std::move(item));
+  }
+  return out;
+}
+
 template <class... Ts>
 struct Overloaded : Ts... {
   using Ts::operator()...;
@@ -123,12 +162,17 @@ void LoadField(TSettingsStore& store, const Field& field) {
                  [&](bool* v) {
                    if (auto x = store.ReadBool(name)) *v = *x;
                  },
-                 [&](int32_t* v) {
-                   if (auto x = store.ReadInteger(name)) *v = static_cast<int32_t>(*x);
+                 [&](IntField f) {
+                   auto x = store.ReadInteger(name);
+                   if (!x) return;
+                   const auto n = static_cast<int32_t>(*x);
+                   if (n >= f.lo && n <= f.hi) *f.v = n;
                  },
                  [&](ColorField c) {
                    auto b = store.ReadBinary(name);
-                   if (b && b->size() == 4) *c.v = DecodeFixed32(b->data());
+                   if (!b || b->size() != 4) return;
+                   const TColor color = DecodeFixed32(b->data());
+                   if (IsOfferedColor(color)) *c.v = color;
                  },
                  [&](FractionField f) {
                    auto b = store.ReadBinary(name);
@@ -140,13 +184,14 @@ void LoadField(TSettingsStore& store, const Field& field) {
                  },
                  [&](ItalicsField i) {
                    auto x = store.ReadInteger(name);
-                   if (x && *x <= 0xFF) *i.v = static_cast<uint8_t>(*x);
+                   if (x && *x <= kMaxItalicsMode) *i.v = static_cast<uint8_t>(*x);
                  },
-                 [&](std::string* v) {
-                   if (auto x = store.ReadString(name)) *v = *x;
+                 [&](FontField f) {
+                   auto x = store.ReadString(name);
+                   if (x && IsPlausibleFontName(*x)) *f.v = *x;
                  },
-                 [&](std::vector<std::string>* v) {
-                   if (auto x = store.ReadString(name)) *v = CommaTextToList(*x);
+                 [&](ListField l) {
+                   if (auto x = store.ReadString(name)) *l.v = BoundedList(CommaTextToList(*x), l.max_items, l.unique);
                  },
                  [&](TSortedStringList* v) {
                    if (auto x = store.ReadString(name)) {
@@ -162,7 +207,7 @@ void SaveField(TSettingsStore& store, const Field& field) {
   const std::string& name = field.name;
   std::visit(Overloaded{
                  [&](bool* v) { store.WriteBool(name, *v); },
-                 [&](int32_t* v) { store.WriteInteger(name, static_cast<uint32_t>(*v)); },
+                 [&](IntField f) { store.WriteInteger(name, static_cast<uint32_t>(*f.v)); },
                  [&](ColorField c) {
                    std::string b;
                    PutFixed32(&b, *c.v);
@@ -170,8 +215,8 @@ void SaveField(TSettingsStore& store, const Field& field) {
                  },
                  [&](FractionField f) { store.WriteBinary(name, EncodeDouble(*f.v)); },
                  [&](ItalicsField i) { store.WriteInteger(name, *i.v); },
-                 [&](std::string* v) { store.WriteString(name, *v); },
-                 [&](std::vector<std::string>* v) { store.WriteString(name, ListToCommaText(*v)); },
+                 [&](FontField f) { store.WriteString(name, *f.v); },
+                 [&](ListField l) { store.WriteString(name, ListToCommaText(*l.v)); },
                  [&](TSortedStringList* v) { store.WriteString(name, ListToCommaText(v->items())); },
              },
              field.ref);

@@ -10,8 +10,10 @@
 // strings as strings; colours as 4-byte binary blocks (the value
 // little-endian); fractions as 8-byte binary blocks (IEEE-754 double,
 // little-endian); bookmarks as 95-byte blocks (bookmark_slot.h); string
-// lists as comma text (comma_text.h). A stored value of another kind or size
-// is ignored: the setting keeps its default.
+// lists as comma text (comma_text.h). A stored value of another kind or
+// size, or one its control does not offer (a font size outside 6..20, a
+// style number beyond the list, an impossible colour or verse), is ignored:
+// the setting keeps its default.
 //
 // Colours are 0x00BBGGRR; 0x80000000 + n names system colour n (5 = window
 // background, 8 = window text).
@@ -73,6 +75,13 @@ struct TPropertiesResourceView {
 TPropertiesBibleView DefaultVerseListView();
 
 inline constexpr int kBookmarkCount = 10;
+// Font sizes the size boxes and the font size commands offer.
+inline constexpr int32_t kMinFontSize = 6;
+inline constexpr int32_t kMaxFontSize = 20;
+inline constexpr uint32_t kMaxItalicsMode = 2;
+inline constexpr size_t kMaxFontNameLength = 100;
+inline constexpr size_t kSearchHistoryLength = 20;
+inline constexpr size_t kActiveResourceCount = 5;
 inline constexpr double kDefaultLeftPanelPct = 0.45;
 inline constexpr double kDefaultLeftTopPct = 0.5;
 inline constexpr double kDefaultRightBottomPct = 0.45;
@@ -126,8 +135,13 @@ struct TSettings {
 };
 
 // Fills settings from the store's kSettingsKey. Values that are missing, of
-// another kind or size, or (fractions) not strictly between 0 and 1 leave the
-// field as it was; when the key cannot be opened nothing changes. The string
+// another kind or size, or outside what the setting's control offers leave
+// the field as it was: integers outside their range (read as signed 32-bit),
+// colours that are neither red-green-blue nor a system colour 0..30, italics
+// modes above 2, fractions not strictly between 0 and 1, empty or unprintable
+// font names. The search history keeps its first 20 distinct non-empty items,
+// ActiveResources its first five. When the key cannot be opened nothing
+// changes. The string
 // lists that are stored are replaced by their decoded form. Never fails.
 void LoadSettings(TSettings& settings, TSettingsStore& store);
 

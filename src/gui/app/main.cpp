@@ -79,13 +79,25 @@ int main(int argc, char** argv) {
   parser.process(app);
 
   const bool exit_after_startup = parser.isSet(exit_after);
-  qm::gui::TSingleInstance guard(qm::gui::TSingleInstance::DefaultName());
-  if (!exit_after_startup && guard.AnotherInstanceRunning()) return 0;
-
   std::optional<std::string> home_option;
   if (parser.isSet(home)) home_option = parser.value(home).toStdString();
   const std::string folder =
       qm::ResolveProgramFolder(home_option, std::getenv(qm::kHomeEnvVar), qm::ExecutableFolder(argv[0]));
+
+  // One copy per user, display and program folder.
+  QString guard_problem;
+  const QString guard_name = qm::gui::TSingleInstance::DefaultName(QString::fromStdString(folder), &guard_problem);
+  qm::gui::TSingleInstance guard(guard_name);
+  if (!exit_after_startup) {
+    if (guard_name.isEmpty()) {
+      std::fprintf(stderr, "quillmere: %s; running without the single-copy check.\n",
+                   qUtf8Printable(guard_problem));
+    } else if (guard.AnotherInstanceRunning()) {
+      std::fprintf(stderr, "quillmere: already running on the program folder %s; its window was brought forward.\n",
+                   folder.c_str());
+      return 0;
+    }
+  }
 
   std::unique_ptr<qm::gui::TQtSettingsStore> store =
       parser.isSet(settings) ? std::make_unique<qm::gui::TQtSettingsStore>(parser.value(settings))
@@ -106,7 +118,8 @@ int main(int argc, char** argv) {
   auto window = std::make_unique<qm::gui::TMainWindow>(options);
   if (!window->Startup()) return 1;
   guard.OnActivate = [w = window.get()] {
-    if (w->isMinimized()) w->showNormal();
+    // Restored from the task bar as it was (maximised stays maximised).
+    if (w->isMinimized()) w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
     w->raise();
     w->activateWindow();
   };

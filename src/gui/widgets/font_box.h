@@ -11,6 +11,8 @@
 #include <QComboBox>
 #include <string>
 
+#include "core/shell/settings.h"
+
 namespace qm::gui {
 
 class TFontNameBox : public QComboBox {
@@ -29,8 +31,8 @@ class TFontSizeBox : public QComboBox {
   Q_OBJECT
 
  public:
-  static constexpr int kMinSize = 6;
-  static constexpr int kMaxSize = 20;
+  static constexpr int kMinSize = kMinFontSize;
+  static constexpr int kMaxSize = kMaxFontSize;
 
   explicit TFontSizeBox(QWidget* parent = nullptr);
 
