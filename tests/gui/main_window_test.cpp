@@ -14,6 +14,8 @@
 #include <QTest>
 #include <QTextBlock>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -21,9 +23,13 @@
 #include "core/shell/message_sink.h"
 #include "gui/app/main_window.h"
 #include "gui/app/qt_settings_store.h"
+#include "gui/dialogs/new_module_dialog.h"
 #include "gui/dialogs/search_dialogs.h"
 #include "gui/html/html_view.h"
 #include "gui/panes/bible_pane.h"
+#include "gui/panes/book_pane.h"
+#include "gui/panes/commentary_pane.h"
+#include "gui/panes/frame_text_view.h"
 #include "gui/panes/verse_list_pane.h"
 #include "gui/widgets/messages.h"
 #include "support/gui_fixture.h"
@@ -515,6 +521,185 @@ TEST_F(MainWindowTest, PaneTogglesKeepOnePaneVisible) {
   EXPECT_EQ(s.VerseListView.MainSize, 13);
   EXPECT_EQ(s.DictView.MainSize, 20);
   EXPECT_EQ(s.CommentView.MainSize, 20);
+}
+
+// The verse the user sees at the top of the Bible pane: the first of the
+// chapter whose anchor lies at or below the top of the visible area.
+int ScreenTopVerse(const TFrameBibleView* pane) {
+  THtmlView* view = pane->Frame()->View();
+  const int top = view->ScrollPos();
+  for (uint16_t v : pane->ChapterVerses()) {
+    const int pos = view->AnchorPosition(TTextViewRenderer::VerseAnchor(v));
+    if (pos >= 0 && view->PositionY(pos) >= top) return v;
+  }
+  return -1;
+}
+
+void Settle() {
+  for (int i = 0; i < 5; ++i) QTest::qWait(20);
+}
+
+TEST_F(MainWindowTest, TheCurrentVerseStaysAtTheTopThroughResizesPaneChangesAndFontChanges) {
+  ASSERT_NE(Start(), nullptr);
+  // Large print, so that the verses wrap when the pane narrows.
+  window_->Settings().BibleView.MainSize = 20;
+  window_->ApplyDisplaySettings();
+  window_->QuickJump("John 6:30");
+  Settle();
+  const int target = Verse(43, 6, 30);
+  ASSERT_EQ(ScreenTopVerse(Bible()), target);
+
+  struct Step {
+    const char* what;
+    std::function<void(TMainWindow&)> act;
+  };
+  const Step steps[] = {
+      {"narrowed to 520x420", [](TMainWindow& w) { w.resize(520, 420); }},
+      {"widened to 1300x900", [](TMainWindow& w) { w.resize(1300, 900); }},
+      {"Bible pane maximised", [](TMainWindow& w) { w.MaximizePane(TPane::kBible); }},
+      {"View All", [](TMainWindow& w) { w.ViewAll(); }},
+      {"window maximised", [](TMainWindow& w) { w.showMaximized(); }},
+      {"window restored", [](TMainWindow& w) { w.showNormal(); }},
+      {"fonts smaller (a forced redraw)", [](TMainWindow& w) { w.ChangeFontSizes(-1); }},
+      {"narrowed again to 480x400", [](TMainWindow& w) { w.resize(480, 400); }},
+      {"fonts larger", [](TMainWindow& w) { w.ChangeFontSizes(1); }},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.act(*window_);
+    Settle();
+    EXPECT_EQ(ScreenTopVerse(Bible()), target) << Ref(ScreenTopVerse(Bible()));
+    EXPECT_EQ(Bible()->TopVerse(), target);
+    EXPECT_EQ(window_->QuickJumpBox()->text(), QStringLiteral("John 6:30"));
+  }
+
+  // Where the user scrolls to is kept from then on, and a redraw takes it
+  // as the current verse.
+  THtmlView* view = Bible()->Frame()->View();
+  const int scrolled = Verse(43, 6, 12);
+  view->SetScrollPos(view->PositionY(view->AnchorPosition(TTextViewRenderer::VerseAnchor(scrolled))));
+  Settle();
+  window_->resize(900, 650);
+  Settle();
+  EXPECT_EQ(ScreenTopVerse(Bible()), scrolled) << Ref(ScreenTopVerse(Bible()));
+  window_->ChangeFontSizes(-1);
+  Settle();
+  EXPECT_EQ(Bible()->CurrentVerse(), scrolled);
+  EXPECT_EQ(window_->QuickJumpBox()->text(), QStringLiteral("John 6:12"));
+}
+
+TEST_F(MainWindowTest, StartUpMaximisedShowsTheLastVerseAtTheTop) {
+  ASSERT_NE(Start(), nullptr);
+  const int target = Verse(43, 6, 30);
+  window_.reset();
+  {
+    TQtSettingsStore store(QString::fromStdString(settings_file_));
+    TSettings saved;
+    saved.LastBibleVerse = target;
+    saved.ClosedMaximized = true;
+    saved.BibleView.MainSize = 20;
+    ASSERT_TRUE(SaveSettings(saved, store, nullptr));
+  }
+  store_ = std::make_unique<TQtSettingsStore>(QString::fromStdString(settings_file_));
+  TMainWindowOptions o;
+  o.program_folder = folder_->path();
+  o.store = store_.get();
+  o.sink = &sink_;
+  o.clock = &clock_;
+  o.splash = false;
+  window_ = std::make_unique<TMainWindow>(o);
+  ASSERT_TRUE(window_->Startup());
+  window_->ShowAsLastClosed();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+  Settle();
+  EXPECT_TRUE(window_->isMaximized());
+  EXPECT_EQ(ScreenTopVerse(Bible()), target) << Ref(ScreenTopVerse(Bible()));
+  EXPECT_EQ(window_->QuickJumpBox()->text(), QStringLiteral("John 6:30"));
+}
+
+// The actions of a module menu, by caption.
+QStringList MenuCaptions(QMenu* menu) {
+  QStringList out;
+  for (QAction* a : menu->actions()) {
+    if (!a->isSeparator()) out << a->text();
+  }
+  return out;
+}
+
+QAction* MenuItem(QMenu* menu, const QString& caption) {
+  for (QAction* a : menu->actions()) {
+    if (a->text() == caption) return a;
+  }
+  return nullptr;
+}
+
+QStringList TabCaptions(QTabBar* tabs) {
+  QStringList out;
+  for (int i = 0; i < tabs->count(); ++i) out << tabs->tabText(i);
+  return out;
+}
+
+TEST_F(MainWindowTest, NewUserModulesOpenAtOnceInTheMenusAndTabs) {
+  // A folder of its own (the User folder is written): the two lexicons and
+  // no commentary at all.
+  TempDir folder;
+  qm::testing::BuildProgramFolder(folder.path());
+  ASSERT_NE(Start(folder.path()), nullptr);
+  window_->QuickJump("John 3:16");
+  TUserModuleCommands* commands = window_->UserModules();
+  ASSERT_FALSE(window_->CommentaryMenu()->isEnabled());
+
+  ASSERT_TRUE(commands->CreateCommentary("My Notes", "MYN"));
+  ASSERT_FALSE(messages_.empty());
+  EXPECT_EQ(messages_.back(), TUserModuleCommands::kCommentaryCreatedMessage);
+  EXPECT_EQ(std::string(TUserModuleCommands::kCommentaryCreatedMessage).find("RESTART QUILLMERE 4 TO"),
+            std::string::npos);
+  EXPECT_TRUE(window_->CommentaryMenu()->isEnabled());
+  EXPECT_TRUE(MenuCaptions(window_->CommentaryMenu()).contains(QStringLiteral("MYN - My Notes")));
+  TFrameCommentView* comments = window_->CommentaryPane();
+  EXPECT_EQ(TabCaptions(comments->Tabs()), QStringList{QStringLiteral("MYN")});
+  EXPECT_TRUE(window_->PaneVisible(TPane::kCommentary));
+  ASSERT_NE(comments->CurrentCommentary(), nullptr);
+  EXPECT_EQ(comments->CurrentCommentary()->GetAbbreviation(), "MYN");
+  EXPECT_EQ(comments->CommentVerse(), Verse(43, 3, 16) - 1) << "opened on the verse being read";
+  ASSERT_EQ(window_->Registry().EditableCommentaries.size(), 1u);
+  Bible()->UpdateActions();
+  EXPECT_TRUE(Bible()->ActionToggleEditLinks->isEnabled()) << "the new commentary can be edited";
+  // It takes comments and shows them, as any user commentary.
+  TQMCommentaryModule* mine = window_->Registry().EditableCommentaries[0];
+  ASSERT_TRUE(mine->SaveComment(Verse(43, 3, 16) - 1, "A first note.", *window_->Registry().ReferenceBible));
+  comments->ShowComment(0, Verse(43, 3, 16) - 1, true);
+  EXPECT_NE(comments->Frame()->View()->toPlainText().indexOf(QStringLiteral("A first note.")), -1);
+
+  // A book whose abbreviation sorts before the lexicons: it becomes the
+  // first tab, and every menu item still opens its own book.
+  ASSERT_TRUE(commands->CreateBook("Alpha Studies", "AAA"));
+  EXPECT_EQ(messages_.back(), TUserModuleCommands::kBookCreatedMessage);
+  TFrameDictView* books = window_->BookPane();
+  ASSERT_NE(books->CurrentBook(), nullptr);
+  EXPECT_EQ(books->CurrentBook()->GetAbbreviation(), "AAA");
+  EXPECT_EQ(books->Tabs()->tabText(0), QStringLiteral("AAA"));
+  EXPECT_EQ(books->Tabs()->count(), static_cast<int>(window_->Registry().Books.size()));
+  QAction* own = MenuItem(window_->BookMenu(), QStringLiteral("AAA - Alpha Studies"));
+  ASSERT_NE(own, nullptr);
+  books->UpdateActions();
+  EXPECT_TRUE(books->ActionNewEntry->isEnabled()) << "entries can be added at once";
+  for (const auto& b : window_->Registry().Books) {
+    QAction* item = MenuItem(window_->BookMenu(),
+                             QString::fromStdString(b->GetAbbreviation() + " - " + b->GetTitle()));
+    ASSERT_NE(item, nullptr) << b->GetAbbreviation();
+    item->trigger();
+    EXPECT_EQ(books->CurrentBook(), b.get()) << b->GetAbbreviation();
+  }
+
+  // A file that cannot be opened is reported with its path and reason.
+  const std::string bad = folder.path() + "/User/BAD.qmc";
+  {
+    std::ofstream out(bad, std::ios::binary);
+    out << "not a commentary";
+  }
+  EXPECT_NE(window_->OpenNewModule(bad), "");
+  EXPECT_EQ(comments->Tabs()->count(), 1);
 }
 
 }  // namespace

@@ -152,21 +152,58 @@ bool TModuleRegistry::Load(const std::string& program_folder, TMessageSink& sink
 
   Discover(ProgramFolder + "Books", ".qmk", Kind::kBook);
   Discover(ProgramFolder + "User", ".qmk", Kind::kBook);
+  OrderBooks();
+
+  Discover(ProgramFolder + "Commentaries", ".qmc", Kind::kCommentary);
+  Discover(ProgramFolder + "User", ".qmc", Kind::kCommentary);
+  OrderCommentaries();
+  return true;
+}
+
+void TModuleRegistry::OrderBooks() {
   if (Books.size() > 1) SortByAbbrev(Books, kBookAbbrev);
+  HebrewLexicon = GreekLexicon = PopupBook = nullptr;
   for (const auto& b : Books) {
     const std::string id = b->GetIdentifier();
     if (id == kHebrewLexiconId) HebrewLexicon = b.get();
     if (id == kGreekLexiconId) GreekLexicon = b.get();
     if (id == kPopupBookId) PopupBook = b.get();
   }
+}
 
-  Discover(ProgramFolder + "Commentaries", ".qmc", Kind::kCommentary);
-  Discover(ProgramFolder + "User", ".qmc", Kind::kCommentary);
+void TModuleRegistry::OrderCommentaries() {
   if (Commentaries.size() > 1) SortByAbbrev(Commentaries, kCommentaryAbbrev);
+  EditableCommentaries.clear();
   for (const auto& c : Commentaries) {
     if (!c->IsReadOnly()) EditableCommentaries.push_back(c.get());
   }
-  return true;
+}
+
+TQMDictionaryModule* TModuleRegistry::AddBook(const std::string& path, std::string* error) {
+  if (!OpenAdded(path, Kind::kBook, error)) return nullptr;
+  TQMDictionaryModule* book = Books.back().get();
+  OrderBooks();
+  return book;
+}
+
+TQMCommentaryModule* TModuleRegistry::AddCommentary(const std::string& path, std::string* error) {
+  if (!OpenAdded(path, Kind::kCommentary, error)) return nullptr;
+  TQMCommentaryModule* commentary = Commentaries.back().get();
+  OrderCommentaries();
+  return commentary;
+}
+
+bool TModuleRegistry::OpenAdded(const std::string& path, Kind kind, std::string* error) {
+  const std::string file_name = std::filesystem::path(path).filename().string();
+  if (LoadedFileNames.Contains(file_name)) {
+    if (error != nullptr) *error = "a module file named " + file_name + " is open already";
+    return false;
+  }
+  if (OpenModule(path, file_name, kind)) return true;
+  // The reason goes to the caller; the start-up list stays as it was.
+  if (error != nullptr) *error = problems_.back().reason;
+  problems_.pop_back();
+  return false;
 }
 
 void TModuleRegistry::Discover(const std::string& folder, const char* extension, Kind kind) {

@@ -110,6 +110,16 @@ class TModuleRegistry {
   TSortedStringList CommentaryTitles;
   TSortedStringList CommentaryAbbrevs;
 
+  // Opens a book (".qmk") or commentary (".qmc") file made while the program
+  // runs, such as a new user module, and puts it where Load would have: in
+  // abbreviation order among Books / Commentaries, in the name registries,
+  // EditableCommentaries and the roles. Positions of the other modules in
+  // the arrays may change; their addresses do not. Returns the module, or
+  // null with *error set to the reason (nothing changed) when the file
+  // cannot be opened or a file of that name is open already.
+  TQMDictionaryModule* AddBook(const std::string& path, std::string* error);
+  TQMCommentaryModule* AddCommentary(const std::string& path, std::string* error);
+
   // Module files skipped at start-up, in discovery order (ours: the program
   // can list them instead of hiding why a module is missing).
   const std::vector<TModuleProblem>& Problems() const { return problems_; }
@@ -141,7 +151,10 @@ class TModuleRegistry {
   enum class Kind { kBible, kBook, kCommentary };
   void Discover(const std::string& folder, const char* extension, Kind kind);
   bool OpenModule(const std::string& path, const std::string& file_name, Kind kind);
+  bool OpenAdded(const std::string& path, Kind kind, std::string* error);
   void SortBibles();
+  void OrderBooks();          // sorts Books and finds the lexicons and the popup book
+  void OrderCommentaries();   // sorts Commentaries and lists the editable ones
 
   std::vector<TModuleProblem> problems_;
 };

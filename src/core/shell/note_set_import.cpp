@@ -226,7 +226,7 @@ std::string ImportBadAbbreviationMessage(const std::string& abbreviation) {
 std::string ImportSuccessMessage(const std::string& program_folder) {
   return "Conversion successful. The imported Note Set has been placed in \n" + program_folder + "User/" + "\n" +
          "as a user-created commentary." + "\n" + "\n" +
-         "THIS MODULE WILL BE AVAILBLE THE NEXT TIME YOU START QUILLMERE 4." + "\n" +
+         "THIS MODULE WILL BE AVAILABLE THE NEXT TIME YOU START QUILLMERE 4." + "\n" +
          "YOU MUST CLOSE AND RESTART QUILLMERE 4 TO ACCESS THE NEW MODULE.";
 }
 

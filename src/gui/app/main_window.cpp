@@ -19,6 +19,7 @@
 #include <QToolButton>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 
 #include "core/refs/reference_parser.h"
 #include "core/render/text_ops.h"
@@ -149,6 +150,7 @@ TMainWindow::TMainWindow(const TMainWindowOptions& options) : options_(options) 
     statusBar()->repaint();
   });
   user_modules_ = new TUserModuleCommands(registry_, this);
+  user_modules_->OnModuleCreated = [this](const std::string& path) { return OpenNewModule(path); };
   bookmark_commands_ = new TBookmarkCommands(*bookmarks_, registry_, this);
   devotionals_ = new TDevotionalCommands(registry_, *clock_, this);
 
@@ -744,6 +746,42 @@ bool TMainWindow::Startup() {
   return true;
 }
 
+std::string TMainWindow::OpenNewModule(const std::string& path) {
+  std::string error;
+  const std::string extension = AnsiLowerCase(std::filesystem::path(path).extension().string());
+  if (extension == ".qmk") {
+    const TQMDictionaryModule* previous = books_->CurrentBook();
+    TQMDictionaryModule* book = registry_.AddBook(path, &error);
+    if (book == nullptr) return error;
+    book->SetShowLinks(!settings_.ExcludeFromLinking.Contains(book->GetAbbreviation()));
+    books_->BooksChanged(previous);
+    BuildResourceMenus();
+    books_->ShowBookEntry(book, 0, 0);
+  } else if (extension == ".qmc") {
+    const TQMCommentaryModule* previous = comments_->CurrentCommentary();
+    const int position = comments_->CommentVerse() >= 0 ? comments_->CommentVerse()
+                                                        : std::max(bible_pane_->TopVerse() - 1, 0);
+    TQMCommentaryModule* commentary = registry_.AddCommentary(path, &error);
+    if (commentary == nullptr) return error;
+    commentary->SetShowLinks(!settings_.ExcludeFromLinking.Contains(commentary->GetAbbreviation()));
+    comments_->CommentariesChanged(previous);
+    BuildResourceMenus();
+    int tab = 0;
+    for (size_t i = 0; i < registry_.Commentaries.size(); ++i) {
+      if (registry_.Commentaries[i].get() == commentary) tab = static_cast<int>(i);
+    }
+    ShowPane(TPane::kCommentary);
+    comments_->ShowComment(tab, position, true);
+  } else {
+    return "not a book (.qmk) or commentary (.qmc) file";
+  }
+  // The Bible panes' commentary, book and edit links take the new module in.
+  bible_pane_->ForcedRedraw();
+  verse_list_pane_->Refresh();
+  UpdateActions();
+  return {};
+}
+
 void TMainWindow::ShowAsLastClosed() {
   const QByteArray geometry = options_.store ? options_.store->LoadGeometry() : QByteArray();
   if (!geometry.isEmpty()) {
@@ -898,7 +936,7 @@ void TMainWindow::RestoreDefaultSizes() {
 void TMainWindow::ChangeFontSizes(int step) {
   bool bible = false, list = false;
   auto change = [step](int32_t& size) {
-    if ((step > 0 && size < 20) || (step < 0 && size > 6)) {
+    if ((step > 0 && size < kMaxFontSize) || (step < 0 && size > kMinFontSize)) {
       size += step;
       return true;
     }
@@ -959,8 +997,8 @@ void TMainWindow::UpdateActions() {
     return pred(settings_.BibleView.MainSize) || pred(settings_.VerseListView.MainSize) ||
            pred(settings_.DictView.MainSize) || pred(settings_.CommentView.MainSize);
   };
-  ActionFontPlus->setEnabled(any([](int s) { return s < 20; }));
-  ActionFontMinus->setEnabled(any([](int s) { return s > 6; }));
+  ActionFontPlus->setEnabled(any([](int s) { return s < kMaxFontSize; }));
+  ActionFontMinus->setEnabled(any([](int s) { return s > kMinFontSize; }));
   const auto* view = qobject_cast<THtmlView*>(QApplication::focusWidget());
   ActionMainCopy->setEnabled(view != nullptr && view->HasSelection());
   ActionNextBible->setEnabled(registry_.Bibles.size() >= 2);
@@ -1085,7 +1123,7 @@ bool TMainWindow::RunSearchFromDialog() {
                                [&](const std::string& h) { return AnsiSameText(h, text); }),
                 history.end());
   history.insert(history.begin(), text);
-  while (history.size() > 20) history.pop_back();
+  while (history.size() > kSearchHistoryLength) history.pop_back();
   return true;
 }
 

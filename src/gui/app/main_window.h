@@ -105,6 +105,12 @@ class TMainWindow : public QMainWindow, public TPaneHost {
   // pane takes its record again and redraws in place.
   void ApplyDisplaySettings();
 
+  // Opens a book (".qmk") or commentary (".qmc") file made while the
+  // program runs (a new user module): it joins the menus and the tabs at
+  // once and is shown in its pane; the panes keep their places. Returns ""
+  // or the reason the file could not be opened (nothing changed then).
+  std::string OpenNewModule(const std::string& path);
+
   // The QuickJump box's Enter: false when the text was not understood (the
   // message was shown).
   bool QuickJump(const std::string& text);

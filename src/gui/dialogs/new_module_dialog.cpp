@@ -106,7 +106,7 @@ bool TUserModuleCommands::CreateCommentary(const std::string& title, const std::
     ShowError(window_, error.empty() ? std::string(kCommentaryErrorMessage) : kCommentaryErrorMessage + ("\n\n" + error));
     return false;
   }
-  ShowInformation(window_, kCommentaryCreatedMessage);
+  Announce(UserModulePath(UserFolder(), abbreviation, ".qmc"), kCommentaryCreatedMessage);
   return true;
 }
 
@@ -116,8 +116,17 @@ bool TUserModuleCommands::CreateBook(const std::string& title, const std::string
     ShowError(window_, error.empty() ? std::string(kBookErrorMessage) : kBookErrorMessage + ("\n\n" + error));
     return false;
   }
-  ShowInformation(window_, kBookCreatedMessage);
+  Announce(UserModulePath(UserFolder(), abbreviation, ".qmk"), kBookCreatedMessage);
   return true;
+}
+
+void TUserModuleCommands::Announce(const std::string& path, const char* created_message) {
+  const std::string error = OnModuleCreated ? OnModuleCreated(path) : std::string();
+  if (error.empty()) {
+    ShowInformation(window_, created_message);
+  } else {
+    ShowError(window_, kNotOpenedMessage + path + "\n\n" + error);
+  }
 }
 
 }  // namespace qm::gui

@@ -5,13 +5,14 @@
 // stays open.
 //
 // TUserModuleCommands: "Create New User Commentary..." and "Create New User
-// Book...", which ask for the names and create the empty module in the
-// program folder's "User" folder. The new module is opened at the next
-// start of the program.
+// Book...", which ask for the names, create the empty module in the
+// program folder's "User" folder and hand its path to OnModuleCreated, which
+// opens it in the running program.
 #pragma once
 
 #include <QDialog>
 #include <QObject>
+#include <functional>
 #include <string>
 
 class QAction;
@@ -62,11 +63,13 @@ class TUserModuleCommands : public QObject {
 
  public:
   static constexpr const char* kCommentaryCreatedMessage =
-      "User commentary module created.\n\nTHIS MODULE WILL BE AVAILBLE THE NEXT TIME YOU START QUILLMERE 4.\n"
-      "YOU MUST CLOSE AND RESTART QUILLMERE 4 TO ACCESS OR EDIT THE NEW MODULE.";
+      "User commentary module created.\n\nTHIS MODULE IS NOW AVAILABLE IN QUILLMERE 4.\n"
+      "YOU CAN ACCESS OR EDIT THE NEW MODULE AT ONCE, WITHOUT RESTARTING QUILLMERE 4.";
   static constexpr const char* kBookCreatedMessage =
-      "User book module created.\n\nTHIS MODULE WILL BE AVAILBLE THE NEXT TIME YOU START QUILLMERE 4.\n"
-      "YOU MUST CLOSE AND RESTART QUILLMERE 4 TO ACCESS OR EDIT THE NEW MODULE.";
+      "User book module created.\n\nTHIS MODULE IS NOW AVAILABLE IN QUILLMERE 4.\n"
+      "YOU CAN ACCESS OR EDIT THE NEW MODULE AT ONCE, WITHOUT RESTARTING QUILLMERE 4.";
+  // Created but not opened: the path and the reason follow.
+  static constexpr const char* kNotOpenedMessage = "The new module was created but could not be opened: ";
   static constexpr const char* kCommentaryErrorMessage = "Error creating user commentary.";
   static constexpr const char* kBookErrorMessage = "Error creating user book.";
 
@@ -80,13 +83,21 @@ class TUserModuleCommands : public QObject {
   // The two commands: the dialog, then the module.
   void NewCommentary();
   void NewBook();
-  // After the dialog's OK: creates the module in the User folder and shows
-  // the outcome. True when created.
+  // Opens a module file just created (its full path) in the running
+  // program; returns "" or the reason it could not be opened. Unset, the
+  // module is only created.
+  std::function<std::string(const std::string& path)> OnModuleCreated;
+
+  // After the dialog's OK: creates the module in the User folder, opens it
+  // through OnModuleCreated and shows the outcome. True when created.
   bool CreateCommentary(const std::string& title, const std::string& abbreviation);
   bool CreateBook(const std::string& title, const std::string& abbreviation);
 
  private:
   std::string UserFolder() const;
+  // Opens the created module and shows created_message, or why it did not
+  // open.
+  void Announce(const std::string& path, const char* created_message);
 
   const TModuleRegistry& registry_;
   QWidget* window_;

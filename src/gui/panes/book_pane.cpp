@@ -166,21 +166,37 @@ void TFrameDictView::SetBooks() {
     BuildContextMenu(click)->popup(click.global_pos);
   };
   frame_->OnEntryLink = [this](int entry) { ShowEntry(entry, 0); };
+  FillTabs();
   filling_ = true;
-  while (tabs_->count() > 0) tabs_->removeTab(0);
-  for (const auto& b : registry_.Books) {
-    const int i = tabs_->addTab(AnsiToDisplay(b->GetAbbreviation()));
-    tabs_->setTabToolTip(i, AnsiToDisplay(b->GetTitle()));
-  }
   if (tabs_->count() > 0) tabs_->setCurrentIndex(0);
-  // Tabs added while the pane is hidden do not tell the layout their size.
-  tabs_->updateGeometry();
   filling_ = false;
   current_entry_ = -1;
   highlight_verse_ = 0;
   frame_->Clear();
   LoadCombo();
   UpdateActions();
+}
+
+void TFrameDictView::BooksChanged(const TQMDictionaryModule* previous) {
+  if (previous == nullptr || tabs_->count() == 0) {
+    SetBooks();
+    return;
+  }
+  FillTabs();
+  SelectTab(TabOf(previous));
+  UpdateActions();
+}
+
+void TFrameDictView::FillTabs() {
+  filling_ = true;
+  while (tabs_->count() > 0) tabs_->removeTab(0);
+  for (const auto& b : registry_.Books) {
+    const int i = tabs_->addTab(AnsiToDisplay(b->GetAbbreviation()));
+    tabs_->setTabToolTip(i, AnsiToDisplay(b->GetTitle()));
+  }
+  // Tabs added while the pane is hidden do not tell the layout their size.
+  tabs_->updateGeometry();
+  filling_ = false;
 }
 
 void TFrameDictView::LoadCombo() {

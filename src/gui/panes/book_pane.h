@@ -55,6 +55,11 @@ class TFrameDictView : public QWidget {
   void SetLinks(const TResourcePaneLinks& links);
   // Once the modules are open: display defaults, tabs, titles, history.
   void SetBooks();
+  // After Books gained a module while the program runs (the registry's
+  // AddBook): the tabs follow Books again and `previous`, the book current
+  // before the change (null when none), stays current with its entry and
+  // the history. The first book ever loaded sets the pane up as SetBooks.
+  void BooksChanged(const TQMDictionaryModule* previous);
 
   // Makes a book current without showing an entry (nothing when it is
   // current already).
@@ -115,6 +120,7 @@ class TFrameDictView : public QWidget {
   void RecordHistory();
   void LoadCombo();
   void SelectTab(int tab);
+  void FillTabs();
   void FillHistoryMenu(QMenu* menu, bool back);
   void ShowHistoryItem(const THistoryItem& item);
   void SetBookmark(int slot);

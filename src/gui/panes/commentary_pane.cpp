@@ -168,21 +168,39 @@ void TFrameCommentView::SetCommentaries() {
     BuildContextMenu(click)->popup(click.global_pos);
   };
   frame_->OnEntryLink = [this](int position) { ShowListItem(position); };
+  FillTabs();
   filling_ = true;
-  while (tabs_->count() > 0) tabs_->removeTab(0);
-  for (const auto& c : registry_.Commentaries) {
-    const int i = tabs_->addTab(AnsiToDisplay(c->GetAbbreviation()));
-    tabs_->setTabToolTip(i, AnsiToDisplay(c->GetTitle()));
-  }
   if (tabs_->count() > 0) tabs_->setCurrentIndex(0);
-  // Tabs added while the pane is hidden do not tell the layout their size.
-  tabs_->updateGeometry();
   filling_ = false;
   comment_verse_ = -1;
   shown_ = nullptr;
   frame_->Clear();
   LoadCombo();
   UpdateActions();
+}
+
+void TFrameCommentView::CommentariesChanged(const TQMCommentaryModule* previous) {
+  if (previous == nullptr || tabs_->count() == 0) {
+    SetCommentaries();
+    return;
+  }
+  FillTabs();
+  filling_ = true;
+  tabs_->setCurrentIndex(TabOf(previous));
+  filling_ = false;
+  UpdateActions();
+}
+
+void TFrameCommentView::FillTabs() {
+  filling_ = true;
+  while (tabs_->count() > 0) tabs_->removeTab(0);
+  for (const auto& c : registry_.Commentaries) {
+    const int i = tabs_->addTab(AnsiToDisplay(c->GetAbbreviation()));
+    tabs_->setTabToolTip(i, AnsiToDisplay(c->GetTitle()));
+  }
+  // Tabs added while the pane is hidden do not tell the layout their size.
+  tabs_->updateGeometry();
+  filling_ = false;
 }
 
 void TFrameCommentView::LoadCombo() {

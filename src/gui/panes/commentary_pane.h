@@ -56,6 +56,12 @@ class TFrameCommentView : public QWidget {
   void SetLinks(const TResourcePaneLinks& links);
   // Once the modules are open: display defaults, tabs, combo box, history.
   void SetCommentaries();
+  // After Commentaries gained a module while the program runs (the
+  // registry's AddCommentary): the tabs follow Commentaries again and
+  // `previous`, the commentary current before (null when none), stays
+  // current with its verse and the history. The first commentary ever
+  // loaded sets the pane up as SetCommentaries.
+  void CommentariesChanged(const TQMCommentaryModule* previous);
 
   // Switches to tab `tab` (a position in Commentaries) and shows a verse
   // position; force reloads the tab even when it is the current one.
@@ -114,6 +120,7 @@ class TFrameCommentView : public QWidget {
   void RecordHistory();
   void ShowVerseTail(int position, int list_item);
   void LoadCombo();
+  void FillTabs();
   void ShowHistoryItem(const THistoryItem& item);
   void FillHistoryMenu(QMenu* menu, bool back);
   void SetBookmark(int slot);

@@ -1,6 +1,10 @@
 #include "gui/panes/frame_text_view.h"
 
+#include <QEvent>
+#include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/render/link_hints.h"
 #include "core/render/link_target.h"
@@ -22,6 +26,56 @@ TFrameTextView::TFrameTextView(const TSettings& settings, QWidget* parent)
   });
   connect(view_, &THtmlView::RightClicked, this, &TFrameTextView::OnRightClick);
   connect(view_, &THtmlView::DoubleClicked, this, &TFrameTextView::OnDoubleClick);
+  // The top verse through relayouts: the display's resize is seen before it
+  // lays the text out again, and the verse is put back once it has.
+  restore_timer_ = new QTimer(this);
+  restore_timer_->setSingleShot(true);
+  restore_timer_->setInterval(0);
+  connect(restore_timer_, &QTimer::timeout, this, &TFrameTextView::RestorePinnedVerse);
+  view_->viewport()->installEventFilter(this);
+  connect(view_->verticalScrollBar(), &QScrollBar::valueChanged, this, &TFrameTextView::OnScrolled);
+}
+
+bool TFrameTextView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == view_->viewport() && event->type() == QEvent::Resize) {
+    if (pin_stale_) {
+      // Still the old layout: the verse the user scrolled to.
+      const int top = ScrolledTopVerse();
+      pinned_verse_ = top > 0 ? top : 0;
+      pin_stale_ = false;
+    }
+    if (pinned_verse_ > 0) {
+      relayout_ = true;
+      restore_timer_->start();
+    }
+  } else if (watched == view_->viewport() && event->type() == QEvent::Show && pinned_verse_ > 0 && !pin_stale_) {
+    // Shown again at the size it had: put the verse back all the same.
+    relayout_ = true;
+    restore_timer_->start();
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void TFrameTextView::OnScrolled() {
+  if (own_scrolls_ > 0 || relayout_) return;
+  // A scroll the display makes by itself to the pinned verse (one put off
+  // until the view was shown) keeps the pin; anything else is the user's.
+  if (pinned_verse_ > 0) {
+    const int start = VerseStart(pinned_verse_);
+    if (start >= 0 &&
+        view_->ScrollPos() == std::min(view_->PositionY(start), view_->verticalScrollBar()->maximum())) {
+      return;
+    }
+  }
+  pin_stale_ = true;
+}
+
+void TFrameTextView::RestorePinnedVerse() {
+  relayout_ = false;
+  if (pinned_verse_ <= 0 || pin_stale_) return;
+  ++own_scrolls_;
+  view_->ScrollToAnchorName(TTextViewRenderer::VerseAnchor(pinned_verse_));
+  --own_scrolls_;
 }
 
 void TFrameTextView::ApplyBackground() {
@@ -33,22 +87,29 @@ int TFrameTextView::RenderVerses(const TVerseList& verses, const TKeyArray& keys
                                  bool show_references) {
   if (renderer_.Bible() == nullptr) return 0;
   ApplyBackground();
+  ++own_scrolls_;
   view_->ShowTextNow("Loading...");
   const int count = renderer_.RenderVerses(verses, keys, case_sensitive, show_references);
   LoadDocument();
+  --own_scrolls_;
   return count;
 }
 
 int TFrameTextView::RenderPage(int first_shown) {
   if (renderer_.Bible() == nullptr) return 0;
   ApplyBackground();
+  ++own_scrolls_;
   view_->ShowTextNow("Loading...");
   const int count = renderer_.RenderPage(first_shown);
   LoadDocument();
+  --own_scrolls_;
   return count;
 }
 
 void TFrameTextView::LoadDocument() {
+  // A new document starts at its top.
+  pinned_verse_ = 0;
+  pin_stale_ = false;
   view_->SetHint("");
   view_->LoadHtml(renderer_.Document());
 }
@@ -58,7 +119,11 @@ int TFrameTextView::VerseStart(int verse) const {
 }
 
 void TFrameTextView::ScrollToVerseAnchor(int verse) {
+  ++own_scrolls_;
   view_->ScrollToAnchorName(TTextViewRenderer::VerseAnchor(verse));
+  --own_scrolls_;
+  pinned_verse_ = verse;
+  pin_stale_ = false;
 }
 
 void TFrameTextView::GoToVerse(int verse) {
@@ -82,6 +147,11 @@ void TFrameTextView::GoToVerse(int verse) {
 }
 
 int TFrameTextView::TopVisibleVerse() const {
+  if (pinned_verse_ > 0 && !pin_stale_) return pinned_verse_;
+  return ScrolledTopVerse();
+}
+
+int TFrameTextView::ScrolledTopVerse() const {
   const int top = view_->ScrollPos();
   const TVerseList& list = renderer_.Verses();
   const int first = renderer_.Paged ? std::max(renderer_.FirstShown, 0) : 0;

@@ -17,6 +17,11 @@
 // Positions: a verse's place on screen is the position of its anchor
 // ("#" + verse index), which is where the renderer's SourcePos points.
 //
+// Reading position: the verse last scrolled to stays the top verse while the
+// text is laid out again (window or pane resized, pane shown again): after
+// each resize of the display the frame scrolls back to it. Once the user
+// scrolls elsewhere, the verse then at the top is kept instead.
+//
 // The modules and the settings are not owned and outlive the frame.
 #pragma once
 
@@ -27,6 +32,8 @@
 #include "core/modules/book_module.h"
 #include "core/render/text_view_renderer.h"
 #include "core/shell/settings.h"
+
+class QTimer;
 
 namespace qm::gui {
 
@@ -69,8 +76,9 @@ class TFrameTextView : public QWidget {
   void ScrollToVerseAnchor(int verse);
   // Selects the verse's label and scrolls it into view when it is not.
   void GoToVerse(int verse);
-  // The first verse of the list whose start lies at or below the top of the
-  // visible area, or -1.
+  // The verse kept at the top (the verse last scrolled to, while the user
+  // has not scrolled away); otherwise the first verse of the list whose
+  // start lies at or below the top of the visible area, or -1.
   int TopVisibleVerse() const;
   // The verse under a display position, by the right-click rule; 0 when the
   // list is empty.
@@ -101,11 +109,20 @@ class TFrameTextView : public QWidget {
                     const QPoint& global_pos);
   void OnDoubleClick(const std::string& word);
   int VerseStart(int verse) const;
+  int ScrolledTopVerse() const;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void OnScrolled();
+  void RestorePinnedVerse();
 
   const TSettings& settings_;
   TTextViewRenderer renderer_;
   THtmlView* view_;
   int pending_goto_ = 0;
+  int pinned_verse_ = 0;       // verse kept at the top; 0: none
+  bool pin_stale_ = false;     // scrolled by the user since it was pinned
+  int own_scrolls_ = 0;        // inside a load or a scroll of our own
+  bool relayout_ = false;      // resized; the verse is put back shortly
+  QTimer* restore_timer_;
 };
 
 }  // namespace qm::gui
