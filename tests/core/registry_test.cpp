@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
+#include "core/modules/book_writer.h"
+#include "core/modules/commentary_writer.h"
 #include "core/shell/message_sink.h"
 #include "core/shell/program_folder.h"
 #include "core/shell/settings.h"
@@ -128,6 +131,42 @@ TEST_F(RegistryTest, NameRegistriesAndSkippedFiles) {
   // Files that failed to open are skipped, and why is kept.
   EXPECT_EQ(ProblemFiles(registry_), (std::vector<std::string>{"broken.qmb", "bad.qmk"}));
   EXPECT_NE(registry_.Problems()[1].reason.find("File header invalid: "), std::string::npos);
+}
+
+TEST_F(RegistryTest, ModulesMadeWhileRunningJoinInTheirPlace) {
+  TempDir dir;
+  const std::string user = dir.File("User");  // user modules are writable only there
+  ASSERT_TRUE(CreateUserCommentary("Aaron Notes", "AN", user));
+  ASSERT_TRUE(CreateUserBook("Zeal Book", "Zeal", user));
+  const TQMDictionaryModule* popup = registry_.PopupBook;
+  std::string error;
+  TQMCommentaryModule* added = registry_.AddCommentary(user + "/AN.qmc", &error);
+  ASSERT_NE(added, nullptr) << error;
+  EXPECT_EQ(Abbrevs(registry_.Commentaries), (std::vector<std::string>{"AN", "MHC", "Notes", "SME"}));
+  ASSERT_EQ(registry_.EditableCommentaries.size(), 2u);
+  EXPECT_EQ(registry_.EditableCommentaries[0], added);
+  EXPECT_TRUE(registry_.AllModuleNames.Contains("Aaron Notes"));
+  EXPECT_TRUE(registry_.CommentaryAbbrevs.Contains("AN"));
+  EXPECT_EQ(registry_.DevotionalCommentaryIndex(), 3) << "the devotional follows SME to its new place";
+
+  TQMDictionaryModule* book = registry_.AddBook(user + "/Zeal.qmk", &error);
+  ASSERT_NE(book, nullptr) << error;
+  EXPECT_EQ(Abbrevs(registry_.Books), (std::vector<std::string>{"BDB", "Easton", "KJBC", "Mine", "Thayer", "Zeal"}));
+  EXPECT_EQ(registry_.PopupBook, popup);
+  EXPECT_TRUE(registry_.BookTitles.Contains("Zeal Book"));
+
+  // Refused, with the reason, and nothing changes: the same file again, a
+  // damaged file.
+  EXPECT_EQ(registry_.AddCommentary(user + "/AN.qmc", &error), nullptr);
+  EXPECT_NE(error.find("AN.qmc"), std::string::npos) << error;
+  WriteFileBytes(user + "/Bad.qmc", "not a commentary");
+  error.clear();
+  EXPECT_EQ(registry_.AddCommentary(user + "/Bad.qmc", &error), nullptr);
+  EXPECT_FALSE(error.empty());
+  EXPECT_EQ(registry_.Commentaries.size(), 4u);
+  EXPECT_FALSE(registry_.LoadedFileNames.Contains("Bad.qmc"));
+  const std::vector<std::string> problems = ProblemFiles(registry_);
+  EXPECT_EQ(std::find(problems.begin(), problems.end(), "Bad.qmc"), problems.end());
 }
 
 TEST_F(RegistryTest, FindsModulesByAbbreviation) {
