@@ -189,13 +189,7 @@ void TFrameDictView::BooksChanged(const TQMDictionaryModule* previous) {
 
 void TFrameDictView::FillTabs() {
   filling_ = true;
-  while (tabs_->count() > 0) tabs_->removeTab(0);
-  for (const auto& b : registry_.Books) {
-    const int i = tabs_->addTab(AnsiToDisplay(b->GetAbbreviation()));
-    tabs_->setTabToolTip(i, AnsiToDisplay(b->GetTitle()));
-  }
-  // Tabs added while the pane is hidden do not tell the layout their size.
-  tabs_->updateGeometry();
+  FillModuleTabs(tabs_, registry_.Books);
   filling_ = false;
 }
 

@@ -193,13 +193,7 @@ void TFrameCommentView::CommentariesChanged(const TQMCommentaryModule* previous)
 
 void TFrameCommentView::FillTabs() {
   filling_ = true;
-  while (tabs_->count() > 0) tabs_->removeTab(0);
-  for (const auto& c : registry_.Commentaries) {
-    const int i = tabs_->addTab(AnsiToDisplay(c->GetAbbreviation()));
-    tabs_->setTabToolTip(i, AnsiToDisplay(c->GetTitle()));
-  }
-  // Tabs added while the pane is hidden do not tell the layout their size.
-  tabs_->updateGeometry();
+  FillModuleTabs(tabs_, registry_.Commentaries);
   filling_ = false;
 }
 

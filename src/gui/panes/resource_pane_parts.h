@@ -4,8 +4,11 @@
 #pragma once
 
 #include <QComboBox>
+#include <QTabBar>
 #include <functional>
 #include <string>
+
+#include "gui/html/html_text.h"
 
 class QAction;
 class QKeySequence;
@@ -30,6 +33,19 @@ void SetHint(QAction* action, const std::string& hint);
 // Shows a shortcut in menus without claiming the key: the main window's
 // "Copy Selected Text" owns Ctrl+C for whichever view has the focus.
 void ShowShortcutOnly(QAction* action, const QKeySequence& key);
+
+// Replaces the tabs with one per module of `modules` (unique_ptrs of books
+// or commentaries), captioned with the abbreviation, the title as the hint.
+template <class Modules>
+void FillModuleTabs(QTabBar* tabs, const Modules& modules) {
+  while (tabs->count() > 0) tabs->removeTab(0);
+  for (const auto& m : modules) {
+    const int i = tabs->addTab(AnsiToDisplay(m->GetAbbreviation()));
+    tabs->setTabToolTip(i, AnsiToDisplay(m->GetTitle()));
+  }
+  // Tabs added while the pane is hidden do not tell the layout their size.
+  tabs->updateGeometry();
+}
 
 // A tool button for a history action with its drop-down list.
 QToolButton* MakeHistoryButton(QWidget* parent, QAction* action, QMenu* menu);
