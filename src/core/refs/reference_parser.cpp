@@ -169,18 +169,29 @@ class Scanner {
     return words;
   }
 
+  // The book whose whole name is the longest run of two or more words from
+  // the word `first` (ending at end) on ("song of solomon", "song of
+  // songs"); 0 when none is. *name_end is where that run ends.
+  int WholeNameFrom(const std::string& first, int end, int* name_end, const TQMBibleModule& module) const {
+    std::vector<int> ends;
+    const std::vector<std::string> words = NameWords(first, end, &ends);
+    for (size_t k = words.size(); k >= 2; --k) {
+      std::string joined;
+      for (size_t w = 0; w < k; ++w) joined += words[w];
+      if (const int book = FindWholeName(joined, module)) {
+        *name_end = ends[k - 1];
+        return book;
+      }
+    }
+    return 0;
+  }
+
   // The titles found `book` from its first word (`word`, ending at end):
   // when the words after it complete the same book's whole name ("song" +
   // "of solomon"), they belong to the name. Returns where the name ends.
   int RestOfName(int end, const std::string& word, int book, const TQMBibleModule& module) const {
-    std::vector<int> ends;
-    const std::vector<std::string> words = NameWords(word, end, &ends);
-    for (size_t k = words.size(); k >= 2; --k) {
-      std::string joined;
-      for (size_t w = 0; w < k; ++w) joined += words[w];
-      if (FindWholeName(joined, module) == book) return ends[k - 1];
-    }
-    return end;
+    int name_end = end;
+    return WholeNameFrom(word, end, &name_end, module) == book ? name_end : end;
   }
 
   // The book named from `from` (the token ending at end) where the titles
@@ -205,16 +216,7 @@ class Scanner {
     }
     if (word.size() < 2) return 0;
     if (const std::string first = NameWord(from, end); !first.empty()) {
-      std::vector<int> ends;
-      const std::vector<std::string> words = NameWords(first, end, &ends);
-      for (size_t k = words.size(); k >= 2; --k) {
-        std::string joined;
-        for (size_t w = 0; w < k; ++w) joined += words[w];
-        if (const int book = FindWholeName(joined, module)) {
-          end = ends[k - 1];
-          return book;
-        }
-      }
+      if (const int book = WholeNameFrom(first, end, &end, module)) return book;
     }
     return FindAbbreviatedBook(word, module);
   }
@@ -254,14 +256,16 @@ void ParseVerseRefsRaw(std::string_view text, const TQMBibleModule& module, int&
     i = sc.WordEnd(i);
     const std::string token = sc.Token(token_start, i);
     const std::string word = WithoutFinalDot(token);
+    std::string aliased = word;
+    ApplyAlias(aliased);
     int book = 0;
     if (token.size() >= 2 && word.size() >= 2) {
-      std::string aliased = word;
-      ApplyAlias(aliased);
       book = FindBook(aliased, module);
       if (book != 0) i = sc.RestOfName(i, word, book, module);
     }
     if (book == 0) book = sc.FindOtherName(token_start, i, module);
+    // An alias that no title answers ("mtt" -> "mt") is an everyday name.
+    if (book == 0 && aliased != word) book = FindAbbreviatedBook(aliased, module);
     // Every failure in this step reports the start of the token (0-based).
     if (book == 0) {
       stop_pos = token_start - 1;
