@@ -408,5 +408,30 @@ TEST_F(ReferenceParserTest, ArbitraryTextGivesValidRanges) {
   }
 }
 
+// The same for runs of the words that the book-name rules look at (ordinals,
+// names of several words, glued chapters, one-chapter books, dashes).
+TEST_F(ReferenceParserTest, ArbitraryNameWordsGiveValidRanges) {
+  const std::vector<std::string> words = {"song", "of",  "songs", "solomon", "ii",  "i",      "first", "jude", "3",
+                                          "1:2",  "-",   "\x96",  ";",       ",",   "mt",     "gen1:1", ".",    " ",
+                                          "1",    "kgs", "3john", "phlm",    "is",  "canticle", "x",     "4:"};
+  std::mt19937 rng(20261213);
+  std::uniform_int_distribution<size_t> pick(0, words.size() - 1), len(0, 10), blank(0, 2);
+  for (const TQMBibleModule* bible : {bible_, named_bible_}) {
+    for (int n = 0; n < 20000; ++n) {
+      std::string text;
+      for (size_t k = len(rng); k > 0; --k) text += words[pick(rng)] + (blank(rng) == 0 ? "" : " ");
+      int stop = -2;
+      TVerseRangeList ranges;
+      ParseVerseRefs(text, *bible, stop, ranges);
+      ASSERT_GE(stop, -1) << text;
+      ASSERT_LE(stop, static_cast<int>(text.size()) + 1) << text;
+      for (const auto& r : ranges) {
+        ASSERT_GE(std::min(r.StartVerse, r.EndVerse), 1) << text;
+        ASSERT_LE(std::max(r.StartVerse, r.EndVerse), bible->VerseCount()) << text;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qm
