@@ -11,7 +11,12 @@
 // "1Ki", "Ps", "Psalm", "Jam") and "1 John" with its space find the book.
 // Of the parser's fixed aliases, "jn" (-> "joh"), "dt" (-> "de") and "ca"
 // (-> "so") find John, Deuteronomy and Song of Solomon; "mk" (-> "mr"),
-// "jdg" (-> "jg") and "mtt" (-> "mt") match no title.
+// "jdg" (-> "jg") and "mtt" (-> "mt") match no title, and neither do the
+// abbreviations that are no prefix ("Mt", "Lk", "Jas", "Phlm", "1Kgs"):
+// the parser finds those in its own table of everyday book names, which it
+// consults where the titles find nothing. The short title stays the full
+// name because it is what the Bible pane's book list and copied references
+// show.
 #pragma once
 
 #include <string>

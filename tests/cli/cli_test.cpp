@@ -116,6 +116,13 @@ TEST_F(CliTest, ReadsPassagesAsPlainText) {
            "John 3:16\tFor God so loved the world, that he gave his only begotten Son.\n"
            "Genesis 1:1\tIn the beginning God created the heavens and the earth.\n"},
           {{"read", "KJV", "Jude 25"}, "Jude 1:25\tText of Jude 1:25.\n"},
+          // Everyday abbreviations, a verse of a one-chapter book, and a
+          // UTF-8 en dash as the range mark.
+          {{"read", "KJV", "Mt 5:3\u2013" "4"},
+           "Matthew 5:3\tText of Matthew 5:3.\nMatthew 5:4\tText of Matthew 5:4.\n"},
+          {{"read", "KJV", "Phlm 4"}, "Philemon 1:4\tText of Philemon 1:4.\n"},
+          // A printed book name reads back.
+          {{"read", "KJV", "Song of Solomon 2:1"}, "Song of Solomon 2:1\tText of Song of Solomon 2:1.\n"},
       },
       &Home);
   // The program folder may come from the environment.

@@ -284,8 +284,12 @@ TEST_F(StandardVersificationTest, BookTitlesFindTheBooksUsersType) {
   ASSERT_EQ(ranges.size(), 1u);
   EXPECT_EQ(ranges[0].StartVerse, v11n_.Index(62, 4, 8));
   EXPECT_EQ(ranges[0].EndVerse, ranges[0].StartVerse);
-  // Aliases of the parser that no title answers.
-  for (const char* dead : {"mk", "jdg", "mtt"}) EXPECT_EQ(book_of(dead), 0) << dead;
+  // The parser's aliases that no title answers, and abbreviations that are
+  // no prefix of a title, find their books through the parser's table of
+  // everyday names.
+  const std::pair<const char*, int> everyday[] = {{"mk", 41}, {"jdg", 7},    {"mtt", 40},
+                                                  {"Mt", 40}, {"Phlm", 57}, {"1Kgs", 11}};
+  for (const auto& [typed, book] : everyday) EXPECT_EQ(book_of(typed), book) << typed;
 }
 
 TEST_F(StandardVersificationTest, ResourceMarkupBecomesStoredText) {

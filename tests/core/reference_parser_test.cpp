@@ -18,8 +18,9 @@ using testing::StandardVersification;
 
 // Book numbers of the standard versification used below.
 enum Book {
-  kGe = 1, kEx = 2, kDe = 5, kJos = 6, kJg = 7, k1Sa = 9, kSo = 22, kMt = 40, kMr = 41,
-  kJoh = 43, kPhm = 57, k1Jo = 62, kJude = 65, kRe = 66
+  kGe = 1, kEx = 2, kDe = 5, kJos = 6, kJg = 7, k1Sa = 9, k2Ki = 12, k1Ki = 11, kPs = 19, kSo = 22,
+  kIsa = 23, kOb = 31, kMt = 40, kMr = 41, kLu = 42, kJoh = 43, kRo = 45, k1Co = 46, k2Co = 47,
+  kPhp = 50, kPhm = 57, kJas = 59, k1Pe = 60, k1Jo = 62, k2Jo = 63, k3Jo = 64, kJude = 65, kRe = 66
 };
 
 // The verse index of (book, chapter, verse) computed from the versification
@@ -69,8 +70,14 @@ class ReferenceParserTest : public ::testing::Test {
     info.title = "Parser Test Bible";
     info.abbrev = "KJV";
     bible_ = new TQMBibleModule(testing::BuildStandardBible(dir_->File("kjv.qmb"), info));
+    // Titles as the library converter writes them: the short title is the
+    // full name, so only full names and their prefixes are titles.
+    named_bible_ = new TQMBibleModule(testing::BuildStandardBible(
+        dir_->File("named.qmb"), info, testing::DefaultVerseText, testing::ShortTitles::kSameAsLong));
   }
   static void TearDownTestSuite() {
+    delete named_bible_;
+    named_bible_ = nullptr;
     delete bible_;
     delete dir_;
     bible_ = nullptr;
@@ -79,9 +86,11 @@ class ReferenceParserTest : public ::testing::Test {
 
   static testing::TempDir* dir_;
   static TQMBibleModule* bible_;
+  static TQMBibleModule* named_bible_;
 };
 testing::TempDir* ReferenceParserTest::dir_ = nullptr;
 TQMBibleModule* ReferenceParserTest::bible_ = nullptr;
+TQMBibleModule* ReferenceParserTest::named_bible_ = nullptr;
 
 struct ParseCase {
   const char* text;
@@ -130,8 +139,9 @@ TEST_F(ReferenceParserTest, BookNamesPrefixesAndAliases) {
       {"ge 1", {Chapter(kGe, 1)}, 5},
       {"jo 1", {Chapter(kJos, 1)}, 5},
       {"ju 1", {Chapter(kJude, 1)}, 5},
-      // Longer than the short title: only the long title finds the book.
-      {"gen 1", {}, 0},
+      // Longer than the short title: only the long title finds the book
+      // (or the table of everyday names, which has no "genx").
+      {"genx 1", {}, 0},
       {"exodus 2", {Chapter(kEx, 2)}, 9},
       // Aliases replace the whole token before the look-up.
       {"jn 3:16", {One({kJoh, 3, 16})}, 8},
@@ -153,6 +163,134 @@ TEST_F(ReferenceParserTest, BookNamesPrefixesAndAliases) {
       {"1 John 3:16", {One({k1Jo, 3, 16})}, 11},
       {"1 Samuel", {WholeBook(k1Sa)}, 7},
   });
+}
+
+struct TypedCase {
+  const char* text;
+  std::vector<Span> ranges;
+};
+
+// Parses every case and expects its ranges, read to the end of the text.
+void ExpectReads(const TQMBibleModule& bible, const std::vector<TypedCase>& cases) {
+  for (const auto& c : cases) {
+    int stop = -2;
+    TVerseRangeList ranges;
+    ParseVerseRefs(c.text, bible, stop, ranges);
+    const TVerseRangeList want = Ranges(c.ranges);
+    EXPECT_EQ(ranges, want) << '"' << c.text << "\" gave " << Show(ranges) << ", want " << Show(want);
+    EXPECT_GE(ParseVerseRefsOrigin(c.text) + static_cast<size_t>(std::max(stop, 0)), std::string(c.text).size())
+        << '"' << c.text << "\" stopped at " << stop;
+  }
+}
+
+// References as readers type them, read alike whether the Bible's short
+// titles are abbreviations or the full names.
+TEST_F(ReferenceParserTest, ReferencesAsReadersTypeThem) {
+  const std::vector<TypedCase> cases = {
+      // Style-guide and two-letter abbreviations, with or without a final
+      // dot, with or without a blank after the number.
+      {"Mt 5:3-12", {{{kMt, 5, 3}, {kMt, 5, 12}}}},
+      {"Matt 5:3", {One({kMt, 5, 3})}},
+      {"Matt. 5:3", {One({kMt, 5, 3})}},
+      {"Mk 1:1", {One({kMr, 1, 1})}},
+      {"Lk 2:1", {One({kLu, 2, 1})}},
+      {"Jn 3:16", {One({kJoh, 3, 16})}},
+      {"Rm 8:28", {One({kRo, 8, 28})}},
+      {"Rv 22:21", {One({kRe, 22, 21})}},
+      {"Jas 1:5", {One({kJas, 1, 5})}},
+      {"Gn 1:1", {One({kGe, 1, 1})}},
+      {"Gen 1:1", {One({kGe, 1, 1})}},
+      {"Exod 20:3", {One({kEx, 20, 3})}},
+      {"Jdg 6:12", {One({kJg, 6, 12})}},
+      {"Judg. 6:12", {One({kJg, 6, 12})}},
+      {"Php 4:13", {One({kPhp, 4, 13})}},
+      {"Pss 23", {Chapter(kPs, 23)}},
+      {"1Kgs 3:9", {One({k1Ki, 3, 9})}},
+      {"1 Kgs 3:9", {One({k1Ki, 3, 9})}},
+      {"1 Jn 4:8", {One({k1Jo, 4, 8})}},
+      {"1 Pet. 1:3", {One({k1Pe, 1, 3})}},
+      {"Revelations 1", {Chapter(kRe, 1)}},
+      // Ordinals before a numbered book.
+      {"I John 1:9", {One({k1Jo, 1, 9})}},
+      {"II Corinthians 5:17", {One({k2Co, 5, 17})}},
+      {"ii cor 5:17", {One({k2Co, 5, 17})}},
+      {"First Peter 1:3", {One({k1Pe, 1, 3})}},
+      {"Second Kings 2:11", {One({k2Ki, 2, 11})}},
+      {"1st John 4:8", {One({k1Jo, 4, 8})}},
+      // No blank between book and chapter.
+      {"gen1:1", {One({kGe, 1, 1})}},
+      {"john3:16", {One({kJoh, 3, 16})}},
+      {"1co13:4-7", {{{k1Co, 13, 4}, {k1Co, 13, 7}}}},
+      {"Mt5:3; Mk1:1", {One({kMt, 5, 3}), One({kMr, 1, 1})}},
+      // Names of several words.
+      {"Song of Solomon 2:1", {One({kSo, 2, 1})}},
+      {"Song of Songs 2:1", {One({kSo, 2, 1})}},
+      {"Song of Solomon", {WholeBook(kSo)}},
+      {"Canticles 2:1", {One({kSo, 2, 1})}},
+      {"ge 1:1; Song of Songs 2:1", {One({kGe, 1, 1}), One({kSo, 2, 1})}},
+      // A bare number after a book of one chapter is a verse; 1 stays the
+      // whole chapter, and "1:3" is read as written.
+      {"Jude 3", {One({kJude, 1, 3})}},
+      {"Obad 15", {One({kOb, 1, 15})}},
+      {"Phlm 4", {One({kPhm, 1, 4})}},
+      {"Phm 4", {One({kPhm, 1, 4})}},
+      {"2 John 6", {One({k2Jo, 1, 6})}},
+      {"3 John 2", {One({k3Jo, 1, 2})}},
+      {"III John 2", {One({k3Jo, 1, 2})}},
+      {"Jude 3-5", {{{kJude, 1, 3}, {kJude, 1, 5}}}},
+      {"Jude 3, 5", {One({kJude, 1, 3}), One({kJude, 1, 5})}},
+      {"Jude 1", {Chapter(kJude, 1)}},
+      {"Jude 1:3", {One({kJude, 1, 3})}},
+      // En and em dashes (Windows-1252 0x96, 0x97) as range marks.
+      {"Matt 5:3\x96" "12", {{{kMt, 5, 3}, {kMt, 5, 12}}}},
+      {"Matt 5:3\x97" "12", {{{kMt, 5, 3}, {kMt, 5, 12}}}},
+      {"ge 3\x96" "4:2", {{{kGe, 3, 1}, {kGe, 4, 2}}}},
+      // Still the chapter's verses after a chapter-only reference.
+      {"gen 3-5", {{{kGe, 3, 1}, {kGe, 3, 5}}}},
+  };
+  {
+    SCOPED_TRACE("abbreviated short titles");
+    ExpectReads(*bible_, cases);
+  }
+  {
+    SCOPED_TRACE("full names as short titles");
+    ExpectReads(*named_bible_, cases);
+  }
+}
+
+// The table is consulted only where the titles find nothing: a prefix of a
+// title keeps the book the titles give it ("jud" is Judges where the short
+// title is "Judges", Jude where it is "Jude"), a word after a reference is
+// still no book unless it names one, and one letter is still no book.
+TEST_F(ReferenceParserTest, TitlesComeBeforeEverydayNames) {
+  ExpectParses(*named_bible_, {
+      {"jud 1", {Chapter(kJg, 1)}, 6},
+      {"jo 1", {Chapter(kJos, 1)}, 5},
+      {"ge 1:1 see more", {One({kGe, 1, 1})}, 7},
+      {"ge 1:1 I said", {One({kGe, 1, 1})}, 7},
+      {"i 1:1", {}, 0},
+      {"song of 2:1", {WholeBook(kSo)}, 5},
+  });
+  ExpectParses(*bible_, {
+      {"jud 1", {Chapter(kJude, 1)}, 6},
+      {"is 1", {Chapter(kIsa, 1)}, 5},
+      {"ge 1:1 is", {One({kGe, 1, 1}), WholeBook(kIsa)}, 9},
+  });
+}
+
+// Every book name the program prints reads back as that book.
+TEST_F(ReferenceParserTest, PrintedBookNamesReadBack) {
+  for (const TQMBibleModule* bible : {bible_, named_bible_}) {
+    for (int b = 1; b <= bible->BookCount(); ++b) {
+      for (const std::string& title : {bible->GetLongBookTitle(b), bible->GetShortBookTitle(b)}) {
+        int stop = -2;
+        TVerseRangeList ranges;
+        ParseVerseRefs(title + " 1:2", *bible, stop, ranges);
+        const int want = V(b, 1, 2);
+        EXPECT_EQ(ranges, (TVerseRangeList{{want, want}})) << title;
+      }
+    }
+  }
 }
 
 TEST_F(ReferenceParserTest, ListsSeparatorsAndMerging) {
@@ -266,6 +404,31 @@ TEST_F(ReferenceParserTest, ArbitraryTextGivesValidRanges) {
       ASSERT_LE(r.StartVerse, bible_->VerseCount()) << text;
       ASSERT_GE(r.EndVerse, 1) << text;
       ASSERT_LE(r.EndVerse, bible_->VerseCount()) << text;
+    }
+  }
+}
+
+// The same for runs of the words that the book-name rules look at (ordinals,
+// names of several words, glued chapters, one-chapter books, dashes).
+TEST_F(ReferenceParserTest, ArbitraryNameWordsGiveValidRanges) {
+  const std::vector<std::string> words = {"song", "of",  "songs", "solomon", "ii",  "i",      "first", "jude", "3",
+                                          "1:2",  "-",   "\x96",  ";",       ",",   "mt",     "gen1:1", ".",    " ",
+                                          "1",    "kgs", "3john", "phlm",    "is",  "canticle", "x",     "4:"};
+  std::mt19937 rng(20261213);
+  std::uniform_int_distribution<size_t> pick(0, words.size() - 1), len(0, 10), blank(0, 2);
+  for (const TQMBibleModule* bible : {bible_, named_bible_}) {
+    for (int n = 0; n < 20000; ++n) {
+      std::string text;
+      for (size_t k = len(rng); k > 0; --k) text += words[pick(rng)] + (blank(rng) == 0 ? "" : " ");
+      int stop = -2;
+      TVerseRangeList ranges;
+      ParseVerseRefs(text, *bible, stop, ranges);
+      ASSERT_GE(stop, -1) << text;
+      ASSERT_LE(stop, static_cast<int>(text.size()) + 1) << text;
+      for (const auto& r : ranges) {
+        ASSERT_GE(std::min(r.StartVerse, r.EndVerse), 1) << text;
+        ASSERT_LE(std::max(r.StartVerse, r.EndVerse), bible->VerseCount()) << text;
+      }
     }
   }
 }

@@ -50,10 +50,13 @@ std::optional<std::string> DefaultVerseText(int, int book, int chapter, int vers
          ":" + std::to_string(verse) + ".";
 }
 
-std::string BuildStandardBible(const std::string& path, BibleModuleInfo info, VerseTextFn text) {
+std::string BuildStandardBible(const std::string& path, BibleModuleInfo info, VerseTextFn text,
+                               ShortTitles short_titles) {
   BibleModuleWriter w(std::move(info));
   const auto& books = StandardVersification();
-  for (const auto& b : books) w.AddBook(b.short_title, b.long_title);
+  for (const auto& b : books) {
+    w.AddBook(short_titles == ShortTitles::kSameAsLong ? b.long_title : b.short_title, b.long_title);
+  }
   int index = 0;
   for (size_t bi = 0; bi < books.size(); ++bi) {
     const auto& chapters = books[bi].verses_per_chapter;

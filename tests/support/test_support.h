@@ -46,10 +46,15 @@ using VerseTextFn = std::function<std::optional<std::string>(int index, int book
 // <c>:<v>." so every verse has distinct, recognisable text.
 std::optional<std::string> DefaultVerseText(int index, int book, int chapter, int verse);
 
+// The short book titles a test Bible carries: the fixture's abbreviations
+// ("Ge", "1Jo") or the long titles again, as the library converter writes.
+enum class ShortTitles { kAbbreviated, kSameAsLong };
+
 // Writes a 31102-verse module to path with the standard books and returns
 // path. `text` defaults to DefaultVerseText.
 std::string BuildStandardBible(const std::string& path, BibleModuleInfo info,
-                               VerseTextFn text = DefaultVerseText);
+                               VerseTextFn text = DefaultVerseText,
+                               ShortTitles short_titles = ShortTitles::kAbbreviated);
 
 // Reads a whole file / writes a whole file (test helpers; throw on failure).
 std::string ReadFileBytes(const std::string& path);

@@ -19,7 +19,17 @@
 // title equals it (also with the title's first space removed, so "1john"
 // finds "1 John") or whose short title, first space removed, starts with it;
 // case is ignored. A few fixed aliases ("jn", "mk", "dt", ...) are tried
-// first, and one trailing dot is ignored.
+// first, and one trailing dot is ignored. Only where the titles find no book
+// are other names tried (book_abbreviations.h): an ordinal word before a
+// name ("II Cor", "First Peter"), a name of several words ("Song of Songs")
+// and everyday abbreviations ("Mt", "Phlm", "1Kgs"). Words after a found
+// name that complete the same book's whole name belong to it ("Song of
+// Solomon 2:1").
+//
+// Beyond the basic grammar: a chapter may follow the name without a blank
+// ("john3:16"); in a book of one chapter a bare number other than 1 is a
+// verse ("jude 3" is Jude 1:3; "jude 1" stays the whole chapter); an en or
+// em dash (0x96, 0x97) is a range mark like "-".
 #pragma once
 
 #include <string>
@@ -39,6 +49,13 @@ class TQMBibleModule;
 // backwards.
 void ParseVerseRefs(std::string_view text, const TQMBibleModule& module, int& stop_pos,
                     TVerseRangeList& ranges);
+
+// How many characters of text come before the one from which ParseVerseRefs
+// counts its stop position: the blanks and control characters it skips, or
+// 1 when a leading digit and blank are joined (the blank moves in front).
+// Origin plus stop position (clamped to the text's length) is the offset in
+// text where the reading ended.
+size_t ParseVerseRefsOrigin(std::string_view text);
 
 // The scanner without preparation or clean-up: the list may hold
 // placeholder slots (StartVerse -1) and indexes outside 1..VerseCount.

@@ -1,7 +1,7 @@
 #include "core/render/editable_text.h"
 
 #include "core/modules/bible_module.h"
-#include "core/refs/reference_parser.h"
+#include "core/refs/reference_scanner.h"
 #include "core/refs/verse_sets.h"
 #include "core/render/link_target.h"
 #include "core/render/text_ops.h"
@@ -12,76 +12,6 @@ namespace {
 
 constexpr char kListStart = '\x05';
 constexpr char kTerminator = '\x08';
-
-bool OneOf(char c, std::string_view set) { return set.find(c) != std::string_view::npos; }
-
-// The parser counts its stop position from the first character that is not
-// a blank or control character.
-size_t ParserLeadingSkip(std::string_view s) {
-  size_t i = 0;
-  while (i < s.size() && IsBlank(s[i])) ++i;
-  return i;
-}
-
-// The ranges the parser reads in s, and how many characters of s that took
-// (0 when it read no reference).
-size_t ReadReference(std::string_view s, const TQMBibleModule& bible, TVerseRangeList* ranges) {
-  int stop = -1;
-  ranges->clear();
-  ParseVerseRefs(s, bible, stop, *ranges);
-  if (stop < 2 || ranges->empty()) return 0;
-  return std::min(ParserLeadingSkip(s) + static_cast<size_t>(stop), s.size());
-}
-
-// The end of the reference that starts text: the parser may read words after
-// a reference as the start of another one ("John 3:16 is" tries "is" as a
-// book) and report them as consumed, so the span is cut back to the shortest
-// run of whole words that reads as the same ranges. What is cut off stays
-// text. Trailing blanks and one final ",", "." or ";" stay text as well.
-size_t ReferenceSpan(std::string_view text, const TQMBibleModule& bible, TVerseRangeList* ranges) {
-  size_t len = ReadReference(text, bible, ranges);
-  if (len == 0) return 0;
-  for (size_t cut = 0; cut < len; ++cut) {
-    const bool word_end = !IsBlank(text[cut]) && (cut + 1 == len || IsBlank(text[cut + 1]));
-    if (!word_end) continue;
-    TVerseRangeList shorter;
-    const size_t n = ReadReference(text.substr(0, cut + 1), bible, &shorter);
-    if (n > 0 && shorter == *ranges) {
-      len = cut + 1;
-      break;
-    }
-  }
-  // A word without digits that follows a reference after a blank is prose,
-  // even when it names a book ("#John 3:16 is the gospel|"); a book name
-  // after "," or ";" continues the list and stays.
-  for (;;) {
-    size_t end = len;
-    while (end > 0 && IsBlank(text[end - 1])) --end;
-    size_t start = end;
-    while (start > 0 && !IsBlank(text[start - 1])) --start;
-    if (start == 0) break;
-    const std::string_view word = text.substr(start, end - start);
-    if (word.find_first_of("0123456789") != std::string_view::npos) break;
-    size_t prev = start;
-    while (prev > 0 && IsBlank(text[prev - 1])) --prev;
-    if (prev == 0 || OneOf(text[prev - 1], ",;")) break;
-    TVerseRangeList shorter;
-    if (ReadReference(text.substr(0, prev), bible, &shorter) == 0) break;
-    len = prev;
-    *ranges = std::move(shorter);
-  }
-  while (len > 0 && IsBlank(text[len - 1])) --len;
-  if (len > 1 && OneOf(text[len - 1], ",.;")) {
-    // "3:16." may have been read with the "." as a separator: read again
-    // without it.
-    TVerseRangeList exact;
-    if (ReadReference(text.substr(0, len - 1), bible, &exact) > 0) {
-      --len;
-      *ranges = std::move(exact);
-    }
-  }
-  return len;
-}
 
 }  // namespace
 
@@ -157,7 +87,7 @@ std::string FromEditableText(std::string_view editable, const TQMBibleModule& bi
     const size_t next = s.find('#', m + 1);
     if (next < t_end) t_end = next;
     TVerseRangeList ranges;
-    const size_t len = ReferenceSpan(std::string_view(s).substr(m + 1, t_end - (m + 1)), bible, &ranges);
+    const size_t len = ScanReference(std::string_view(s).substr(m + 1, t_end - (m + 1)), bible, &ranges);
     const std::string list = len > 0 ? VerseRangesToText(ranges) : std::string();
     if (list.empty()) {
       from = m + 1;  // no reference: the "#" stays

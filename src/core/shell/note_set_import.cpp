@@ -9,7 +9,7 @@
 #include "core/modules/book_writer.h"
 #include "core/modules/commentary_writer.h"
 #include "core/modules/module_error.h"
-#include "core/refs/reference_parser.h"
+#include "core/refs/reference_scanner.h"
 #include "core/refs/verse_sets.h"
 #include "core/shell/string_list.h"
 #include "core/util/safe_file.h"
@@ -101,59 +101,16 @@ std::string FindNoteSetFile(const std::string& base, const std::string& extensio
   return {};
 }
 
-// How many characters of text the reference parser skips before it starts
-// counting its stop position: a leading digit and blank are swapped first
-// ("1 John" is read as " 1John"), then blanks and control characters are
-// skipped.
-size_t ParserLeadingSkip(std::string_view text) {
-  if (text.size() > 2 && text[0] >= '0' && text[0] <= '9' && text[1] == ' ') return 1;  // the swapped blank
-  size_t n = 0;
-  while (n < text.size() && IsBlankOrControl(text[n])) ++n;
-  return n;
-}
-
 // Replaces the marker at m and the reference after it by a verse-link list.
 // Returns the position after the replacement, or npos when no reference
 // starts there (the line is unchanged).
 size_t LinkReferenceAt(std::string& line, size_t m, const TQMBibleModule& bible) {
-  // The parser reads up to the next "#": two markers never share a span.
+  // The reference is read up to the next "#": two markers never share a span.
   size_t end = line.find_first_of(std::string_view("\x01\x02", 2), m + 1);
   if (end == std::string::npos) end = line.size();
-  const std::string_view rest(line.data() + m + 1, end - (m + 1));
-
-  int stop = -1;
   TVerseRangeList ranges;
-  ParseVerseRefs(rest, bible, stop, ranges);
-  if (stop < 2 || ranges.empty()) return std::string::npos;
-
-  // The parser counts from its first character that is not a blank; its
-  // count may include the blank it appends at the end.
-  size_t len = std::min(ParserLeadingSkip(rest) + static_cast<size_t>(stop), rest.size());
-  // Punctuation after the reference stays text: ", " ". " "; " before more
-  // text, and a final ",", "." or ";" (or a blank) at the end of the line.
-  const size_t consumed = len;
-  const bool text_follows = m + 1 + len < line.size();
-  if (len > 0 && text_follows) {
-    if (OneOf(line[m + len], " ,;")) {
-      --len;
-      if (len > 0 && OneOf(line[m + len], ",.;")) --len;
-    }
-  } else if (len > 0) {
-    if (IsBlank(line[m + len])) --len;
-    if (len > 0 && OneOf(line[m + len], ",.;")) --len;
-  }
-  if (len == 0) return std::string::npos;
-
-  // A "." left out of the link may have been read as a verse separator
-  // ("3:16. " gives verse 1 of chapter 3): then the ranges are read again
-  // from what becomes the link.
-  if (std::string_view(line.data() + m + 1 + len, consumed - len).find('.') != std::string_view::npos) {
-    int stop2 = -1;
-    TVerseRangeList exact;
-    ParseVerseRefs(std::string_view(line.data() + m + 1, len), bible, stop2, exact);
-    if (!exact.empty()) ranges = std::move(exact);
-  }
-  const std::string list = VerseRangesToText(ranges);
+  const size_t len = ScanReference(std::string_view(line.data() + m + 1, end - (m + 1)), bible, &ranges);
+  const std::string list = len > 0 ? VerseRangesToText(ranges) : std::string();
   if (list.empty()) return std::string::npos;
 
   std::string link;

@@ -204,8 +204,9 @@ TImportResult LoadNoteSet(const TNoteSetFiles& files, TNoteSet* notes, TImportFe
 // The stored form of one note line: "<p>" for a blank line; otherwise "<p>"
 // before a line that starts with blanks, and every "#" that starts a
 // reference replaced by a verse-link list (0x05 list 0x08, the list written
-// by VerseRangesToText). Punctuation that follows a reference (", ", ". ",
-// "; " or a final ",", "." or ";") stays text. A "#" that starts no
+// by VerseRangesToText). The reference runs up to the next "#" at most and
+// ends where the editor ends it (ScanReference): punctuation after it and a
+// following word that is prose stay text. A "#" that starts no
 // reference stays "#". Control bytes in the line are dropped first, since
 // the stored text gives them meaning.
 std::string ConvertNoteLine(std::string_view line, const TQMBibleModule& bible);
