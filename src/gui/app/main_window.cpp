@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -19,6 +21,7 @@
 #include <QToolButton>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 
 #include "core/refs/reference_parser.h"
 #include "core/render/text_ops.h"
@@ -741,7 +744,44 @@ bool TMainWindow::Startup() {
   if (comments_->isHidden() && bible_pane_->isHidden()) panel_right_->hide();
   ApplyProportions();
   UpdateActions();
+  // This program edits the user modules: a save a crash cut short left its
+  // work files, which go now.
+  registry_.RemoveStaleWorkFiles();
+  ShowStartupProblems();
   return true;
+}
+
+// Files skipped at start-up are named once, in a notice at the foot of the
+// window that the user can open for details or dismiss; nothing stops the
+// start.
+void TMainWindow::ShowStartupProblems() {
+  const std::string text = StartupProblemsNotice(registry_.Problems());
+  if (text.empty()) return;
+  // Paths are the system's (UTF-8); the reasons name them and are ASCII
+  // otherwise.
+  const QString full = QString::fromUtf8(text.c_str());
+  QStringList names;
+  for (const TModuleProblem& p : registry_.Problems()) {
+    names << QString::fromUtf8(std::filesystem::path(p.file).filename().string().c_str());
+  }
+  auto* notice = new QWidget(statusBar());
+  notice->setObjectName("startupProblemsNotice");
+  auto* layout = new QHBoxLayout(notice);
+  layout->setContentsMargins(0, 0, 0, 0);
+  auto* label = new QLabel(full.section('\n', 0, 0) + " " + names.join(", "), notice);
+  label->setToolTip(full);
+  auto* details = new QToolButton(notice);
+  details->setText(tr("Details..."));
+  auto* dismiss = new QToolButton(notice);
+  dismiss->setText(tr("Dismiss"));
+  layout->addWidget(label);
+  layout->addWidget(details);
+  layout->addWidget(dismiss);
+  connect(details, &QToolButton::clicked, this, [this, full] {
+    QMessageBox::information(this, QApplication::applicationName(), full);
+  });
+  connect(dismiss, &QToolButton::clicked, notice, &QObject::deleteLater);
+  statusBar()->addPermanentWidget(notice);
 }
 
 void TMainWindow::ShowAsLastClosed() {
