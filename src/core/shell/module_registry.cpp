@@ -1,12 +1,12 @@
 #include "core/shell/module_registry.h"
 
-#include <algorithm>
-#include <charconv>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -113,7 +113,8 @@ bool TModuleRegistry::Load(const std::string& program_folder, TMessageSink& sink
 
   // The program folder itself: a missing or unreadable one is named with
   // the system's reason rather than blamed on its first file.
-  const std::string folder = ProgramFolder.size() > 1 ? ProgramFolder.substr(0, ProgramFolder.size() - 1) : ProgramFolder;
+  const std::string folder =
+      ProgramFolder.size() > 1 ? ProgramFolder.substr(0, ProgramFolder.size() - 1) : ProgramFolder;
   struct stat folder_stat;
   int folder_err = 0;
   if (::stat(folder.c_str(), &folder_stat) != 0) folder_err = errno;

@@ -121,7 +121,7 @@ bool MappedFile::Open(const std::string& path, uint64_t max_size) {
   const int fd = OpenRegularFile(path, max_size, &size, &error_);
   if (fd < 0) return false;
   if (size > 0) {
-    void* m = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* m = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
     if (m == MAP_FAILED) {
       error_ = std::strerror(errno);
       ::close(fd);

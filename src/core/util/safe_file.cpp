@@ -5,8 +5,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
+
+#include "core/util/mapped_file.h"
 
 namespace qm {
 
@@ -87,22 +90,8 @@ void WriteFileDurably(const std::string& path, std::string_view data) {
 }
 
 void CopyFileDurably(const std::string& from, const std::string& to) {
-  int fd = ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) Fail("Cannot read " + from, errno);
-  std::string data;
-  char buf[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int err = errno;
-      ::close(fd);
-      Fail("Cannot read " + from, err);
-    }
-    if (n == 0) break;
-    data.append(buf, static_cast<size_t>(n));
-  }
-  ::close(fd);
+  std::string data, reason;
+  if (!ReadRegularFile(from, UINT64_MAX, &data, &reason)) throw FileWriteError("Cannot read " + from + ": " + reason);
   WriteFileDurably(to, data);
 }
 

@@ -1099,6 +1099,7 @@ bool TMainWindow::RunSearchFromDialog() {
   TVerseList verses;
   TKeyArray keys;
   const bool include_footnotes = !search_dlg_->ExcludeFootnotes();
+  TSkippedVerseLog skipped;  // damaged verses the search passed over
   try {
     qm::SearchBible(*bible, text, search_dlg_->SearchMode(), &verses, &keys, search_dlg_->CaseSensitive(),
                 include_footnotes, search_dlg_->RangeFirst(), search_dlg_->RangeLast());
@@ -1108,7 +1109,12 @@ bool TMainWindow::RunSearchFromDialog() {
                         e.what());
     return false;
   }
-  SetStatusText("");
+  // A damaged verse does not stop the search; the status bar says which
+  // were passed over.
+  SetStatusText(skipped.Messages().empty()
+                    ? std::string()
+                    : std::to_string(skipped.Messages().size()) + " damaged verse(s) skipped: " +
+                          skipped.Messages().front());
   if (verses.empty()) {
     ShowInformation(this,
                     "No verses found matching search parameters.\nIf you are having difficulty performing a "
