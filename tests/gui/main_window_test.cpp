@@ -457,6 +457,14 @@ TEST_F(MainWindowTest, SettingsSurviveARestart) {
 // window rather than a box that stops every start; the user can dismiss it.
 TEST_F(MainWindowTest, SkippedFilesAreNamedInADismissibleNotice) {
   ASSERT_NE(Start(), nullptr);
+  EXPECT_EQ(window_->findChild<QWidget*>("startupProblemsNotice"), nullptr);  // nothing skipped
+
+  TempDir dir;
+  qm::testing::BuildProgramFolder(dir.path());
+  std::filesystem::create_directories(dir.File("Books"));
+  qm::testing::WriteFileBytes(dir.File("Bibles/broken.qmb"), "this is not a Bible module");
+  qm::testing::WriteFileBytes(dir.File("Books/bad.qmk"), std::string(111, 'x'));
+  ASSERT_NE(Start(dir.path()), nullptr);
   EXPECT_EQ(sink_.messages, std::vector<std::string>{});
   EXPECT_EQ(messages_, std::vector<std::string>{});
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
