@@ -59,6 +59,12 @@ const char* KindOf(const TModuleRegistry& r, const std::string& name) {
 
 [[noreturn]] void NoModule(const TModuleRegistry& r, const std::string& name, const char* wanted) {
   if (const char* kind = KindOf(r, name)) throw CliError(name + " is " + kind + ", not " + wanted);
+  // A module whose file would not open was skipped at start-up: say why.
+  // The reason names the file by its (UTF-8) path, so only the name is
+  // converted.
+  if (const TModuleProblem* p = r.FindProblem(name)) {
+    throw std::runtime_error(SkippedModuleMessage(Cp1252ToUtf8(name), *p));
+  }
   throw CliError("no module named " + name);
 }
 
@@ -104,18 +110,35 @@ void CmdProblems(const TModuleRegistry& r, std::ostream& out) {
   for (const auto& p : r.Problems()) out << p.file << "\t" << p.reason << "\n";
 }
 
-void CmdRead(const TModuleRegistry& r, const std::vector<std::string>& a, std::ostream& out) {
-  NeedArgs(a, 3, "read BIBLE REFERENCE...");
-  const TQMBibleModule& bible = NeedBible(r, a[1]);
-  for (const TVerseRange& range : NeedReference(r, JoinWords(a, 2))) {
-    for (int v = range.StartVerse; v <= range.EndVerse; ++v) {
-      out << Cp1252ToUtf8(VerseName(bible, v)) << "\t"
-          << VerseToPlainUtf8(bible.GetVerseText(v, /*show_strongs=*/false, /*keep_footnotes=*/false)) << "\n";
-    }
-  }
+// A damaged verse, comment or entry: its message goes to standard error and
+// the command goes on with the rest, ending with status 2.
+int ReportDamaged(const std::exception& e, std::ostream& out, std::ostream& err) {
+  out.flush();
+  err << e.what() << "\n";
+  return 2;
 }
 
-void CmdSearch(const TModuleRegistry& r, const std::vector<std::string>& a, std::ostream& out) {
+int CmdRead(const TModuleRegistry& r, const std::vector<std::string>& a, std::ostream& out, std::ostream& err) {
+  NeedArgs(a, 3, "read BIBLE REFERENCE...");
+  const TQMBibleModule& bible = NeedBible(r, a[1]);
+  int status = 0;
+  for (const TVerseRange& range : NeedReference(r, JoinWords(a, 2))) {
+    for (int v = range.StartVerse; v <= range.EndVerse; ++v) {
+      // The text first, so that a damaged verse never leaves half a line.
+      std::string text;
+      try {
+        text = VerseToPlainUtf8(bible.GetVerseText(v, /*show_strongs=*/false, /*keep_footnotes=*/false));
+      } catch (const EModuleError& e) {
+        status = ReportDamaged(e, out, err);
+        continue;
+      }
+      out << Cp1252ToUtf8(VerseName(bible, v)) << "\t" << text << "\n";
+    }
+  }
+  return status;
+}
+
+void CmdSearch(const TModuleRegistry& r, const std::vector<std::string>& a, std::ostream& out, std::ostream& err) {
   NeedArgs(a, 2, "search BIBLE [--mode all|any|one|phrase] [--case] [--footnotes] [--range all|ot|nt] TERM...");
   const TQMBibleModule& bible = NeedBible(r, a[1]);
   int mode = kSearchAllWords;
@@ -156,9 +179,12 @@ void CmdSearch(const TModuleRegistry& r, const std::vector<std::string>& a, std:
   if (query.find_first_not_of(' ') == std::string::npos) throw CliError("You did not enter any search words.");
   TVerseList verses;
   TKeyArray keys;
+  TSkippedVerseLog skipped;
   SearchBible(bible, query, mode, &verses, &keys, case_sensitive, footnotes, first, last);
   for (uint16_t v : verses) out << Cp1252ToUtf8(VerseName(bible, v)) << "\n";
   out << verses.size() << " verses\n";
+  out.flush();
+  for (const std::string& m : skipped.Messages()) err << "A damaged verse was skipped: " << m << "\n";
 }
 
 // "H430" / "g3056": language and number; false when it is not a Strong's
@@ -200,22 +226,29 @@ void CmdStrongs(const TModuleRegistry& r, const std::vector<std::string>& a, std
   }
 }
 
-void CmdComment(const TModuleRegistry& r, const std::vector<std::string>& a, std::ostream& out) {
+int CmdComment(const TModuleRegistry& r, const std::vector<std::string>& a, std::ostream& out, std::ostream& err) {
   NeedArgs(a, 3, "comment COMMENTARY REFERENCE...");
   const TQMCommentaryModule& commentary = NeedCommentary(r, a[1]);
   const TVerseRangeList ranges = NeedReference(r, JoinWords(a, 2));
   bool any = false;
+  int status = 0;
   for (const TVerseRange& range : ranges) {
     for (int v = range.StartVerse; v <= range.EndVerse; ++v) {
       if (!commentary.HasComment(v - 1)) continue;
+      std::string text;
+      try {
+        text = EntryToPlainUtf8(commentary.GetComment(v - 1), commentary.CommentedVerses(), *r.ReferenceBible);
+      } catch (const EModuleError& e) {
+        status = ReportDamaged(e, out, err);
+        continue;
+      }
       if (any) out << "\n";
       any = true;
-      out << Cp1252ToUtf8(VerseName(*r.ReferenceBible, v)) << "\n\n"
-          << EntryToPlainUtf8(commentary.GetComment(v - 1), commentary.CommentedVerses(), *r.ReferenceBible)
-          << "\n";
+      out << Cp1252ToUtf8(VerseName(*r.ReferenceBible, v)) << "\n\n" << text << "\n";
     }
   }
-  if (!any) out << Cp1252ToUtf8(commentary.GetComment(ranges.front().StartVerse - 1)) << "\n";
+  if (!any && status == 0) out << Cp1252ToUtf8(commentary.GetComment(ranges.front().StartVerse - 1)) << "\n";
+  return status;
 }
 
 void CmdEntry(const TModuleRegistry& r, const std::vector<std::string>& a, std::ostream& out) {
@@ -224,8 +257,8 @@ void CmdEntry(const TModuleRegistry& r, const std::vector<std::string>& a, std::
   const std::string title = JoinWords(a, 2);
   const int entry = book.IndexOfTitle(title);
   if (entry < 0) throw CliError("no entry titled \"" + title + "\" in " + book.GetAbbreviation());
+  const std::string text = book.GetEntryText(entry);  // before any output: it may be damaged
   out << Cp1252ToUtf8(book.Titles()[static_cast<size_t>(entry)]) << "\n";
-  const std::string text = book.GetEntryText(entry);
   if (!text.empty()) out << "\n" << EntryToPlainUtf8(text, book.Titles(), *r.ReferenceBible) << "\n";
 }
 
@@ -240,7 +273,8 @@ std::string CliUsage() {
          "Commands:\n"
          "  modules                   one line per module: kind (bible, book,\n"
          "                            commentary), abbreviation, title; tab-separated\n"
-         "  problems                  module files skipped at start-up, and why\n"
+         "  problems                  module files skipped at start-up, and why (also\n"
+         "                            when start-up stops at a missing or damaged file)\n"
          "  read BIBLE REFERENCE...   the verses of a reference, one per line:\n"
          "                            book chapter:verse, a tab, the text\n"
          "                            e.g. read KJV \"John 3:16-18; 4:2\"\n"
@@ -265,8 +299,10 @@ std::string CliUsage() {
          "References are read with the book names of the KJV module. Output is UTF-8.\n"
          "\n"
          "Exit status: 0 on success; 2 on any error, with a message on standard error\n"
-         "(an unknown module, \"Unrecognized reference.\", a program folder that lacks\n"
-         "pmap.dat, stgdat.qm4 or the KJV module).\n";
+         "(an unknown or skipped module, \"Unrecognized reference.\", a damaged verse,\n"
+         "comment or entry, a program folder that lacks pmap.dat, stgdat.qm4 or the KJV\n"
+         "module). read and comment show the undamaged verses; search skips a damaged\n"
+         "verse with a notice on standard error.\n";
 }
 
 int RunCli(const std::vector<std::string>& raw_args, std::ostream& out, std::ostream& err, const char* env_home,
@@ -305,17 +341,22 @@ int RunCli(const std::vector<std::string>& raw_args, std::ostream& out, std::ost
 
     TModuleRegistry registry;
     StderrSink sink(err);
-    if (!registry.Load(ResolveProgramFolder(home, env_home, exe_folder), sink)) return 2;
+    if (!registry.Load(ResolveProgramFolder(home, env_home, exe_folder), sink)) {
+      // What was found wrong so far still helps to repair the folder.
+      if (name == "problems") CmdProblems(registry, out);
+      return 2;
+    }
 
+    int status = 0;
     if (name == "modules") CmdModules(registry, out);
     else if (name == "problems") CmdProblems(registry, out);
-    else if (name == "read") CmdRead(registry, cmd, out);
-    else if (name == "search") CmdSearch(registry, cmd, out);
+    else if (name == "read") status = CmdRead(registry, cmd, out, err);
+    else if (name == "search") CmdSearch(registry, cmd, out, err);
     else if (name == "strongs") CmdStrongs(registry, cmd, out);
-    else if (name == "comment") CmdComment(registry, cmd, out);
+    else if (name == "comment") status = CmdComment(registry, cmd, out, err);
     else CmdEntry(registry, cmd, out);
     out.flush();
-    return 0;
+    return status;
   } catch (const std::exception& e) {
     // CliError texts are Windows-1252; module errors name files, which are
     // UTF-8 on this system, and so pass through.

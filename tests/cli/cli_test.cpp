@@ -2,12 +2,14 @@
 // time, each error with its message and exit status.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
 
 #include "core/shell_fixture.h"
+#include "core/util/coding.h"
 
 namespace qm {
 namespace {
@@ -226,9 +228,90 @@ TEST_F(CliTest, ProgramFolderThatStartUpRefuses) {
     EXPECT_EQ(r.err, expected);
     EXPECT_EQ(r.out, "");
   }
+  // A folder that is not there is named, with the reason.
   const Result none = RunCliBinary({"--home", dir_->File("no-such-folder"), "modules"});
   EXPECT_EQ(none.status, 2);
-  EXPECT_EQ(none.err, "pmap.dat file not found. Reinstallation may be necessary.\n");
+  EXPECT_EQ(none.err, "The program folder " + dir_->File("no-such-folder") +
+                          " can not be used: No such file or directory.\n"
+                          "Quillmere needs its modules, pmap.dat and stgdat.qm4 there.\n");
+}
+
+// Damaged files: every message names the file and the reason, and every
+// command does what it still can.
+class CliDamageTest : public CliTest {
+ protected:
+  void SetUp() override {
+    std::filesystem::copy(dir_->path(), copy_.path(), std::filesystem::copy_options::recursive |
+                                                          std::filesystem::copy_options::overwrite_existing);
+  }
+  Result Run(std::vector<std::string> args) {
+    args.insert(args.begin(), {"--home", copy_.path()});
+    return RunCliBinary(args);
+  }
+  // Breaks the zlib stream of one verse of the KJV.
+  void DamageKjvVerse(int index) {
+    const std::string path = copy_.File("Bibles/kjv.qmb");
+    std::string bytes = ReadFileBytes(path);
+    const uint32_t table = DecodeFixed32(bytes.data() + 102);
+    const uint32_t offset = DecodeFixed32(bytes.data() + table + TQMBibleModule::kVerseRecordSize * (index - 1));
+    bytes[offset] = 'x';
+    bytes[offset + 1] = 'y';
+    testing::WriteFileBytes(path, bytes);
+  }
+  TempDir copy_;
+};
+
+TEST_F(CliDamageTest, ADamagedVerseIsNamedAndTheRestIsShown) {
+  DamageKjvVerse(testing::kJohn3v16);
+  const std::string why = "File damaged: " + copy_.File("Bibles/kjv.qmb") +
+                          " (KJV John 3:16, verse 26137: its text does not decompress: incorrect header check)";
+  // read: no half line; the next verse still shows.
+  const Result read = Run({"read", "KJV", "John 3:16-17"});
+  EXPECT_EQ(read.status, 2);
+  EXPECT_EQ(read.out,
+            "John 3:17\tFor God sent not his Son into the world to condemn the world; but that the world through "
+            "him might be saved.\n");
+  EXPECT_EQ(read.err, why + "\n");
+  // search: the damaged verse is skipped with a notice; the others match.
+  const Result search = Run({"search", "KJV", "--case", "God", "world"});
+  EXPECT_EQ(search.status, 0);
+  EXPECT_EQ(search.out, "John 3:17\n1 verses\n");
+  EXPECT_EQ(search.err, "A damaged verse was skipped: " + why + "\n");
+}
+
+TEST_F(CliDamageTest, SkippedModulesAndSpecialFilesAreNamedWithTheirReason) {
+  testing::WriteFileBytes(copy_.File("Commentaries/mhc.qmc"), "junk");
+  ASSERT_EQ(::mkfifo(copy_.File("Books/pipe.qmk").c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo(copy_.File("devotion.dys.tmp").c_str(), 0600), 0);
+  std::filesystem::remove(copy_.File("devotion.dys"));
+  std::filesystem::rename(copy_.File("devotion.dys.tmp"), copy_.File("devotion.dys"));
+
+  const Result comment = Run({"comment", "mhc", "John 3:16"});
+  EXPECT_EQ(comment.status, 2);
+  EXPECT_EQ(comment.err, "mhc was skipped: File header invalid: \n");
+  const Result entry = Run({"entry", "PIPE", "x"});
+  EXPECT_EQ(entry.err, "PIPE was skipped: File mapping failed on " + copy_.File("Books/pipe.qmk") +
+                           " (Not a regular file (a named pipe))\n");
+  const Result problems = Run({"problems"});
+  EXPECT_EQ(problems.status, 0);
+  EXPECT_NE(problems.out.find(copy_.File("devotion.dys") + "\tNot a regular file (a named pipe)\n"), std::string::npos)
+      << problems.out;
+  EXPECT_NE(problems.out.find(copy_.File("Commentaries/mhc.qmc") + "\tFile header invalid: \n"), std::string::npos)
+      << problems.out;
+}
+
+TEST_F(CliDamageTest, ADamagedKjvIsFoundButDamagedAndProblemsStillRun) {
+  testing::WriteFileBytes(copy_.File("Bibles/kjv.qmb"), "junk");
+  const std::string message = "KJV Bible Module found but damaged: " + copy_.File("Bibles/kjv.qmb") +
+                              "\nFile header invalid: \nQuillmere requires the KJV Module to function.\n";
+  const Result modules = Run({"modules"});
+  EXPECT_EQ(modules.status, 2);
+  EXPECT_EQ(modules.err, message);
+  const Result problems = Run({"problems"});
+  EXPECT_EQ(problems.status, 2);
+  EXPECT_EQ(problems.err, message);
+  EXPECT_NE(problems.out.find(copy_.File("Bibles/kjv.qmb") + "\tFile header invalid: \n"), std::string::npos)
+      << problems.out;
 }
 
 TEST_F(CliTest, HelpAndUsage) {

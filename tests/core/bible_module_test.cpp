@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <array>
+#include <filesystem>
 #include <map>
 #include <memory>
 
@@ -305,8 +309,25 @@ class BibleModuleDamageTest : public BibleModuleTest {
 };
 
 TEST_F(BibleModuleDamageTest, OpenErrors) {
-  EXPECT_EQ(OpenError(dir_->File("missing.qmb")), "File mapping failed on " + dir_->File("missing.qmb"));
-  EXPECT_EQ(OpenError(dir_->path()), "File mapping failed on " + dir_->path());
+  // Files that cannot be read give the system's reason; none of them blocks.
+  const std::string loop = dir_->File("loop.qmb"), pipe = dir_->File("pipe.qmb");
+  std::filesystem::create_symlink(loop, loop);
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const std::pair<std::string, std::string> unreadable[] = {
+      {dir_->File("missing.qmb"), "No such file or directory"},
+      {dir_->path(), "Is a directory"},
+      {loop, "Too many levels of symbolic links"},
+      {pipe, "Not a regular file (a named pipe)"},
+      {"/dev/zero", "Not a regular file (a character device)"},
+  };
+  for (const auto& [file, reason] : unreadable) {
+    EXPECT_EQ(OpenError(file), "File mapping failed on " + file + " (" + reason + ")");
+  }
+  if (::geteuid() != 0) {  // the superuser reads any file
+    const std::string locked = Patched("locked.qmb", [](std::string&) {});
+    ::chmod(locked.c_str(), 0);
+    EXPECT_EQ(OpenError(locked), "File mapping failed on " + locked + " (Permission denied)");
+  }
 
   // Another magic of the same length: all five letters in the message.
   EXPECT_EQ(OpenError(Patched("m1.qmb", [](std::string& b) { b.replace(149, 5, "QMCOM"); })),
@@ -358,11 +379,64 @@ TEST_F(BibleModuleDamageTest, DamagedVerseRecords) {
     b[off7 + 1] = 'y';
   });
   TQMBibleModule m(corrupt);
-  EXPECT_THROW(m.GetVerseText(7, false, false), ZlibError);
+  try {
+    m.GetVerseText(7, false, false);
+    ADD_FAILURE() << "a corrupt verse decoded";
+  } catch (const EDamagedRecord& e) {
+    // The file, the module, the verse and zlib's reason.
+    EXPECT_EQ(std::string(e.what()), "File damaged: " + corrupt + " (KJV Genesis 1:7, verse 7: its text does not "
+                                     "decompress: incorrect header check)");
+  }
   EXPECT_EQ(m.GetVerseText(8, false, false), "Text of Genesis 1:8.");
   // Records out of verse order break the versification: refused at open.
   std::string unordered = Patched("order.qmb", [&](std::string& b) { b[table + 9 * 3 + 8] = 1; });
   EXPECT_EQ(OpenError(unordered), "File damaged: " + unordered + " (verse table out of order)");
+}
+
+// The counts in the header must describe their lists exactly: a smaller
+// word count would drop words from every verse without a word.
+TEST_F(BibleModuleDamageTest, HeaderCountsAreCheckedAgainstTheirLists) {
+  TQMBibleModule good(path_);
+  const size_t words = good.Words().size();
+  ASSERT_GT(words, 2u);
+  struct Case {
+    size_t field;
+    int value;
+    std::string what;
+  } cases[] = {
+      {51, 0, "word list holds " + std::to_string(words) + " entries, the header says 0"},
+      {51, 1, "word list holds " + std::to_string(words) + " entries, the header says 1"},
+      {51, 255, "word list holds " + std::to_string(words) + " entries, the header says 255"},
+      {51, static_cast<int>(words) + 1,
+       "word list holds " + std::to_string(words) + " entries, the header says " + std::to_string(words + 1)},
+      {48, 65, "short book titles holds 66 entries, the header says 65"},
+  };
+  for (const Case& c : cases) {
+    const std::string p = Patched("count.qmb", [&](std::string& b) {
+      if (c.field == 48) b[48] = static_cast<char>(c.value);
+      else EncodeFixed16(&b[c.field], static_cast<uint16_t>(c.value));
+    });
+    EXPECT_EQ(OpenError(p), "File damaged: " + p + " (" + c.what + ")") << c.value;
+  }
+}
+
+// A module file rewritten in place while it is open (a copy over it, or
+// cut short) never kills the program: the open object keeps the content it
+// had, and the next open sees the new file.
+TEST_F(BibleModuleDamageTest, FileRewrittenInPlaceWhileOpen) {
+  const std::string p = Patched("live.qmb", [](std::string&) {});
+  TQMBibleModule m(p);
+  std::map<int, std::string> before;
+  for (int v : {1, 2, 15000, 31102}) before[v] = m.GetVerseText(v, false, true);
+  for (const off_t size : {off_t{100}, off_t{0}}) {
+    ASSERT_EQ(::truncate(p.c_str(), size), 0);
+    for (const auto& [v, text] : before) EXPECT_EQ(m.GetVerseText(v, false, true), text) << v;
+  }
+  // A copy of another file over it: the object still reads its own content.
+  WriteFileBytes(p, std::string(4096, 'x'));
+  for (const auto& [v, text] : before) EXPECT_EQ(m.GetVerseText(v, false, true), text) << v;
+  WriteFileBytes(p, "");
+  EXPECT_EQ(OpenError(p), "File header invalid: ");
 }
 
 TEST_F(BibleModuleDamageTest, StrongsFlagDecidesNotTheBytes) {

@@ -424,7 +424,7 @@ TEST(BookOpen, DamagedFilesFailWithAClearMessage) {
     Book book(dir.File("missing.qmk"));
     FAIL() << "opened";
   } catch (const ECreateError& e) {
-    EXPECT_EQ(std::string(e.what()), "File mapping failed on " + dir.File("missing.qmk"));
+    EXPECT_EQ(std::string(e.what()), "File mapping failed on " + dir.File("missing.qmk") + " (No such file or directory)");
   }
 }
 
@@ -463,7 +463,15 @@ TEST(BookOpen, ADamagedEntryRaisesAndTheOthersStayReadable) {
 
   Book book(path);
   EXPECT_THROW(book.GetEntryText(0), EDamagedRecord);
-  EXPECT_THROW(book.GetEntryText(1), std::exception);
+  try {
+    book.GetEntryText(1);
+    ADD_FAILURE() << "a corrupt entry decoded";
+  } catch (const EDamagedRecord& e) {
+    // The file, the book, the entry and zlib's reason.
+    const std::string msg = e.what();
+    EXPECT_EQ(msg.rfind("File damaged: " + path + " (T entry \"corrupt\": its text does not decompress: ", 0), 0u)
+        << msg;
+  }
   EXPECT_EQ(book.GetEntryText(2), "third text");
   EXPECT_EQ(book.GetEntryText(3), "");   // out of range: empty, no error
   EXPECT_EQ(book.GetEntryText(-1), "");

@@ -295,7 +295,7 @@ TEST(CommentaryOpen, DamagedFilesFailWithAClearMessage) {
     Cmt m(dir.File("missing.qmc"));
     FAIL() << "opened";
   } catch (const ECreateError& e) {
-    EXPECT_EQ(std::string(e.what()), "File mapping failed on " + dir.File("missing.qmc"));
+    EXPECT_EQ(std::string(e.what()), "File mapping failed on " + dir.File("missing.qmc") + " (No such file or directory)");
   }
 
   // A record whose length runs past the end, and a corrupt stream: the
@@ -311,7 +311,15 @@ TEST(CommentaryOpen, DamagedFilesFailWithAClearMessage) {
   bytes = original;
   bytes[record + 2] ^= 0x55;
   WriteFileBytes(path, bytes);
-  EXPECT_THROW(Cmt(path).GetComment(2), std::exception);
+  try {
+    Cmt(path).GetComment(2);
+    ADD_FAILURE() << "a corrupt comment decoded";
+  } catch (const EDamagedRecord& e) {
+    // The file, the commentary, the verse and zlib's reason.
+    const std::string msg = e.what();
+    EXPECT_EQ(msg.rfind("File damaged: " + path + " (T comment of verse 3: its text does not decompress: ", 0), 0u)
+        << msg;
+  }
 }
 
 // ---- Refused and failed saves leave the module as it was.

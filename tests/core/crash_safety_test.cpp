@@ -5,8 +5,10 @@
 // backup, the rename, the folder flush), once by making that system call
 // fail (disk full, I/O error, refused) and once by killing the process
 // there. Afterwards the module must open with exactly its old or its new
-// content, the ".bak" must hold the previous version, and the operation
-// must succeed when tried again.
+// content, a ".bak" must be present at every stop (the previous version, or
+// the one before it when the rotation had not happened yet), the work files
+// a kill left must go when the module is next opened for writing, and the
+// operation must succeed when tried again.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -108,6 +110,13 @@ std::string DescribeBook(const TQMDictionaryModule& b) {
     for (uint16_t e : b.GetVerseLinks(p)) d += std::to_string(p) + ">" + std::to_string(e) + " ";
   }
   return d;
+}
+
+// What the desktop program does with a user module at start-up: open it for
+// writing, which clears the work files of a save cut short.
+void OpenForWriting(const std::string& path) {
+  if (path.find(".qmc") != std::string::npos) TQMCommentaryModule(path).RemoveStaleWorkFiles();
+  else TQMDictionaryModule(path).RemoveStaleWorkFiles();
 }
 
 std::string DescribeFile(const std::string& path) {
@@ -216,11 +225,13 @@ class CrashSafetyTest : public ::testing::TestWithParam<Operation> {
     for (const auto& [name, bytes] : files) WriteFileBytes(user_ + "/" + name, bytes);
   }
 
-  std::vector<std::string> LeftoverWorkFiles() const {
+  // The work files in User/: ".new" (a module's or its backup's) and, with
+  // temp, the ".tmp" of a module being created.
+  std::vector<std::string> LeftoverWorkFiles(bool temp = true) const {
     std::vector<std::string> out;
     for (const auto& e : fs::directory_iterator(user_)) {
       const std::string ext = e.path().extension().string();
-      if (ext == ".new" || ext == ".tmp") out.push_back(e.path().filename().string());
+      if (ext == ".new" || (temp && ext == ".tmp")) out.push_back(e.path().filename().string());
     }
     return out;
   }
@@ -356,17 +367,16 @@ int CrashSafetyTest::StopAtEveryStep(const Operation& op, Stop stop, bool no_har
     }
     EXPECT_TRUE(now == old_state || now == new_state) << now;
 
-    // The backup holds the version before the change.
+    // The backup holds the version before the change; a backup is there at
+    // every stop, also one made by copying that a kill cut short.
     if (op.rotates_backup) {
+      const std::string backup = DescribeFile(path + ".bak");
       if (now == new_state) {
-        EXPECT_EQ(DescribeFile(path + ".bak"), old_state);
-      } else if (!(no_hard_links && stop == Stop::kKill)) {
-        // Stopped before the rotation, or between deleting the old backup
-        // and making the new one. (Killed while the backup was being
-        // copied, it is cut short: the module itself still holds that
-        // content, and the next change replaces the backup.)
-        const std::string backup = DescribeFile(path + ".bak");
-        EXPECT_TRUE(backup == old_backup || backup == old_state || backup == kAbsent) << backup;
+        EXPECT_EQ(backup, old_state);
+      } else {
+        // Stopped before the rotation (the old backup) or after it (the
+        // module as it still is).
+        EXPECT_TRUE(backup == old_backup || backup == old_state) << backup;
       }
     } else if (pristine.count(backup_name) != 0) {
       EXPECT_EQ(ReadFileBytes(path + ".bak"), pristine.at(backup_name));
@@ -386,6 +396,12 @@ int CrashSafetyTest::StopAtEveryStep(const Operation& op, Stop stop, bool no_har
         }
         EXPECT_EQ(LeftoverWorkFiles(), std::vector<std::string>{});
       }
+    }
+
+    // Opening the module for writing clears what a kill left behind.
+    if (stop == Stop::kKill && now != kAbsent) {
+      OpenForWriting(path);
+      EXPECT_EQ(LeftoverWorkFiles(/*temp=*/false), std::vector<std::string>{});
     }
 
     // Whatever was left behind, the change can be made again.

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <filesystem>
 
 #include "core/modules/bible_module.h"
 #include "support/test_support.h"
@@ -142,6 +146,32 @@ TEST(DevotionsTest, LoadsAndSortsTheIndexFile) {
 
   EXPECT_FALSE(LoadDevotionList(dir.File("missing.dys"), &list));
   EXPECT_TRUE(list.empty());
+}
+
+// The index is read whole: only a regular file of a sensible size, never a
+// device (a link to /dev/zero would fill the memory) or a named pipe (which
+// would wait for a writer forever).
+TEST(DevotionsTest, RefusesFilesThatAreNotAnIndex) {
+  TempDir dir;
+  const std::string zero = dir.File("zero.dys"), pipe = dir.File("pipe.dys"), huge = dir.File("huge.dys");
+  std::filesystem::create_symlink("/dev/zero", zero);
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  WriteFileBytes(huge, "");
+  ASSERT_EQ(::truncate(huge.c_str(), kMaxDevotionFileSize + 1), 0);
+  const std::pair<std::string, std::string> cases[] = {
+      {zero, "Not a regular file (a character device)"},
+      {pipe, "Not a regular file (a named pipe)"},
+      {huge, "File too large (" + std::to_string(kMaxDevotionFileSize + 1) + " bytes; at most " +
+                 std::to_string(kMaxDevotionFileSize) + ")"},
+      {dir.File("missing.dys"), "No such file or directory"},
+  };
+  for (const auto& [path, reason] : cases) {
+    TSortedStringList list;
+    std::string error;
+    EXPECT_FALSE(LoadDevotionList(path, &list, &error));
+    EXPECT_EQ(error, reason);
+    EXPECT_TRUE(list.empty());
+  }
 }
 
 TEST(DevotionsTest, ProverbOfTheDayIsChapterDayVerseOne) {

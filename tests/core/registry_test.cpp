@@ -4,6 +4,7 @@
 #include "core/shell/module_registry.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -320,7 +321,7 @@ TEST_F(RegistryFolderTest, MissingRequiredFilesStopStartUpWithTheirMessage) {
   struct Case {
     const char* what;
     void (*damage)(const TempDir&);
-    std::string message;  // "%s" stands for the program folder
+    std::string message;  // "%s" stands for the program folder with its "/"
   };
   const Case cases[] = {
       {"no pmap.dat", [](const TempDir& d) { std::filesystem::remove(d.File("pmap.dat")); },
@@ -330,13 +331,34 @@ TEST_F(RegistryFolderTest, MissingRequiredFilesStopStartUpWithTheirMessage) {
          std::filesystem::remove(d.File("pmap.dat"));
          std::filesystem::create_directory(d.File("pmap.dat"));
        },
-       "pmap.dat file not found. Reinstallation may be necessary."},
+       "pmap.dat can not be read: %spmap.dat: Is a directory. Reinstallation may be necessary."},
+      {"pmap.dat is a named pipe",
+       [](const TempDir& d) {
+         std::filesystem::remove(d.File("pmap.dat"));
+         ASSERT_EQ(::mkfifo(d.File("pmap.dat").c_str(), 0600), 0);
+       },
+       "pmap.dat can not be read: %spmap.dat: Not a regular file (a named pipe). Reinstallation may be necessary."},
+      {"stgdat.qm4 is a named pipe",
+       [](const TempDir& d) {
+         std::filesystem::remove(d.File("stgdat.qm4"));
+         ASSERT_EQ(::mkfifo(d.File("stgdat.qm4").c_str(), 0600), 0);
+       },
+       "%sstgdat.qm4 can not be opened. Can not continue loading.\nCreate map failed on %sstgdat.qm4\n"
+       "Not a regular file (a named pipe)"},
       {"no stgdat.qm4", [](const TempDir& d) { std::filesystem::remove(d.File("stgdat.qm4")); },
        "%sstgdat.qm4 not found. Can not continue loading."},
       {"no KJV", [](const TempDir& d) { std::filesystem::remove(d.File("Bibles/kjv.qmb")); },
        "KJV Bible Module not found.\nQuillmere requires the KJV Module to function."},
       {"damaged KJV", [](const TempDir& d) { WriteFileBytes(d.File("Bibles/kjv.qmb"), "junk"); },
-       "KJV Bible Module not found.\nQuillmere requires the KJV Module to function."},
+       "KJV Bible Module found but damaged: %sBibles/kjv.qmb\nFile header invalid: \n"
+       "Quillmere requires the KJV Module to function."},
+      {"KJV is a named pipe",
+       [](const TempDir& d) {
+         std::filesystem::remove(d.File("Bibles/kjv.qmb"));
+         ASSERT_EQ(::mkfifo(d.File("Bibles/kjv.qmb").c_str(), 0600), 0);
+       },
+       "KJV Bible Module found but damaged: %sBibles/kjv.qmb\nFile mapping failed on %sBibles/kjv.qmb "
+       "(Not a regular file (a named pipe))\nQuillmere requires the KJV Module to function."},
       {"no Bibles folder", [](const TempDir& d) { std::filesystem::remove_all(d.File("Bibles")); },
        "KJV Bible Module not found.\nQuillmere requires the KJV Module to function."},
   };
@@ -350,9 +372,58 @@ TEST_F(RegistryFolderTest, MissingRequiredFilesStopStartUpWithTheirMessage) {
     TMessageList m;
     EXPECT_FALSE(r.Load(dir.path(), m));
     std::string expected = c.message;
-    if (expected.rfind("%s", 0) == 0) expected = dir.path() + "/" + expected.substr(2);
+    for (size_t p; (p = expected.find("%s")) != std::string::npos;) expected.replace(p, 2, dir.path() + "/");
     EXPECT_EQ(m.messages, std::vector<std::string>{expected});
   }
+
+  // A program folder that is not there is named with the reason, not
+  // blamed on its first file.
+  TModuleRegistry r;
+  TMessageList m;
+  EXPECT_FALSE(r.Load(dir_.File("gone"), m));
+  EXPECT_EQ(m.messages, std::vector<std::string>{"The program folder " + dir_.File("gone") +
+                                                 " can not be used: No such file or directory.\n"
+                                                 "Quillmere needs its modules, pmap.dat and stgdat.qm4 there."});
+}
+
+// Named pipes, devices and oversized files named like module or support
+// files are refused at once with their reason; start-up goes on without them.
+TEST_F(RegistryFolderTest, SpecialFilesNeverBlockStartUp) {
+  AddBible(dir_, "kjv.qmb", "KJV");
+  for (const char* folder : {"Books", "Commentaries"}) std::filesystem::create_directories(dir_.File(folder));
+  for (const char* fifo : {"Bibles/pipe.qmb", "Books/pipe.qmk", "Commentaries/pipe.qmc"}) {
+    ASSERT_EQ(::mkfifo(dir_.File(fifo).c_str(), 0600), 0) << fifo;
+  }
+  std::filesystem::create_symlink("/dev/zero", dir_.File("Books/zero.qmk"));
+  std::filesystem::create_symlink("/dev/zero", dir_.File("devotion.dys"));
+  ASSERT_TRUE(registry_.Load(dir_.path(), messages_));
+  EXPECT_EQ(messages_.messages, std::vector<std::string>{});
+  std::vector<std::string> problems;
+  for (const TModuleProblem& p : registry_.Problems()) {
+    problems.push_back(p.file.substr(dir_.path().size() + 1) + ": " + p.reason);
+  }
+  EXPECT_EQ(problems, (std::vector<std::string>{
+                          "devotion.dys: Not a regular file (a character device)",
+                          "Bibles/pipe.qmb: File mapping failed on " + dir_.File("Bibles/pipe.qmb") +
+                              " (Not a regular file (a named pipe))",
+                          "Books/pipe.qmk: File mapping failed on " + dir_.File("Books/pipe.qmk") +
+                              " (Not a regular file (a named pipe))",
+                          "Books/zero.qmk: File mapping failed on " + dir_.File("Books/zero.qmk") +
+                              " (Not a regular file (a character device))",
+                          "Commentaries/pipe.qmc: File mapping failed on " + dir_.File("Commentaries/pipe.qmc") +
+                              " (Not a regular file (a named pipe))",
+                      }));
+  EXPECT_TRUE(registry_.DevotionList.empty());
+
+  // The notice the desktop program shows once, and the look-up by name.
+  const std::string notice = StartupProblemsNotice(registry_.Problems());
+  EXPECT_EQ(notice.rfind("5 files could not be used in full:\ndevotion.dys: Not a regular file", 0), 0u) << notice;
+  EXPECT_EQ(StartupProblemsNotice({}), "");
+  ASSERT_NE(registry_.FindProblem("PIPE"), nullptr);
+  EXPECT_EQ(registry_.FindProblem("PIPE")->file, dir_.File("Bibles/pipe.qmb"));
+  EXPECT_EQ(registry_.FindProblem("kjv"), nullptr);
+  EXPECT_EQ(SkippedModuleMessage("MHCC", TModuleProblem{"/x/MHCC.qmc", "File header invalid: "}),
+            "MHCC was skipped: File header invalid: ");
 }
 
 TEST_F(RegistryFolderTest, DamagedSupportFiles) {

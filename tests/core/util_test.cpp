@@ -1,5 +1,7 @@
 // The small core helpers every module format stands on.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -89,8 +91,60 @@ TEST(MappedFile, EveryReadIsBoundsChecked) {
 
   MappedFile missing;
   EXPECT_FALSE(missing.Open(dir.File("nope")));
-  EXPECT_FALSE(missing.error().empty());
+  EXPECT_EQ(missing.error(), "No such file or directory");
   EXPECT_THROW(missing.Slice(0, 0), FileRangeError);
+}
+
+// Only regular files are opened, at once: a named pipe (which would wait for
+// a writer), a device or an oversized file is refused with its reason.
+TEST(MappedFile, RefusesWhatIsNotARegularFileWithoutBlocking) {
+  testing::TempDir dir;
+  const std::string pipe = dir.File("pipe"), big = dir.File("big");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  testing::WriteFileBytes(big, "0123456789");
+  const struct {
+    std::string path;
+    uint64_t limit;
+    std::string reason;
+  } cases[] = {
+      {pipe, MappedFile::kMaxSize, "Not a regular file (a named pipe)"},
+      {"/dev/null", MappedFile::kMaxSize, "Not a regular file (a character device)"},
+      {dir.path(), MappedFile::kMaxSize, "Is a directory"},
+      {big, 9, "File too large (10 bytes; at most 9)"},
+  };
+  for (const auto& c : cases) {
+    MappedFile f;
+    EXPECT_FALSE(f.Open(c.path, c.limit)) << c.path;
+    EXPECT_EQ(f.error(), c.reason);
+    EXPECT_FALSE(f.is_open());
+    std::string data, error;
+    EXPECT_FALSE(ReadRegularFile(c.path, c.limit, &data, &error));
+    EXPECT_EQ(error, c.reason);
+  }
+  MappedFile exact;
+  EXPECT_TRUE(exact.Open(big, 10));
+  std::string data, error;
+  ASSERT_TRUE(ReadRegularFile(big, 10, &data, &error)) << error;
+  EXPECT_EQ(data, "0123456789");
+}
+
+// The content is the program's own copy: cutting the file short or writing
+// over it while it is open changes nothing the object shows (a mapping of
+// the file itself would raise SIGBUS on the lost pages).
+TEST(MappedFile, SurvivesTheFileBeingRewrittenInPlace) {
+  testing::TempDir dir;
+  const std::string path = dir.File("f");
+  const std::string content(3 * 4096 + 17, 'q');
+  testing::WriteFileBytes(path, content);
+  MappedFile f;
+  ASSERT_TRUE(f.Open(path));
+  ASSERT_EQ(::truncate(path.c_str(), 0), 0);
+  EXPECT_EQ(f.Slice(0, f.size()), content);
+  testing::WriteFileBytes(path, "new");
+  EXPECT_EQ(f.Slice(2 * 4096, 4096), content.substr(2 * 4096, 4096));
+  MappedFile again;
+  ASSERT_TRUE(again.Open(path));
+  EXPECT_EQ(again.Slice(0, again.size()), "new");
 }
 
 TEST(Ansi, CaseFolding) {

@@ -13,6 +13,7 @@
 #include <QSettings>
 #include <QTest>
 #include <QTextBlock>
+#include <QToolButton>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -456,6 +457,37 @@ TEST_F(MainWindowTest, SettingsSurviveARestart) {
   ASSERT_EQ(window_->Settings().SearchKeyHistory.size(), 1u);
   EXPECT_EQ(window_->Settings().SearchKeyHistory[0], "love one another");
   EXPECT_TRUE(window_->Settings().ClosedMaximized == false);
+}
+
+// Files skipped at start-up are named once, in a notice at the foot of the
+// window rather than a box that stops every start; the user can dismiss it.
+TEST_F(MainWindowTest, SkippedFilesAreNamedInADismissibleNotice) {
+  ASSERT_NE(Start(), nullptr);
+  EXPECT_EQ(window_->findChild<QWidget*>("startupProblemsNotice"), nullptr);  // nothing skipped
+
+  TempDir dir;
+  qm::testing::BuildProgramFolder(dir.path());
+  std::filesystem::create_directories(dir.File("Books"));
+  qm::testing::WriteFileBytes(dir.File("Bibles/broken.qmb"), "this is not a Bible module");
+  qm::testing::WriteFileBytes(dir.File("Books/bad.qmk"), std::string(111, 'x'));
+  ASSERT_NE(Start(dir.path()), nullptr);
+  EXPECT_EQ(sink_.messages, std::vector<std::string>{});
+  EXPECT_EQ(messages_, std::vector<std::string>{});
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  auto* notice = window_->findChild<QWidget*>("startupProblemsNotice");
+  ASSERT_NE(notice, nullptr);
+  auto* label = notice->findChild<QLabel*>();
+  ASSERT_NE(label, nullptr);
+  EXPECT_TRUE(label->text().contains("broken.qmb")) << label->text().toStdString();
+  EXPECT_TRUE(label->toolTip().contains("bad.qmk: File header invalid")) << label->toolTip().toStdString();
+  QToolButton* dismiss = nullptr;
+  for (QToolButton* b : notice->findChildren<QToolButton*>()) {
+    if (b->text() == "Dismiss") dismiss = b;
+  }
+  ASSERT_NE(dismiss, nullptr);
+  dismiss->click();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(window_->findChild<QWidget*>("startupProblemsNotice"), nullptr);
 }
 
 TEST_F(MainWindowTest, MissingRequiredFilesStopStartUpWithTheirMessage) {

@@ -39,7 +39,7 @@ std::string StrongsDisplayForm(char code, uint32_t number) {
 }
 
 TQMBibleModule::TQMBibleModule(const std::string& file_name) : file_name_(file_name) {
-  if (!file_.Open(file_name)) throw ECreateError("File mapping failed on " + file_name);
+  if (!file_.Open(file_name)) throw ECreateError("File mapping failed on " + file_name + " (" + file_.error() + ")");
 
   // A file shorter than the header reads as zeros past its end, so it fails
   // the magic check below like any other foreign file.
@@ -86,6 +86,13 @@ void TQMBibleModule::Damaged(const std::string& why) const {
   throw ECreateError("File damaged: " + file_name_ + " (" + why + ")");
 }
 
+void TQMBibleModule::DamagedVerse(int index, const std::string& why) const {
+  const VerseRecord r = Record(index);
+  throw EDamagedRecord("File damaged: " + file_name_ + " (" + GetBibleAbbrev() + " " +
+                       GetLongBookTitle(r.book) + " " + std::to_string(r.chapter) + ":" +
+                       std::to_string(r.verse) + ", verse " + std::to_string(index) + ": " + why + ")");
+}
+
 std::vector<std::string> TQMBibleModule::ReadList(uint64_t offset, uint64_t size, int expected,
                                                   const char* what) const {
   if (expected == 0 && size == 0) return {};
@@ -96,8 +103,12 @@ std::vector<std::string> TQMBibleModule::ReadList(uint64_t offset, uint64_t size
   } catch (const ZlibError& e) {
     Damaged(std::string(what) + ": " + e.what());
   }
-  if (static_cast<int>(lines.size()) < expected) Damaged(std::string(what) + " incomplete");
-  lines.resize(expected);
+  // The count in the header must describe the list exactly: a smaller count
+  // would silently drop entries (words vanishing from the verses).
+  if (static_cast<int>(lines.size()) != expected) {
+    Damaged(std::string(what) + " holds " + std::to_string(lines.size()) + " entries, the header says " +
+            std::to_string(expected));
+  }
   return lines;
 }
 
@@ -246,11 +257,13 @@ std::string TQMBibleModule::GetVerseText(int index, bool show_strongs, bool keep
     text = "-";
   } else {
     const auto offset = static_cast<uint32_t>(rec.offset);
-    if (!file_.Contains(offset, rec.length)) {
-      throw EDamagedRecord("File damaged: " + file_name_ + " (text of verse " +
-                           std::to_string(index) + " lies outside the file)");
+    if (!file_.Contains(offset, rec.length)) DamagedVerse(index, "its text lies outside the file");
+    std::string stored;
+    try {
+      stored = Inflate(file_.Slice(offset, rec.length));
+    } catch (const ZlibError& e) {
+      DamagedVerse(index, std::string("its text does not decompress: ") + e.what());
     }
-    const std::string stored = Inflate(file_.Slice(offset, rec.length));
 
     // Expand word references; inserted words are not scanned again.
     text.reserve(stored.size() * 2);

@@ -28,8 +28,9 @@
 //
 // Every offset and length read from the file is checked against its size: a
 // damaged file raises ECreateError from the constructor; a damaged verse
-// record raises EDamagedRecord (or ZlibError for a corrupt stream) from
-// GetVerseText. Two objects over the same file are independent.
+// record or a corrupt stream raises EDamagedRecord from GetVerseText, naming
+// the file, the verse and the reason. The counts in the header (books,
+// words) must equal the lengths of the lists they describe. Two objects over the same file are independent.
 //
 // Verse indexes are 1..VerseCount; book numbers 1..BookCount; chapter and
 // verse 255 mean "the last one" in GetVerseIndex.
@@ -98,7 +99,8 @@ class TQMBibleModule {
   // when the module has Strong's; footnotes and the character after each
   // removed unless keep_footnotes (only when the module has footnotes).
   // An out-of-range index gives the "[Non-fatal internal error: ..." text.
-  // Throws EDamagedRecord or ZlibError for a damaged verse.
+  // Throws EDamagedRecord for a damaged verse: "File damaged: <file> (<abbrev>
+  // <book> <chapter>:<verse>, verse <index>: <reason>)".
   std::string GetVerseText(int index, bool show_strongs, bool keep_footnotes) const;
 
   // True when the translation has text for this verse (record offset != -1).
@@ -130,6 +132,7 @@ class TQMBibleModule {
 
   std::vector<std::string> ReadList(uint64_t offset, uint64_t size, int expected,
                                     const char* what) const;
+  [[noreturn]] void DamagedVerse(int index, const std::string& why) const;
   void ValidateVerseTable();
   void ValidateOccurrences(const OccurrenceIndex& idx, const char* what) const;
   U16ArrayView Occurrences(const OccurrenceIndex& idx, int k) const;

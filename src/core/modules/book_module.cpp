@@ -52,7 +52,7 @@ TQMDictionaryModule::State TQMDictionaryModule::Load(const std::string& path, co
   auto damaged = [&](const std::string& why) {
     throw ECreateError(prefix + "File damaged: " + path + " (" + why + ")");
   };
-  if (!s.file.Open(path)) throw ECreateError(prefix + "File mapping failed on " + path);
+  if (!s.file.Open(path)) throw ECreateError(prefix + "File mapping failed on " + path + " (" + s.file.error() + ")");
 
   // A file shorter than its header has no magic to find.
   if (s.file.size() >= kHeaderSize) std::memcpy(s.header.data(), s.file.data(), kHeaderSize);
@@ -156,7 +156,12 @@ std::string_view TQMDictionaryModule::StoredBody(int entry) const {
 std::string TQMDictionaryModule::GetEntryText(int entry) const {
   std::string_view body = StoredBody(entry);
   if (body.empty()) return {};
-  return Inflate(body);
+  try {
+    return Inflate(body);
+  } catch (const ZlibError& e) {
+    throw EDamagedRecord("File damaged: " + file_name_ + " (" + GetAbbreviation() + " entry \"" + titles_[entry] +
+                         "\": its text does not decompress: " + e.what() + ")");
+  }
 }
 
 TEntryIndex TQMDictionaryModule::GetVerseLinks(int position) const {

@@ -26,8 +26,9 @@
 // Every offset and length read from the file is checked against its size.
 // Open checks the header, the extent of the entry table, the title list and
 // every verse-links record, and raises ECreateError for a damaged file; a
-// damaged entry record raises EDamagedRecord (a corrupt stream ZlibError)
-// from GetEntryText, and the other entries stay readable.
+// damaged entry record or a corrupt stream raises EDamagedRecord (naming the
+// file, the entry and the reason) from GetEntryText, and the other entries
+// stay readable.
 //
 // The object owns its mapping. The editing operations (defined with the
 // writers in book_writer.cpp) replace the file and map the new one into the
@@ -98,7 +99,7 @@ class TQMDictionaryModule {
 
   // The inflated text of an entry; empty when entry is not in
   // 0..EntryCount-1 or the entry has no text. Throws EDamagedRecord when the
-  // record lies outside the file, ZlibError when its stream is corrupt.
+  // record lies outside the file or its stream is corrupt.
   std::string GetEntryText(int entry) const;
 
   // The stored (compressed) body of an entry, empty when it has none or the
@@ -115,6 +116,11 @@ class TQMDictionaryModule {
   // Editable only when the path contains "user" in any letter case, the file
   // is writable and the header's ReadOnly byte is 0.
   bool IsReadOnly() const { return read_only_; }
+
+  // For an editable book, removes the work files an edit cut short by a
+  // crash left beside it ("<file>.new", "<file>.bak.new"). Defined with the
+  // writers. REQUIRES: no other process is editing this book.
+  void RemoveStaleWorkFiles() const;
 
   // Whether the Bible view shows this book's verse links (a preference).
   bool ShowLinks() const { return show_links_; }

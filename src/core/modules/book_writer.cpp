@@ -233,6 +233,10 @@ bool CreateUserBook(const std::string& title, const std::string& abbreviation, c
 
 // ---- Editing operations of TQMDictionaryModule
 
+void TQMDictionaryModule::RemoveStaleWorkFiles() const {
+  if (!read_only_) qm::RemoveStaleWorkFiles(file_name_ + ".new", file_name_ + ".bak");
+}
+
 void TQMDictionaryModule::Replace(const std::string& content, const std::string& error_prefix) {
   // The rebuild of the index alone keeps the backup of the last change of
   // content; every other rewrite makes the previous file the backup.

@@ -18,7 +18,7 @@ TQMCommentaryModule::State TQMCommentaryModule::Load(const std::string& path) {
   auto damaged = [&](const std::string& why) {
     throw ECreateError("File damaged: " + path + " (" + why + ")");
   };
-  if (!s.file.Open(path)) throw ECreateError("File mapping failed on " + path);
+  if (!s.file.Open(path)) throw ECreateError("File mapping failed on " + path + " (" + s.file.error() + ")");
 
   // A file shorter than its header has no magic to find.
   if (s.file.size() >= kHeaderSize) std::memcpy(s.header.data(), s.file.data(), kHeaderSize);
@@ -103,7 +103,12 @@ std::string_view TQMCommentaryModule::StoredComment(int position) const {
 
 std::string TQMCommentaryModule::GetComment(int position) const {
   if (!HasComment(position)) return "No " + GetAbbreviation() + " text on this verse.";
-  return Inflate(StoredComment(position));
+  try {
+    return Inflate(StoredComment(position));
+  } catch (const ZlibError& e) {
+    throw EDamagedRecord("File damaged: " + file_name_ + " (" + GetAbbreviation() + " comment of verse " +
+                         std::to_string(position + 1) + ": its text does not decompress: " + e.what() + ")");
+  }
 }
 
 int TQMCommentaryModule::IndexOfCommentedVerse(std::string_view reference) const {

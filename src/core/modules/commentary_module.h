@@ -19,8 +19,8 @@
 // Every offset and length read from the file is checked against its size.
 // Open checks the header, the verse table (each offset lies in the file)
 // and the list, and raises ECreateError for a damaged file; a comment record
-// whose length runs past the end raises EDamagedRecord (a corrupt stream
-// ZlibError) from GetComment.
+// whose length runs past the end, or whose stream is corrupt, raises
+// EDamagedRecord from GetComment, naming the file, the verse and the reason.
 //
 // SaveComment (defined with the writers in commentary_writer.cpp) replaces
 // the file and maps the new one into the same object, so references held by
@@ -77,7 +77,7 @@ class TQMCommentaryModule {
   // as verses without comment.
   bool HasComment(int position) const;
   // The inflated comment, or "No " + abbreviation + " text on this verse."
-  // Throws EDamagedRecord / ZlibError for a damaged record.
+  // Throws EDamagedRecord for a damaged record or a corrupt stream.
   std::string GetComment(int position) const;
   // The stored (compressed) comment, empty when there is none.
   std::string_view StoredComment(int position) const;
@@ -90,6 +90,11 @@ class TQMCommentaryModule {
   // True when the path lacks "user" (any case), the file is not writable or
   // the header's ReadOnly byte is set.
   bool IsReadOnly() const { return header_[kReadOnlyField] != 0; }
+
+  // For an editable commentary, removes the work files a save cut short by
+  // a crash left beside it ("<file>.new", "<file>.bak.new"). Defined with
+  // the writers. REQUIRES: no other process is editing this commentary.
+  void RemoveStaleWorkFiles() const;
 
   // Whether the Bible view shows links to this commentary (a preference).
   bool ShowLinks() const { return show_links_; }

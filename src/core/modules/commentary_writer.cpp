@@ -158,6 +158,10 @@ bool CreateUserCommentary(const std::string& title, const std::string& abbreviat
   return true;
 }
 
+void TQMCommentaryModule::RemoveStaleWorkFiles() const {
+  if (!IsReadOnly()) qm::RemoveStaleWorkFiles(file_name_ + ".new", file_name_ + ".bak");
+}
+
 bool TQMCommentaryModule::SaveComment(int position, std::string_view text, const TQMBibleModule& bible) {
   if (IsReadOnly() || position < 0 || position >= verse_count_) return false;
   CommentaryModuleBuilder b(RawHeader(), &bible);

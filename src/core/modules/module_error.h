@@ -1,8 +1,8 @@
 // The exceptions module readers and writers raise.
 //
 // EModuleError is the common base: a caller that only needs "this module
-// cannot be used" catches it (or std::exception, since zlib errors raised
-// while decoding a damaged text derive from std::runtime_error as well).
+// cannot be used" catches it. A text whose zlib stream is corrupt is
+// reported as EDamagedRecord naming the file, the record and zlib's reason.
 #pragma once
 
 #include <stdexcept>
@@ -23,7 +23,8 @@ class ECreateError : public EModuleError {
 };
 
 // A look-up that met a damaged part of an open module (a record pointing
-// outside the file). The module stays usable for its other records.
+// outside the file, a corrupt stream). The module stays usable for its other
+// records.
 class EDamagedRecord : public EModuleError {
  public:
   using EModuleError::EModuleError;

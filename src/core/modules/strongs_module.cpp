@@ -19,9 +19,10 @@ namespace {
 
 TQMStrongsDataModule::TQMStrongsDataModule(const std::string& file_name) : file_name_(file_name) {
   // Open first on our own so that "cannot open" and "cannot map" are told
-  // apart; the mapping itself is made by MappedFile below. Opening read-only
-  // shares the file with every other reader.
-  int fd = ::open(file_name.c_str(), O_RDONLY | O_CLOEXEC);
+  // apart; the image itself is read by MappedFile below. Opening read-only
+  // shares the file with every other reader, and without blocking, so that a
+  // named pipe in its place is refused rather than waited on.
+  int fd = ::open(file_name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) Fail(" File open failed on ", file_name, std::strerror(errno));
   struct stat st;
   const int stat_rc = ::fstat(fd, &st);
@@ -29,7 +30,7 @@ TQMStrongsDataModule::TQMStrongsDataModule(const std::string& file_name) : file_
   ::close(fd);
   if (stat_rc != 0) Fail(" Create map failed on ", file_name, std::strerror(stat_errno));
   if (!S_ISREG(st.st_mode)) {
-    Fail(" Create map failed on ", file_name, std::strerror(S_ISDIR(st.st_mode) ? EISDIR : ENODEV));
+    Fail(" Create map failed on ", file_name, NotRegularFileReason(st.st_mode));
   }
   if (!file_.Open(file_name)) Fail(" File mapping failed on ", file_name, file_.error());
 

@@ -122,6 +122,33 @@ void SetOccurrences(U16ArrayView occurrences, int lo, int hi, TKeyLocation* set)
 
 }  // namespace
 
+namespace {
+
+thread_local TSkippedVerseLog* g_skipped_log = nullptr;
+
+// The text of verse position b for refining a candidate; false (and the
+// verse logged) when the verse is damaged, so that it simply does not match.
+bool RefiningText(const TQMBibleModule& module, uint32_t b, bool keep_footnotes, std::string* text) {
+  try {
+    *text = module.GetVerseText(static_cast<int>(b) + 1, false, keep_footnotes);
+    return true;
+  } catch (const std::exception& e) {
+    if (g_skipped_log != nullptr) g_skipped_log->Add(static_cast<int>(b) + 1, e.what());
+    return false;
+  }
+}
+
+}  // namespace
+
+TSkippedVerseLog::TSkippedVerseLog() : outer_(g_skipped_log) { g_skipped_log = this; }
+TSkippedVerseLog::~TSkippedVerseLog() { g_skipped_log = outer_; }
+
+void TSkippedVerseLog::Add(int verse_index, const std::string& message) {
+  if (std::find(verses_.begin(), verses_.end(), verse_index) != verses_.end()) return;
+  verses_.push_back(verse_index);
+  messages_.push_back(message);
+}
+
 TKeyLocation FindWordVerses(const TQMBibleModule& module, const std::string& term,
                             bool include_footnotes, int range_start, int range_end,
                             TKeyArray* keys, bool case_sensitive) {
@@ -172,7 +199,8 @@ TKeyLocation FindWordVerses(const TQMBibleModule& module, const std::string& ter
       // Keep a verse only when the word occurs outside its footnotes.
       lowered = AnsiLowerCase(candidate);
       ForEachMember(work, static_cast<uint32_t>(verse_count), [&](uint32_t b) {
-        std::string text = module.GetVerseText(static_cast<int>(b) + 1, false, true);
+        std::string text;
+        if (!RefiningText(module, b, true, &text)) return work.Assign(b, false);
         RemoveFootnotes(&text);
         LowerInPlace(&text);
         if (!ContainsWord(text, lowered)) work.Assign(b, false);
@@ -181,8 +209,10 @@ TKeyLocation FindWordVerses(const TQMBibleModule& module, const std::string& ter
     if (check_case) {
       // Keep a verse only when the word occurs spelled exactly as typed.
       ForEachMember(work, static_cast<uint32_t>(verse_count), [&](uint32_t b) {
-        const std::string text = module.GetVerseText(static_cast<int>(b) + 1, false, include_footnotes);
-        if (!ContainsWord(text, candidate)) work.Assign(b, false);
+        std::string text;
+        if (!RefiningText(module, b, include_footnotes, &text) || !ContainsWord(text, candidate)) {
+          work.Assign(b, false);
+        }
       });
     }
     result.OrWith(work);
@@ -249,7 +279,8 @@ void SearchBible(const TQMBibleModule& module, const std::string& query, int mod
     std::string phrase = terms[0];
     for (size_t i = 1; i < terms.size(); ++i) phrase += ' ' + terms[i];
     ForEachMember(combined, static_cast<uint32_t>(verse_count), [&](uint32_t b) {
-      std::string text = module.GetVerseText(static_cast<int>(b) + 1, false, include_footnotes);
+      std::string text;
+      if (!RefiningText(module, b, include_footnotes, &text)) return combined.Assign(b, false);
       if (!case_sensitive) LowerInPlace(&text);
       std::erase_if(text, [](char c) { return c == '[' || c == ']'; });
       // Every occurrence counts: a first one inside a longer word ("within

@@ -21,11 +21,13 @@
 // display form (0x02 or 0x03, "$", four lowercase hex digits), in the order
 // found. Used to highlight hits.
 //
-// Both functions run synchronously; a damaged verse met while refining
-// raises the module's error (EDamagedRecord or ZlibError).
+// Both functions run synchronously. A damaged verse met while refining is
+// skipped (it does not match) and reported to the TSkippedVerseLog alive on
+// the calling thread, if any; the rest of the search goes on.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "core/modules/bible_module.h"
 #include "core/refs/verse_sets.h"
@@ -37,6 +39,28 @@ constexpr int kSearchAllWords = 0;       // "All of the words"
 constexpr int kSearchAnyWord = 1;        // "Any of the words"
 constexpr int kSearchOnlyOneWord = 2;    // "Only one of the words"
 constexpr int kSearchExactPhrase = 3;    // "The exact phrase"
+
+// While alive, collects the damaged verses that searches on this thread
+// skip: one message per verse (the module's error, naming the file, the
+// verse and the reason), in the order met. Logs nest; the innermost one
+// collects. Not copyable.
+class TSkippedVerseLog {
+ public:
+  TSkippedVerseLog();
+  ~TSkippedVerseLog();
+  TSkippedVerseLog(const TSkippedVerseLog&) = delete;
+  TSkippedVerseLog& operator=(const TSkippedVerseLog&) = delete;
+
+  const std::vector<std::string>& Messages() const { return messages_; }
+
+  // Called by the search. Repeats of a verse already logged are dropped.
+  void Add(int verse_index, const std::string& message);
+
+ private:
+  TSkippedVerseLog* outer_;
+  std::vector<int> verses_;
+  std::vector<std::string> messages_;
+};
 
 // The whole search. On return *verses holds the matching verse indexes in
 // ascending order and *keys the keys that matched.

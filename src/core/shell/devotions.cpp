@@ -1,24 +1,23 @@
 #include "core/shell/devotions.h"
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 #include "core/modules/bible_module.h"
 #include "core/refs/verse_sets.h"
+#include "core/util/mapped_file.h"
 
 namespace qm {
 
 const std::array<const char*, 12> kMonthNames = {"January", "February", "March",     "April",   "May",      "June",
                                                  "July",    "August",   "September", "October", "November", "December"};
 
-bool LoadDevotionList(const std::string& path, TSortedStringList* list) {
+bool LoadDevotionList(const std::string& path, TSortedStringList* list, std::string* error) {
   *list = TSortedStringList(/*allow_duplicates=*/true);
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  const std::string text = ss.str();
+  std::string text, reason;
+  if (!ReadRegularFile(path, kMaxDevotionFileSize, &text, &reason)) {
+    if (error != nullptr) *error = reason;
+    return false;
+  }
   size_t start = 0;
   while (start < text.size()) {
     size_t end = text.find_first_of("\r\n", start);

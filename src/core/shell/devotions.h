@@ -14,6 +14,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -30,10 +31,14 @@ inline constexpr int kProverbsBook = 20;
 // "January" .. "December", the picker's month list.
 extern const std::array<const char*, 12> kMonthNames;
 
+// The largest index file read: a full year is about 15 KB.
+inline constexpr uint64_t kMaxDevotionFileSize = 4 << 20;
+
 // Reads the index file's lines (CR LF, LF or CR line ends; empty lines
-// dropped) into *list, sorted. False when the file cannot be read; *list is
-// then left empty.
-bool LoadDevotionList(const std::string& path, TSortedStringList* list);
+// dropped) into *list, sorted. False when the file cannot be read, is not a
+// regular file or is larger than kMaxDevotionFileSize; *list is then left
+// empty and *error (when not null) holds the reason.
+bool LoadDevotionList(const std::string& path, TSortedStringList* list, std::string* error = nullptr);
 
 // "%.2d/%.2d/AM" or ".../PM": the key of a reading and the heading searched
 // for in the devotional text. REQUIRES: 1 <= month <= 12, 1 <= day <= 31.

@@ -1,9 +1,15 @@
 #include "core/shell/module_registry.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 
 #include "core/refs/verse_sets.h"
 #include "core/shell/devotions.h"
@@ -11,6 +17,7 @@
 #include "core/shell/program_folder.h"
 #include "core/shell/settings.h"
 #include "core/util/ansi.h"
+#include "core/util/mapped_file.h"
 
 namespace qm {
 
@@ -104,26 +111,53 @@ TModuleRegistry::~TModuleRegistry() = default;
 bool TModuleRegistry::Load(const std::string& program_folder, TMessageSink& sink) {
   ProgramFolder = WithTrailingSeparator(program_folder);
 
-  // Paragraph map: required.
-  const std::string pmap = ProgramFolder + kParagraphMapFile;
-  std::error_code ec;
-  std::ifstream in;
-  if (fs::is_regular_file(pmap, ec)) in.open(pmap, std::ios::binary);
-  if (!in.is_open() || !in) {
-    sink.ShowMessage(kParagraphMapMissingMessage);
+  // The program folder itself: a missing or unreadable one is named with
+  // the system's reason rather than blamed on its first file.
+  const std::string folder =
+      ProgramFolder.size() > 1 ? ProgramFolder.substr(0, ProgramFolder.size() - 1) : ProgramFolder;
+  struct stat folder_stat;
+  int folder_err = 0;
+  if (::stat(folder.c_str(), &folder_stat) != 0) folder_err = errno;
+  else if (!S_ISDIR(folder_stat.st_mode)) folder_err = ENOTDIR;
+  if (folder_err != 0) {
+    sink.ShowMessage(ProgramFolderUnusableMessage(folder, std::strerror(folder_err)));
     return false;
   }
+
+  // Paragraph map: required. Only its first 31102 bytes are read.
+  const std::string pmap = ProgramFolder + kParagraphMapFile;
+  std::string reason;
+  int err = 0;
+  uint64_t size = 0;
+  const int fd = OpenRegularFile(pmap, UINT64_MAX, &size, &reason);
+  if (fd < 0) err = errno;
+  ssize_t got = -1;
   ParagraphMap.assign(kParagraphMapSize, '\0');
-  in.read(ParagraphMap.data(), static_cast<std::streamsize>(kParagraphMapSize));
-  if (static_cast<size_t>(in.gcount()) < kParagraphMapSize) {
+  if (fd >= 0) {
+    got = ::pread(fd, ParagraphMap.data(), kParagraphMapSize, 0);
+    if (got < 0) reason = std::strerror(errno);
+    ::close(fd);
+  }
+  if (got < 0) {
+    // A plainly missing file keeps the installer's message; anything else
+    // names the file and the system's reason.
+    sink.ShowMessage(err == ENOENT ? std::string(kParagraphMapMissingMessage)
+                                   : ParagraphMapUnreadableMessage(pmap, reason));
+    return false;
+  }
+  if (static_cast<size_t>(got) < kParagraphMapSize) {
     // The missing tail marks no paragraphs; nothing past the file is read.
     problems_.push_back({pmap, "file shorter than 31102 bytes; paragraph marks after byte " +
-                                   std::to_string(in.gcount()) + " are missing"});
+                                   std::to_string(got) + " are missing"});
   }
 
-  // Devotional index: optional.
+  // Devotional index: optional; one that cannot be read is reported and
+  // left out.
+  std::error_code ec;
   const std::string dys = ProgramFolder + kDevotionFile;
-  if (fs::exists(dys, ec)) LoadDevotionList(dys, &DevotionList);
+  if (fs::exists(fs::symlink_status(dys, ec)) && !LoadDevotionList(dys, &DevotionList, &reason)) {
+    problems_.push_back({dys, reason});
+  }
 
   // Strong's data: required.
   const std::string stg = ProgramFolder + kStrongsDataFile;
@@ -145,7 +179,10 @@ bool TModuleRegistry::Load(const std::string& program_folder, TMessageSink& sink
   Discover(ProgramFolder + "Bibles", ".qmb", Kind::kBible);
   ReferenceBible = FindExact(Bibles, kReferenceBibleAbbrev, kBibleAbbrev);
   if (ReferenceBible == nullptr) {
-    sink.ShowMessage(kReferenceBibleMissingMessage);
+    // A KJV file that is there but would not open is not "not found".
+    const TModuleProblem* damaged = FindProblem(kReferenceBibleAbbrev);
+    sink.ShowMessage(damaged != nullptr ? ReferenceBibleDamagedMessage(*damaged)
+                                        : std::string(kReferenceBibleMissingMessage));
     return false;
   }
   SortBibles();
@@ -272,6 +309,44 @@ void TModuleRegistry::SortBibles() {
   SortByAbbrev(Bibles, kBibleAbbrev);
   MoveTo(Bibles, kReferenceBibleAbbrev, 0, kBibleAbbrev);
   if (Bibles.size() > 2) MoveTo(Bibles, std::string(kReferenceBibleAbbrev) + kStrongsLinksAbbrevSuffix, 1, kBibleAbbrev);
+}
+
+const TModuleProblem* TModuleRegistry::FindProblem(const std::string& name) const {
+  for (const TModuleProblem& p : problems_) {
+    if (AnsiSameText(fs::path(p.file).stem().string(), name)) return &p;
+  }
+  return nullptr;
+}
+
+void TModuleRegistry::RemoveStaleWorkFiles() const {
+  for (const auto& b : Books) b->RemoveStaleWorkFiles();
+  for (const auto& c : Commentaries) c->RemoveStaleWorkFiles();
+}
+
+std::string ProgramFolderUnusableMessage(const std::string& folder, const std::string& reason) {
+  return "The program folder " + folder + " can not be used: " + reason +
+         ".\nQuillmere needs its modules, pmap.dat and stgdat.qm4 there.";
+}
+
+std::string ParagraphMapUnreadableMessage(const std::string& path, const std::string& reason) {
+  return "pmap.dat can not be read: " + path + ": " + reason + ". Reinstallation may be necessary.";
+}
+
+std::string ReferenceBibleDamagedMessage(const TModuleProblem& problem) {
+  return "KJV Bible Module found but damaged: " + problem.file + "\n" + problem.reason +
+         "\nQuillmere requires the KJV Module to function.";
+}
+
+std::string SkippedModuleMessage(const std::string& name, const TModuleProblem& problem) {
+  return name + " was skipped: " + problem.reason;
+}
+
+std::string StartupProblemsNotice(const std::vector<TModuleProblem>& problems) {
+  if (problems.empty()) return {};
+  std::string text = problems.size() == 1 ? "One file could not be used in full:"
+                                          : std::to_string(problems.size()) + " files could not be used in full:";
+  for (const TModuleProblem& p : problems) text += "\n" + fs::path(p.file).filename().string() + ": " + p.reason;
+  return text;
 }
 
 bool TModuleRegistry::ParagraphStartsAt(int verse_index) const {

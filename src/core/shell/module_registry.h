@@ -13,8 +13,10 @@
 //
 // Load() stops at the first missing required file with the message the user
 // is shown (through the sink) and returns false; the registry then holds
-// what was loaded so far and must not be used further. A module file that
-// fails to open is skipped; its reason is kept in Problems().
+// what was loaded so far and must not be used further, except for
+// Problems(). A module file that fails to open is skipped; its reason is
+// kept in Problems(), as is a devotion.dys that cannot be read. Only
+// regular files are read, never waiting on a named pipe or device.
 //
 // Order after Load: Bibles ascending by abbreviation comparing bytes (upper
 // case before lower case, equal abbreviations in discovery order), then
@@ -70,6 +72,25 @@ struct TModuleProblem {
   std::string reason;  // the error's message
 };
 
+// The messages that end start-up when a file is there but not usable:
+// "The program folder <folder> can not be used: <reason>.\n...";
+// "pmap.dat can not be read: <path>: <reason>. Reinstallation may be
+// necessary." (kParagraphMapMissingMessage stays for a missing file);
+// "KJV Bible Module found but damaged: <path>\n<reason>\nQuillmere requires
+// the KJV Module to function.".
+std::string ProgramFolderUnusableMessage(const std::string& folder, const std::string& reason);
+std::string ParagraphMapUnreadableMessage(const std::string& path, const std::string& reason);
+std::string ReferenceBibleDamagedMessage(const TModuleProblem& problem);
+
+// "<name> was skipped: <reason>": what a look-up of a module that did not
+// open says instead of "no module named <name>".
+std::string SkippedModuleMessage(const std::string& name, const TModuleProblem& problem);
+
+// The start-up notice of the desktop program: a first line counting the
+// files, then one line per problem, "<file name>: <reason>". Empty when
+// there are none.
+std::string StartupProblemsNotice(const std::vector<TModuleProblem>& problems);
+
 class TModuleRegistry {
  public:
   static constexpr size_t kParagraphMapSize = 31102;
@@ -123,6 +144,16 @@ class TModuleRegistry {
   // Module files skipped at start-up, in discovery order (ours: the program
   // can list them instead of hiding why a module is missing).
   const std::vector<TModuleProblem>& Problems() const { return problems_; }
+
+  // The skipped module file whose name without extension is `name`
+  // (ignoring case), e.g. "MHCC" for ".../MHCC.qmc"; null when none.
+  const TModuleProblem* FindProblem(const std::string& name) const;
+
+  // Removes the work files a save cut short by a crash left next to the
+  // editable modules. Only for the program that edits the modules (the
+  // desktop program, one per program folder): another process could be
+  // saving. REQUIRES: Load succeeded.
+  void RemoveStaleWorkFiles() const;
 
   // Paragraph starts at verse index v (1..31102); false outside.
   bool ParagraphStartsAt(int verse_index) const;

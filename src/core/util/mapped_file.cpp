@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -25,49 +26,136 @@ MappedFile& MappedFile::operator=(MappedFile&& other) noexcept {
     data_ = std::exchange(other.data_, nullptr);
     size_ = std::exchange(other.size_, 0);
     map_ = std::exchange(other.map_, nullptr);
+    map_size_ = std::exchange(other.map_size_, 0);
     open_ = std::exchange(other.open_, false);
   }
   return *this;
 }
 
-bool MappedFile::Open(const std::string& path) {
+std::string NotRegularFileReason(unsigned mode) {
+  if (S_ISDIR(mode)) return std::strerror(EISDIR);
+  if (S_ISFIFO(mode)) return "Not a regular file (a named pipe)";
+  if (S_ISCHR(mode)) return "Not a regular file (a character device)";
+  if (S_ISBLK(mode)) return "Not a regular file (a block device)";
+  if (S_ISSOCK(mode)) return "Not a regular file (a socket)";
+  return "Not a regular file";
+}
+
+namespace {
+
+// Reads size bytes from the start of fd into dest. Returns the bytes read:
+// fewer when the file was cut short meanwhile. -1 with errno on failure.
+int64_t ReadFully(int fd, char* dest, uint64_t size) {
+  uint64_t done = 0;
+  while (done < size) {
+    const uint64_t want = std::min<uint64_t>(size - done, uint64_t{1} << 30);
+    const ssize_t n = ::pread(fd, dest + done, want, static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return -1;
+    if (n == 0) break;
+    done += static_cast<uint64_t>(n);
+  }
+  return static_cast<int64_t>(done);
+}
+
+}  // namespace
+
+int OpenRegularFile(const std::string& path, uint64_t max_size, uint64_t* size, std::string* error) {
+  // O_NONBLOCK: opening a named pipe for reading would otherwise wait for a
+  // writer forever. It changes nothing for a regular file.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) {
+    *error = std::strerror(errno);
+    return -1;
+  }
+  struct stat st;
+  if (::fstat(fd, &st) != 0) {
+    *error = std::strerror(errno);
+    ::close(fd);
+    return -1;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    *error = NotRegularFileReason(st.st_mode);
+    ::close(fd);
+    errno = 0;
+    return -1;
+  }
+  *size = static_cast<uint64_t>(st.st_size);
+  if (*size > max_size) {
+    *error = "File too large (" + std::to_string(*size) + " bytes; at most " + std::to_string(max_size) + ")";
+    ::close(fd);
+    errno = 0;
+    return -1;
+  }
+  return fd;
+}
+
+bool ReadRegularFile(const std::string& path, uint64_t max_size, std::string* data, std::string* error,
+                     int* errno_out) {
+  data->clear();
+  uint64_t size = 0;
+  const int fd = OpenRegularFile(path, max_size, &size, error);
+  if (fd < 0) {
+    if (errno_out != nullptr) *errno_out = errno;
+    return false;
+  }
+  data->resize(size);
+  const int64_t n = ReadFully(fd, data->data(), size);
+  const int err = errno;
+  ::close(fd);
+  if (n < 0) {
+    *error = std::strerror(err);
+    if (errno_out != nullptr) *errno_out = err;
+    data->clear();
+    return false;
+  }
+  data->resize(static_cast<size_t>(n));
+  return true;
+}
+
+bool MappedFile::Open(const std::string& path, uint64_t max_size) {
   Close();
   path_ = path;
   error_.clear();
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    error_ = std::strerror(errno);
-    return false;
-  }
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    error_ = S_ISDIR(st.st_mode) ? "Is a directory" : std::strerror(errno);
-    ::close(fd);
-    return false;
-  }
-  size_ = static_cast<uint64_t>(st.st_size);
-  if (size_ > 0) {
-    void* m = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, fd, 0);
+  uint64_t size = 0;
+  const int fd = OpenRegularFile(path, max_size, &size, &error_);
+  if (fd < 0) return false;
+  if (size > 0) {
+    void* m = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
     if (m == MAP_FAILED) {
       error_ = std::strerror(errno);
       ::close(fd);
-      size_ = 0;
       return false;
     }
+    const int64_t n = ReadFully(fd, static_cast<char*>(m), size);
+    const int err = errno;
+    ::close(fd);
+    if (n < 0) {
+      error_ = std::strerror(err);
+      ::munmap(m, size);
+      return false;
+    }
+    // A file cut short while it was read keeps what was there; the module's
+    // own checks then find it damaged.
+    ::mprotect(m, size, PROT_READ);
     map_ = m;
+    map_size_ = size;
+    size_ = static_cast<uint64_t>(n);
     data_ = static_cast<const char*>(m);
   } else {
+    ::close(fd);
     static const char kEmpty[1] = {0};
     data_ = kEmpty;
+    size_ = 0;
   }
-  ::close(fd);  // the mapping keeps the file's pages alive
   open_ = true;
   return true;
 }
 
 void MappedFile::Close() {
-  if (map_ != nullptr) ::munmap(map_, size_);
+  if (map_ != nullptr) ::munmap(map_, map_size_);
   map_ = nullptr;
+  map_size_ = 0;
   data_ = nullptr;
   size_ = 0;
   open_ = false;

@@ -1,10 +1,19 @@
-// A read-only memory-mapped file whose every read is checked against the file
-// size.
+// A read-only in-memory image of a file whose every read is checked against
+// the file size.
 //
-// Module readers never dereference the mapping directly: they ask for a Slice
+// Module readers never dereference the image directly: they ask for a Slice
 // (offset, length) and get either a view that lies wholly inside the file or a
 // FileRangeError. A damaged file therefore produces an error the module turns
-// into its own message, never a read outside the mapping.
+// into its own message, never a read outside the image.
+//
+// Open copies the whole file into private read-only memory instead of mapping
+// the file itself: a file rewritten or truncated in place while the program
+// runs (a copy over a module) then leaves the open object with the content it
+// had, where a mapping of the file would kill the process with SIGBUS on the
+// first page the truncation removed. The file is reopened to see new content.
+//
+// Only regular files are opened, without blocking: a named pipe, device or
+// socket named like a module is refused with a reason, never waited on.
 //
 // The view stays valid until Close() or destruction. Not copyable; movable.
 #pragma once
@@ -31,10 +40,16 @@ class MappedFile {
   MappedFile(MappedFile&& other) noexcept;
   MappedFile& operator=(MappedFile&& other) noexcept;
 
-  // Maps the whole file read-only. Returns false (and leaves the object
-  // closed) when the file cannot be opened or mapped; error() then holds the
-  // system's message. An empty file maps to an empty view.
-  bool Open(const std::string& path);
+  // The largest file Open takes: module offsets are 32-bit, and a larger
+  // file is not a module whatever its name.
+  static constexpr uint64_t kMaxSize = uint64_t{1} << 32;
+
+  // Reads the whole file into the image. Returns false (and leaves the object
+  // closed) when the file cannot be opened or read, is not a regular file or
+  // is larger than max_size; error() then holds the reason (the system's
+  // message, "Not a regular file (a named pipe)", "File too large (...)").
+  // An empty file gives an empty view.
+  bool Open(const std::string& path, uint64_t max_size = kMaxSize);
   void Close();
 
   bool is_open() const { return open_; }
@@ -68,8 +83,29 @@ class MappedFile {
   std::string error_;
   const char* data_ = nullptr;
   uint64_t size_ = 0;
-  void* map_ = nullptr;  // what munmap needs; null for an empty file
+  void* map_ = nullptr;  // the private memory (munmap); null for an empty file
+  uint64_t map_size_ = 0;
   bool open_ = false;
 };
+
+// Why a file of this st_mode (not a regular file) cannot be read: the
+// system's message for a directory, else "Not a regular file (a named
+// pipe)", "(a character device)", "(a block device)" or "(a socket)".
+std::string NotRegularFileReason(unsigned mode);
+
+// Opens path read-only for reading its content: without blocking (a named
+// pipe never waits for a writer), and only when it is a regular file of at
+// most max_size bytes. Returns the descriptor (its size in *size) or -1 with
+// the reason in *error: the system's message, "Not a regular file (a named
+// pipe)" and the like, or "File too large (N bytes; at most M)"; errno then
+// holds the system's error number, 0 for the last two.
+int OpenRegularFile(const std::string& path, uint64_t max_size, uint64_t* size, std::string* error);
+
+// Reads the whole of a regular file of at most max_size bytes (see
+// OpenRegularFile) into *data. Returns false with the reason in *error;
+// *errno_out (when not null) then holds the system's error number, or 0
+// when the file exists but is not usable (not regular, too large).
+bool ReadRegularFile(const std::string& path, uint64_t max_size, std::string* data, std::string* error,
+                     int* errno_out = nullptr);
 
 }  // namespace qm

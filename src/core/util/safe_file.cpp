@@ -5,8 +5,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
+
+#include "core/util/mapped_file.h"
 
 namespace qm {
 
@@ -87,22 +90,8 @@ void WriteFileDurably(const std::string& path, std::string_view data) {
 }
 
 void CopyFileDurably(const std::string& from, const std::string& to) {
-  int fd = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) Fail("Cannot read " + from, errno);
-  std::string data;
-  char buf[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int err = errno;
-      ::close(fd);
-      Fail("Cannot read " + from, err);
-    }
-    if (n == 0) break;
-    data.append(buf, static_cast<size_t>(n));
-  }
-  ::close(fd);
+  std::string data, reason;
+  if (!ReadRegularFile(from, UINT64_MAX, &data, &reason)) throw FileWriteError("Cannot read " + from + ": " + reason);
   WriteFileDurably(to, data);
 }
 
@@ -113,25 +102,36 @@ void ReplaceFile(const std::string& new_file, const std::string& target, const s
   };
 
   if (!backup.empty()) {
+    // The new backup is made under a work name and then renamed over the old
+    // one, so that one backup or the other is present at every instant.
+    const std::string work = BackupWorkFile(backup);
     if (g_faults.fail_backup) abandon("Cannot keep " + target + " as " + backup, EACCES);
-    if (int err = StepFault("unlink-backup")) abandon("Cannot delete " + backup, err);
-    if (::unlink(backup.c_str()) != 0 && errno != ENOENT) abandon("Cannot delete " + backup, errno);
+    if (int err = StepFault("unlink-backup")) abandon("Cannot delete " + work, err);
+    if (::unlink(work.c_str()) != 0 && errno != ENOENT) abandon("Cannot delete " + work, errno);
+    bool made = true;
     const int link_fault = StepFault("link-backup");
-    if (link_fault != 0 || ::link(target.c_str(), backup.c_str()) != 0) {
+    if (link_fault != 0 || ::link(target.c_str(), work.c_str()) != 0) {
       const int err = link_fault != 0 ? link_fault : errno;
       if (err == ENOENT) {
-        // No previous version: nothing to keep.
+        made = false;  // no previous version: nothing to keep
       } else if (LinkUnsupported(err)) {
-        // No hard links here: the backup is a copy, so that target is never
-        // missing, not even when the process dies between two steps.
+        // No hard links here: the backup is a durable copy.
         try {
-          CopyFileDurably(target, backup);
+          CopyFileDurably(target, work);
         } catch (const FileWriteError&) {
           ::unlink(new_file.c_str());
           throw;
         }
       } else {
         abandon("Cannot keep " + target + " as " + backup, err);
+      }
+    }
+    if (made) {
+      int err = StepFault("rename-backup");
+      if (err == 0 && ::rename(work.c_str(), backup.c_str()) != 0) err = errno;
+      if (err != 0) {
+        ::unlink(work.c_str());
+        abandon("Cannot rename " + work + " to " + backup, err);
       }
     }
   }
@@ -141,6 +141,13 @@ void ReplaceFile(const std::string& new_file, const std::string& target, const s
   if (err != 0) abandon("Cannot rename " + new_file + " to " + target, err);
   // The new content is in place; a failure to flush the folder is ignored.
   if (StepFault("sync-folder") == 0) SyncFolder(ParentFolder(target));
+}
+
+std::string BackupWorkFile(const std::string& backup) { return backup + ".new"; }
+
+void RemoveStaleWorkFiles(const std::string& temp_path, const std::string& backup) {
+  (void)::unlink(temp_path.c_str());
+  if (!backup.empty()) (void)::unlink(BackupWorkFile(backup).c_str());
 }
 
 void WriteFileReplacing(const std::string& target, std::string_view data, const std::string& temp_path,

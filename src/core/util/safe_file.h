@@ -33,10 +33,10 @@ class FileWriteError : public std::runtime_error {
 void WriteFileDurably(const std::string& path, std::string_view data);
 
 // Moves the completely written file new_file over target (an atomic rename).
-// When backup is not empty, an existing backup is deleted first and the
-// previous target becomes backup: a hard link where the file system allows,
-// a durable copy otherwise, so that target never disappears, whenever the
-// process may die.
+// When backup is not empty, the previous target becomes backup first: a hard
+// link where the file system allows, a durable copy otherwise, made as
+// BackupWorkFile(backup) and renamed over the old backup. So neither target
+// nor (once made) the backup is ever missing, whenever the process may die.
 // On failure target keeps its previous content, new_file is
 // removed, and FileWriteError is thrown.
 void ReplaceFile(const std::string& new_file, const std::string& target, const std::string& backup);
@@ -44,6 +44,15 @@ void ReplaceFile(const std::string& new_file, const std::string& target, const s
 // Copies the content of from into the new file to with WriteFileDurably.
 // Throws FileWriteError ("Cannot read " + from + ... when from cannot be read).
 void CopyFileDurably(const std::string& from, const std::string& to);
+
+// The name under which ReplaceFile prepares a new backup: backup + ".new".
+std::string BackupWorkFile(const std::string& backup);
+
+// Removes the work files that a replacement cut short by a crash leaves:
+// temp_path and BackupWorkFile(backup) (when backup is not empty). Missing
+// files are fine; other failures are ignored, as the next write replaces
+// them anyway. REQUIRES: no other process is writing the same module.
+void RemoveStaleWorkFiles(const std::string& temp_path, const std::string& backup);
 
 // WriteFileDurably(temp_path) followed by ReplaceFile(temp_path, target,
 // backup).
@@ -68,9 +77,10 @@ struct FileWriteFaults {
   // system takes), so that a test can stop between any two write calls.
   size_t write_chunk_bytes = 0;
   // Called before every call that changes the disk, named by step: "create",
-  // "write", "fsync", "close" (the new file), "unlink-backup",
-  // "link-backup", "rename", "sync-folder" (a backup made by copying adds
-  // the steps of its own durable write). Returns 0 to go ahead, or an errno
+  // "write", "fsync", "close" (the new file), "unlink-backup" (a stale
+  // backup work file), "link-backup", "rename-backup", "rename",
+  // "sync-folder" (a backup made by copying adds the steps of its own
+  // durable write). Returns 0 to go ahead, or an errno
   // that the call then fails with. A test may also end the process here to
   // see what a crash at that moment leaves behind.
   int (*on_step)(const char* step) = nullptr;

@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -743,6 +745,10 @@ bool TMainWindow::Startup() {
   if (comments_->isHidden() && bible_pane_->isHidden()) panel_right_->hide();
   ApplyProportions();
   UpdateActions();
+  // This program edits the user modules: a save a crash cut short left its
+  // work files, which go now.
+  registry_.RemoveStaleWorkFiles();
+  ShowStartupProblems();
   return true;
 }
 
@@ -780,6 +786,39 @@ std::string TMainWindow::OpenNewModule(const std::string& path) {
   verse_list_pane_->Refresh();
   UpdateActions();
   return {};
+}
+
+// Files skipped at start-up are named once, in a notice at the foot of the
+// window that the user can open for details or dismiss; nothing stops the
+// start.
+void TMainWindow::ShowStartupProblems() {
+  const std::string text = StartupProblemsNotice(registry_.Problems());
+  if (text.empty()) return;
+  // Paths are the system's (UTF-8); the reasons name them and are ASCII
+  // otherwise.
+  const QString full = QString::fromUtf8(text.c_str());
+  QStringList names;
+  for (const TModuleProblem& p : registry_.Problems()) {
+    names << QString::fromUtf8(std::filesystem::path(p.file).filename().string().c_str());
+  }
+  auto* notice = new QWidget(statusBar());
+  notice->setObjectName("startupProblemsNotice");
+  auto* layout = new QHBoxLayout(notice);
+  layout->setContentsMargins(0, 0, 0, 0);
+  auto* label = new QLabel(full.section('\n', 0, 0) + " " + names.join(", "), notice);
+  label->setToolTip(full);
+  auto* details = new QToolButton(notice);
+  details->setText(tr("Details..."));
+  auto* dismiss = new QToolButton(notice);
+  dismiss->setText(tr("Dismiss"));
+  layout->addWidget(label);
+  layout->addWidget(details);
+  layout->addWidget(dismiss);
+  connect(details, &QToolButton::clicked, this, [this, full] {
+    QMessageBox::information(this, QApplication::applicationName(), full);
+  });
+  connect(dismiss, &QToolButton::clicked, notice, &QObject::deleteLater);
+  statusBar()->addPermanentWidget(notice);
 }
 
 void TMainWindow::ShowAsLastClosed() {
@@ -1097,6 +1136,7 @@ bool TMainWindow::RunSearchFromDialog() {
   TVerseList verses;
   TKeyArray keys;
   const bool include_footnotes = !search_dlg_->ExcludeFootnotes();
+  TSkippedVerseLog skipped;  // damaged verses the search passed over
   try {
     qm::SearchBible(*bible, text, search_dlg_->SearchMode(), &verses, &keys, search_dlg_->CaseSensitive(),
                 include_footnotes, search_dlg_->RangeFirst(), search_dlg_->RangeLast());
@@ -1106,7 +1146,12 @@ bool TMainWindow::RunSearchFromDialog() {
                         e.what());
     return false;
   }
-  SetStatusText("");
+  // A damaged verse does not stop the search; the status bar says which
+  // were passed over.
+  SetStatusText(skipped.Messages().empty()
+                    ? std::string()
+                    : std::to_string(skipped.Messages().size()) + " damaged verse(s) skipped: " +
+                          skipped.Messages().front());
   if (verses.empty()) {
     ShowInformation(this,
                     "No verses found matching search parameters.\nIf you are having difficulty performing a "

@@ -219,6 +219,7 @@ class TMainWindow : public QMainWindow, public TPaneHost {
   void ConnectFrames();
   void LinkWindows();
   void CreateExportUi();
+  void ShowStartupProblems();
   void ShowPaneOfBookmark(int slot);
   void ApplyProportions();
   void StoreProportion(QSplitter* splitter);
