@@ -45,6 +45,7 @@ int TFrameTextView::RenderPage(int first_shown) {
   view_->ShowTextNow("Loading...");
   const int count = renderer_.RenderPage(first_shown);
   LoadDocument();
+  if (OnPageShown) OnPageShown();
   return count;
 }
 
