@@ -281,7 +281,7 @@ std::vector<PhraseWord> PhraseWords(const Term& t) {
 
 // token: a word of the verse text, apostrophes folded, lowercased unless
 // the search is case sensitive.
-bool WordMatches(const PhraseWord& w, const std::string& token) {
+bool WordMatches(const PhraseWord& w, std::string_view token) {
   switch (w.kind) {
     case PhraseWord::kWord:
       if (token == w.text) return true;
@@ -303,16 +303,30 @@ bool WordMatches(const PhraseWord& w, const std::string& token) {
 // True when the words of phrase stand one after another, in order,
 // somewhere in text. Supplied-word brackets are removed first (a word may
 // be partly supplied); all other characters that are not word characters
-// only separate words.
-bool ContainsPhrase(std::string text, const std::vector<PhraseWord>& phrase, bool case_sensitive) {
+// only separate words. *tokens is work space.
+bool ContainsPhrase(std::string text, const std::vector<PhraseWord>& phrase, bool case_sensitive,
+                    std::vector<std::string_view>* tokens) {
   std::erase_if(text, [](char c) { return c == '[' || c == ']'; });
   if (!case_sensitive) LowerInPlace(&text);
-  std::vector<std::string> tokens = SplitWords(text);
-  if (phrase.empty() || tokens.size() < phrase.size()) return false;
-  for (auto& t : tokens) t = FoldApostrophes(std::move(t));
-  for (size_t i = 0; i + phrase.size() <= tokens.size(); ++i) {
+  for (char& c : text) {
+    if (c == '\x92') c = '\'';
+  }
+  tokens->clear();
+  const std::string_view view(text);
+  for (size_t i = 0; i < view.size();) {
+    if (!IsWordChar(view, i)) {
+      ++i;
+      continue;
+    }
+    size_t end = i + 1;
+    while (end < view.size() && IsWordChar(view, end)) ++end;
+    tokens->push_back(view.substr(i, end - i));
+    i = end;
+  }
+  if (phrase.empty() || tokens->size() < phrase.size()) return false;
+  for (size_t i = 0; i + phrase.size() <= tokens->size(); ++i) {
     size_t j = 0;
-    while (j < phrase.size() && WordMatches(phrase[j], tokens[i + j])) ++j;
+    while (j < phrase.size() && WordMatches(phrase[j], (*tokens)[i + j])) ++j;
     if (j == phrase.size()) return true;
   }
   return false;
@@ -374,10 +388,11 @@ void CheckPhrase(const TQMBibleModule& module, const std::vector<PhraseWord>& ph
                  bool include_footnotes, Ticker* ticker, TKeyLocation* set) {
   const int verse_count = module.VerseCount();
   uint32_t decoded = 0;
+  std::vector<std::string_view> tokens;
   ForEachMember(*set, static_cast<uint32_t>(verse_count), [&](uint32_t b) {
     if (++decoded % kReportEvery == 0) ticker->Report(b, verse_count);
-    const std::string text = module.GetVerseText(static_cast<int>(b) + 1, false, include_footnotes);
-    if (!ContainsPhrase(text, phrase, case_sensitive)) set->Assign(b, false);
+    std::string text = module.GetVerseText(static_cast<int>(b) + 1, false, include_footnotes);
+    if (!ContainsPhrase(std::move(text), phrase, case_sensitive, &tokens)) set->Assign(b, false);
   });
 }
 
