@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -39,18 +40,6 @@ bool IsWordChar(std::string_view s, size_t i) {
   if (IsAnsiLetter(s[i])) return true;
   return (s[i] == '\'' || s[i] == '\x92') && i > 0 && i + 1 < s.size() &&
          IsAnsiLetter(s[i - 1]) && IsAnsiLetter(s[i + 1]);
-}
-
-// True when word occurs in text as a whole word (anywhere, not just first).
-bool ContainsWord(std::string_view text, std::string_view word) {
-  if (word.empty()) return false;
-  for (size_t p = text.find(word); p != std::string_view::npos; p = text.find(word, p + 1)) {
-    const size_t end = p + word.size();
-    if ((p == 0 || !IsWordChar(text, p - 1)) && (end == text.size() || !IsWordChar(text, end))) {
-      return true;
-    }
-  }
-  return false;
 }
 
 // Deletes every "{...}" footnote: from the first "{" through the first "}"
@@ -218,30 +207,51 @@ void SetOccurrences(U16ArrayView occurrences, int lo, int hi, TKeyLocation* set)
 struct SearchStopped {};
 
 // Turns the steps of a search (terms, then the phrase check) into the
-// units a SearchProgress receives.
+// units a SearchProgress receives. Work inside a step narrows the range it
+// reports in, so the units told never go back.
 class Ticker {
  public:
-  static constexpr int64_t kUnitsPerStep = 1000;
+  static constexpr int64_t kUnitsPerStep = 1000000;
 
   Ticker(SearchProgress* receiver, int steps) : receiver_(receiver), total_(std::max(steps, 1) * kUnitsPerStep) {}
 
   void BeginStep(int step) {
     base_ = step * kUnitsPerStep;
+    span_ = kUnitsPerStep;
     Report(0, 1);
   }
 
-  // part of `of` of the current step is done. Throws SearchStopped when the
-  // receiver says stop.
+  struct Range {
+    int64_t base, span;
+  };
+  // Narrows the reporting range to its part i of n; returns the range
+  // before, for Restore.
+  Range Narrow(int64_t i, int64_t n) {
+    const Range before{base_, span_};
+    if (n > 0) {
+      base_ += span_ * i / n;
+      span_ /= n;
+    }
+    return before;
+  }
+  void Restore(Range r) {
+    base_ = r.base;
+    span_ = r.span;
+  }
+
+  // part of `of` of the current range is done. Throws SearchStopped when
+  // the receiver says stop.
   void Report(int64_t part, int64_t of) {
     if (receiver_ == nullptr) return;
-    const int64_t within = of > 0 ? std::min(kUnitsPerStep, kUnitsPerStep * part / of) : 0;
-    if (!receiver_->Continue(base_ + within, total_)) throw SearchStopped{};
+    const int64_t within = of > 0 ? std::clamp<int64_t>(span_ * part / of, 0, span_) : 0;
+    if (!receiver_->Continue(std::min(base_ + within, total_), total_)) throw SearchStopped{};
   }
 
  private:
   SearchProgress* receiver_;
   int64_t total_;
   int64_t base_ = 0;
+  int64_t span_ = kUnitsPerStep;
 };
 
 // How often (in decoded verses or word-list candidates) progress is told.
@@ -332,8 +342,27 @@ bool ContainsPhrase(std::string text, const std::vector<PhraseWord>& phrase, boo
   return false;
 }
 
-// The verses of one word (or wildcard candidate list) in [lo, hi], with the
-// footnote and case checks; appends the words found to *keys.
+// Calls fn(word) for each word of text (the module writer's word rule)
+// until fn returns true; returns whether it did.
+template <class Fn>
+bool AnyWord(std::string_view text, Fn fn) {
+  for (size_t i = 0; i < text.size();) {
+    if (!IsWordChar(text, i)) {
+      ++i;
+      continue;
+    }
+    size_t end = i + 1;
+    while (end < text.size() && IsWordChar(text, end)) ++end;
+    if (fn(text.substr(i, end - i))) return true;
+    i = end;
+  }
+  return false;
+}
+
+// The verses of one word's forms (or a wildcard's candidates) in [lo, hi],
+// ORed into *result; appends the words found to *keys. Candidates that need
+// their verses' text (footnotes excluded, or capitals under a case-sensitive
+// search) are checked together, each verse decoded once.
 void CandidateVerses(const TQMBibleModule& module, const std::vector<std::string>& candidates,
                      bool include_footnotes, int lo, int hi, TKeyArray* keys, bool case_sensitive,
                      Ticker* ticker, TKeyLocation* result) {
@@ -341,7 +370,11 @@ void CandidateVerses(const TQMBibleModule& module, const std::vector<std::string
   const int verse_count = module.VerseCount();
   const bool exclude_footnotes = !include_footnotes && module.HasFootnotes();
   TKeyLocation work(static_cast<uint16_t>(verse_count));
-  std::string lowered;
+  // Candidates to check in the text, by lowercase form: the exact spelling
+  // required, or "" for any case.
+  std::unordered_map<std::string, std::vector<std::string>> checked;
+
+  Ticker::Range outer = ticker->Narrow(0, 2);
   for (size_t i = 0; i < candidates.size(); ++i) {
     if (i % kReportEvery == 0) ticker->Report(static_cast<int64_t>(i), static_cast<int64_t>(candidates.size()));
     const std::string& candidate = candidates[i];
@@ -356,31 +389,30 @@ void CandidateVerses(const TQMBibleModule& module, const std::vector<std::string
       SetOccurrences(module.WordOccurrences(k), lo, hi, result);
       continue;
     }
-
-    work.Clear();
     SetOccurrences(module.WordOccurrences(k), lo, hi, &work);
-    uint32_t decoded = 0;
-    if (exclude_footnotes) {
-      // Keep a verse only when the word occurs outside its footnotes.
-      lowered = AnsiLowerCase(candidate);
-      ForEachMember(work, static_cast<uint32_t>(verse_count), [&](uint32_t b) {
-        if (++decoded % kReportEvery == 0) ticker->Report(b, verse_count);
-        std::string text = module.GetVerseText(static_cast<int>(b) + 1, false, true);
-        RemoveFootnotes(&text);
-        LowerInPlace(&text);
-        if (!ContainsWord(text, lowered)) work.Assign(b, false);
-      });
-    }
-    if (check_case) {
-      // Keep a verse only when the word occurs spelled exactly as typed.
-      ForEachMember(work, static_cast<uint32_t>(verse_count), [&](uint32_t b) {
-        if (++decoded % kReportEvery == 0) ticker->Report(b, verse_count);
-        const std::string text = module.GetVerseText(static_cast<int>(b) + 1, false, include_footnotes);
-        if (!ContainsWord(text, candidate)) work.Assign(b, false);
-      });
-    }
-    result->OrWith(work);
+    checked[AnsiLowerCase(candidate)].push_back(check_case ? candidate : std::string());
   }
+  ticker->Restore(outer);
+  if (checked.empty()) return;
+
+  // Keep a verse when one of the checked words occurs in it outside its
+  // footnotes (when they are excluded), spelled as required.
+  outer = ticker->Narrow(1, 2);
+  uint32_t decoded = 0;
+  ForEachMember(work, static_cast<uint32_t>(verse_count), [&](uint32_t b) {
+    if (result->Test(b)) return;  // found already
+    if (++decoded % kReportEvery == 0) ticker->Report(b, verse_count);
+    std::string text = module.GetVerseText(static_cast<int>(b) + 1, false, exclude_footnotes || include_footnotes);
+    if (exclude_footnotes) RemoveFootnotes(&text);
+    const bool hit = AnyWord(text, [&](std::string_view w) {
+      auto it = checked.find(AnsiLowerCase(w));
+      if (it == checked.end()) return false;
+      return std::any_of(it->second.begin(), it->second.end(),
+                         [&](const std::string& exact) { return exact.empty() || w == exact; });
+    });
+    if (hit) result->Assign(b, true);
+  });
+  ticker->Restore(outer);
 }
 
 // Keeps the members of set whose text holds phrase.
@@ -429,14 +461,19 @@ TKeyLocation TermVerses(const TQMBibleModule& module, const Term& term, bool inc
   }
   // Several words in one term ("Beer-sheba"): verses with all of them,
   // then those where they stand together.
+  const int64_t parts = static_cast<int64_t>(term.words.size()) + 1;
   for (size_t i = 0; i < term.words.size(); ++i) {
+    const Ticker::Range outer = ticker->Narrow(static_cast<int64_t>(i), parts);
     TKeyLocation one(static_cast<uint16_t>(verse_count));
     CandidateVerses(module, WordForms(term.words[i]), include_footnotes, lo, hi, keys, case_sensitive, ticker,
                     &one);
     if (i == 0) result = std::move(one);
     else result.AndWith(one);
+    ticker->Restore(outer);
   }
+  const Ticker::Range outer = ticker->Narrow(parts - 1, parts);
   CheckPhrase(module, PhraseWords(term), case_sensitive, include_footnotes, ticker, &result);
+  ticker->Restore(outer);
   return result;
 }
 
