@@ -89,6 +89,19 @@ class MainWindowTest : public ::testing::Test {
     const QRect r = view->cursorRect(c);
     return QPoint(r.left() + 3, r.center().y());
   }
+  // Clicks the first link of the view with this target; false when there
+  // is none.
+  static bool ClickLink(THtmlView* view, const QString& href) {
+    for (QTextBlock b = view->document()->begin(); b.isValid(); b = b.next()) {
+      for (auto it = b.begin(); !it.atEnd(); ++it) {
+        if (it.fragment().charFormat().anchorHref() == href) {
+          QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, PointOf(view, it.fragment().position() + 1));
+          return true;
+        }
+      }
+    }
+    return false;
+  }
 
   static inline TempDir* folder_ = nullptr;
   TempDir settings_dir_;
@@ -376,17 +389,7 @@ TEST_F(MainWindowTest, VerseListPagesReachTheEndAndShowThePageInTheStatus) {
   ASSERT_NE(Start(), nullptr);
   TFrameVerseListView* list = window_->VerseListPane();
   THtmlView* view = list->Frame()->View();
-  auto click_link = [&](const QString& href) {
-    for (QTextBlock b = view->document()->begin(); b.isValid(); b = b.next()) {
-      for (auto it = b.begin(); !it.atEnd(); ++it) {
-        if (it.fragment().charFormat().anchorHref() == href) {
-          QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, PointOf(view, it.fragment().position() + 1));
-          return true;
-        }
-      }
-    }
-    return false;
-  };
+  auto click_link = [&](const QString& href) { return ClickLink(view, href); };
   TVerseList verses;
   for (int v = 1; v <= 31066; ++v) verses.push_back(static_cast<uint16_t>(v));
   list->ShowVerseList(verses, {}, "User verse list", false);
@@ -517,17 +520,7 @@ TEST_F(MainWindowTest, VerseListShowsPagesOfAHundred) {
   EXPECT_EQ(list->StatusText(1), QStringLiteral("250"));
   THtmlView* view = list->Frame()->View();
   EXPECT_NE(view->PlainText().find("Showing 1 to 100 of 250."), std::string::npos);
-  auto click_link = [&](const QString& href) {
-    for (QTextBlock b = view->document()->begin(); b.isValid(); b = b.next()) {
-      for (auto it = b.begin(); !it.atEnd(); ++it) {
-        if (it.fragment().charFormat().anchorHref() == href) {
-          QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, PointOf(view, it.fragment().position() + 1));
-          return true;
-        }
-      }
-    }
-    return false;
-  };
+  auto click_link = [&](const QString& href) { return ClickLink(view, href); };
   ASSERT_TRUE(click_link(QStringLiteral("pn:100")));
   EXPECT_NE(view->PlainText().find("Showing 101 to 200 of 250."), std::string::npos);
   EXPECT_EQ(view->AnchorPosition("#1"), -1);

@@ -86,19 +86,30 @@ std::string FoldApostrophes(std::string s) {
   return s;
 }
 
+// Calls fn(word) for each word of text (the module writer's word rule)
+// until fn returns true; returns whether it did.
+template <class Fn>
+bool AnyWord(std::string_view text, Fn fn) {
+  for (size_t i = 0; i < text.size();) {
+    if (!IsWordChar(text, i)) {
+      ++i;
+      continue;
+    }
+    size_t end = i + 1;
+    while (end < text.size() && IsWordChar(text, end)) ++end;
+    if (fn(text.substr(i, end - i))) return true;
+    i = end;
+  }
+  return false;
+}
+
 // The words of s, by the module writer's word rule.
 std::vector<std::string> SplitWords(std::string_view s) {
   std::vector<std::string> out;
-  std::string word;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (IsWordChar(s, i)) {
-      word.push_back(s[i]);
-    } else if (!word.empty()) {
-      out.push_back(std::move(word));
-      word.clear();
-    }
-  }
-  if (!word.empty()) out.push_back(std::move(word));
+  AnyWord(s, [&](std::string_view w) {
+    out.emplace_back(w);
+    return false;
+  });
   return out;
 }
 
@@ -322,39 +333,15 @@ bool ContainsPhrase(std::string text, const std::vector<PhraseWord>& phrase, boo
     if (c == '\x92') c = '\'';
   }
   tokens->clear();
-  const std::string_view view(text);
-  for (size_t i = 0; i < view.size();) {
-    if (!IsWordChar(view, i)) {
-      ++i;
-      continue;
-    }
-    size_t end = i + 1;
-    while (end < view.size() && IsWordChar(view, end)) ++end;
-    tokens->push_back(view.substr(i, end - i));
-    i = end;
-  }
+  AnyWord(text, [&](std::string_view w) {
+    tokens->push_back(w);
+    return false;
+  });
   if (phrase.empty() || tokens->size() < phrase.size()) return false;
   for (size_t i = 0; i + phrase.size() <= tokens->size(); ++i) {
     size_t j = 0;
     while (j < phrase.size() && WordMatches(phrase[j], (*tokens)[i + j])) ++j;
     if (j == phrase.size()) return true;
-  }
-  return false;
-}
-
-// Calls fn(word) for each word of text (the module writer's word rule)
-// until fn returns true; returns whether it did.
-template <class Fn>
-bool AnyWord(std::string_view text, Fn fn) {
-  for (size_t i = 0; i < text.size();) {
-    if (!IsWordChar(text, i)) {
-      ++i;
-      continue;
-    }
-    size_t end = i + 1;
-    while (end < text.size() && IsWordChar(text, end)) ++end;
-    if (fn(text.substr(i, end - i))) return true;
-    i = end;
   }
   return false;
 }
