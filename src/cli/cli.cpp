@@ -179,6 +179,8 @@ void CmdSearch(const TModuleRegistry& r, const std::vector<std::string>& a, std:
   if (query.find_first_not_of(' ') == std::string::npos) throw CliError("You did not enter any search words.");
   TVerseList verses;
   TKeyArray keys;
+  const std::string problem = SearchQueryProblem(query, case_sensitive);
+  if (!problem.empty()) throw CliError(problem);
   TSkippedVerseLog skipped;
   SearchBible(bible, query, mode, &verses, &keys, case_sensitive, footnotes, first, last);
   for (uint16_t v : verses) out << Cp1252ToUtf8(VerseName(bible, v)) << "\n";

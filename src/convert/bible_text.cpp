@@ -73,6 +73,16 @@ class VerseBuilder {
         Space();
         continue;
       }
+      if (!attached_.empty()) {
+        // A word the source split with markup ("give</w>n") continues:
+        // its letters stay together and the Strong's numbers follow the
+        // whole word, so it is indexed and found as printed.
+        if (IsAnsiLetter(c) && !pending_space_ && open_.empty() && notes_.empty()) {
+          out_.push_back(c);
+          continue;
+        }
+        FlushAttached();
+      }
       if (!notes_.empty()) {
         if (!pending_space_ && IsClosingPunct(c)) {
           out_.push_back(c);
@@ -99,6 +109,7 @@ class VerseBuilder {
   // A closing mark ("]", ">>"): attached to the text before it; dropped with
   // its opening mark when nothing came between them.
   void Close(std::string_view mark, std::string_view open_mark) {
+    FlushAttached();
     if (open_.size() >= open_mark.size() &&
         open_.compare(open_.size() - open_mark.size(), open_mark.size(), open_mark) == 0) {
       open_.resize(open_.size() - open_mark.size());
@@ -107,10 +118,11 @@ class VerseBuilder {
     out_ += mark;
   }
 
-  // Attached directly to the preceding text (Strong's markers).
+  // Attached directly to the preceding text (Strong's markers); written
+  // when the word it follows has ended.
   void Attach(std::string_view marker) {
     if (out_.empty()) return;
-    out_ += marker;
+    attached_ += marker;
   }
 
   bool Empty() const { return out_.empty() && open_.empty(); }
@@ -118,6 +130,7 @@ class VerseBuilder {
   void AddNote(std::string note) { notes_.push_back(std::move(note)); }
 
   std::string Finish() {
+    FlushAttached();
     FlushNotes();
     return std::move(out_);
   }
@@ -132,7 +145,13 @@ class VerseBuilder {
     notes_.clear();
   }
 
+  void FlushAttached() {
+    out_ += attached_;
+    attached_.clear();
+  }
+
   std::string out_;
+  std::string attached_;  // Strong's markers waiting for the end of their word
   std::string open_;
   std::vector<std::string> notes_;
   bool pending_space_ = false;

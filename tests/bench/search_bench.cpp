@@ -132,6 +132,12 @@ void BM_StrongsNumber(benchmark::State& s) {
 }
 void BM_ExactPhrase(benchmark::State& s) { RunQuery(s, "the son of", kSearchExactPhrase, false); }
 void BM_CaseSensitive(benchmark::State& s) { RunQuery(s, "LORD", kSearchAllWords, true); }
+// A pasted query of one common word repeated (it counts once).
+void BM_RepeatedCommonWord(benchmark::State& s) {
+  std::string query;
+  for (int i = 0; i < 2000; ++i) query += "the ";
+  RunQuery(s, query, kSearchAllWords, false);
+}
 
 BENCHMARK(BM_CommonWord)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RareWord)->Unit(benchmark::kMillisecond);
@@ -140,6 +146,7 @@ BENCHMARK(BM_WildcardEth)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StrongsNumber)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExactPhrase)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CaseSensitive)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepeatedCommonWord)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace qm

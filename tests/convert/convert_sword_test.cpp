@@ -3,6 +3,8 @@
 // installed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -18,6 +20,7 @@
 #include "core/modules/book_module.h"
 #include "core/modules/commentary_module.h"
 #include "core/modules/strongs_module.h"
+#include "core/search/bible_search.h"
 #include "core/util/ansi.h"
 #include "core/util/script_fonts.h"
 #include "support/test_support.h"
@@ -110,6 +113,56 @@ TEST_F(ConvertKjvTest, EveryVerseReadsLikeLibswordsPlainText) {
     }
   }
   EXPECT_EQ(mismatches, 0);
+}
+
+// Searches as readers type them, over the converted KJV, against counts of
+// whole-word matches (a word with its possessive) in the same text with
+// footnotes left out.
+TEST_F(ConvertKjvTest, ReadersSearchesFindEveryVerseOfTheText) {
+  struct Row {
+    const char* query;
+    int mode;
+    size_t count;
+    std::vector<std::array<int, 3>> includes;  // book, chapter, verse
+  };
+  const Row rows[] = {
+      {"verily, verily", kSearchExactPhrase, 25, {{43, 1, 51}}},
+      {"verily verily", kSearchExactPhrase, 25, {}},
+      {"Lord, Lord", kSearchExactPhrase, 5, {{40, 7, 21}}},
+      {"LORD", kSearchAllWords, 6749, {}},
+      {"LORD's", kSearchAllWords, 131, {}},
+      {"son of man", kSearchExactPhrase, 193, {{42, 6, 22}}},
+      {"children of Israel", kSearchExactPhrase, 604, {{4, 31, 30}, {4, 31, 42}, {4, 31, 47}}},
+      {"Beer-sheba", kSearchAllWords, 33, {}},
+      {"Maher-shalal-hash-baz", kSearchAllWords, 2, {{23, 8, 1}, {23, 8, 3}}},
+      {"love", kSearchAllWords, 281, {}},
+      // Words the source splits with markup are found as printed.
+      {"given", kSearchAllWords, 480, {{41, 4, 24}}},
+      {"tears", kSearchAllWords, 35, {{42, 7, 44}}},
+      {"afraid", kSearchAllWords, 189, {{42, 8, 25}}},
+      {"that", kSearchAllWords, 0, {{48, 6, 8}, {43, 13, 20}}},
+      {"against", kSearchAllWords, 0, {{49, 6, 12}}},
+      {"inasmuch", kSearchAllWords, 9, {{58, 3, 3}, {58, 7, 20}}},
+  };
+  const TQMBibleModule& m = kjv();
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.query);
+    TVerseList verses;
+    TKeyArray keys;
+    ASSERT_EQ(SearchBible(m, r.query, r.mode, &verses, &keys, false, false, 1, m.VerseCount()),
+              SearchOutcome::kDone);
+    if (r.count != 0) EXPECT_EQ(verses.size(), r.count);
+    for (const auto& ref : r.includes) {
+      const int v = m.GetVerseIndex(ref[0], ref[1], ref[2]);
+      EXPECT_TRUE(std::binary_search(verses.begin(), verses.end(), static_cast<uint16_t>(v)))
+          << ref[0] << " " << ref[1] << ":" << ref[2];
+    }
+  }
+  // Whole words only: "love" is not found in "beloved" (Song of Solomon 1:14).
+  TVerseList verses;
+  TKeyArray keys;
+  SearchBible(m, "love", kSearchAllWords, &verses, &keys, false, true, 1, m.VerseCount());
+  EXPECT_FALSE(std::binary_search(verses.begin(), verses.end(), static_cast<uint16_t>(m.GetVerseIndex(22, 1, 14))));
 }
 
 TEST_F(ConvertKjvTest, StrongsNumbersOfJohn316AndGenesis11) {

@@ -184,12 +184,12 @@ TEST_F(BibleSearchTest, RangesCaseAndFootnotes) {
            {1, 23145, 23147}},
           {"empty range", false, "beginning", kAll, false, true, 20, 10, {}, {"beginning"}},
 
-          {"LORD case sensitive", false, "LORD", kAll, true, true, 1, kEnd, {7, 12}, {"LORD"}},
-          {"LORD not case sensitive", false, "LORD", kAll, false, true, 1, kEnd,
-           {7, 12, 13, 14, 31102}, {"lord"}},
+          {"LORD case sensitive", false, "LORD", kAll, true, true, 1, kEnd, {7, 12}, {"LORD", "LORD's"}},
+          {"LORD not case sensitive, with its possessive", false, "LORD", kAll, false, true, 1, kEnd,
+           {4, 7, 12, 13, 14, 31102}, {"lord", "lord's"}},
           {"all-lowercase term: case sensitive changes nothing", false, "lord", kAll, true, true, 1,
-           kEnd, {7, 12, 13, 14, 31102}},
-          {"Lord case sensitive", false, "Lord", kAll, true, true, 1, kEnd, {14, 31102}},
+           kEnd, {4, 7, 12, 13, 14, 31102}},
+          {"Lord case sensitive", false, "Lord", kAll, true, true, 1, kEnd, {4, 14, 31102}},
           {"God does not match inside Godhead", false, "God", kAll, true, true, 1, kEnd,
            {1, 3, 23147}},
           {"case-sensitive wildcard candidate", false, "*Eth", kAll, true, true, 1, kEnd,
@@ -221,7 +221,7 @@ TEST_F(BibleSearchTest, ExactPhrase) {
           {"bracketed word inside the phrase", false, "this is the bread", kPhrase, false, true, 1,
            kEnd, {7}},
           {"words present but not as a phrase", false, "the lord", kPhrase, false, true, 1, kEnd,
-           {7, 12, 13}},
+           {4, 7, 12, 13}},
           {"case-sensitive phrase", false, "The LORD", kPhrase, true, true, 1, kEnd, {12}},
           {"spaces typed around and between", false, "  in   the beginning ", kPhrase, false, true,
            1, kEnd, {1, 23147}},
@@ -258,6 +258,182 @@ TEST_F(BibleSearchTest, FindWordVersesAppendsKeysAndLimitsToRange) {
   EXPECT_TRUE(set.Test(2));
   EXPECT_TRUE(set.Test(14));
   EXPECT_TRUE(set.Test(23146));
+}
+
+// Searches as readers type them: punctuation, possessives, hyphenated
+// names, repeated terms, limits and cancelling, over a small Bible of their
+// own (0x92 is the typographic apostrophe of the text).
+class ReaderSearchTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = new TempDir;
+    static const std::map<int, std::string> texts = {
+        {1, "Verily, verily, I say unto thee, Except a man be born again."},
+        {2, "Lord, Lord, have we not prophesied in thy name?"},
+        {3, "Verily I say unto you, the LORD\x92s word is true."},
+        {4, "For the Son of man\x92s sake they hated him."},
+        {5, "And he went up from thence to Beer-sheba."},
+        {6, "Sheba and beer and wine."},
+        {7, "Call his name Maher-shalal-hash-baz."},
+        {8, "Beloved, let us love one another."},
+        {9, "The beloved son."},
+        {10, "The man's hand was strong."},
+        {11, "Verily; verily, saith the Lord {Or, the master}."},
+        {12, "Beer {Or, the well} sheba was far."},
+    };
+    BuildStandardBible(dir_->File("r.qmb"), {"Reader", "RDR", "", false, false, false, true},
+                       [](int index, int, int, int) -> std::optional<std::string> {
+                         auto it = texts.find(index);
+                         if (it == texts.end()) return std::nullopt;
+                         return it->second;
+                       });
+    bible_ = new TQMBibleModule(dir_->File("r.qmb"));
+  }
+  static void TearDownTestSuite() {
+    delete bible_;
+    delete dir_;
+  }
+  static TempDir* dir_;
+  static TQMBibleModule* bible_;
+};
+TempDir* ReaderSearchTest::dir_;
+TQMBibleModule* ReaderSearchTest::bible_;
+
+TEST_F(ReaderSearchTest, PunctuationPossessivesAndHyphenatedNames) {
+  struct Row {
+    const char* query;
+    int mode;
+    bool case_sensitive;
+    bool include_footnotes;
+    TVerseList verses;
+  };
+  const Row rows[] = {
+      // Punctuation between the words of a phrase, in the text or typed.
+      {"verily, verily", kPhrase, false, true, {1, 11}},
+      {"verily verily", kPhrase, false, true, {1, 11}},
+      {"Lord, Lord", kPhrase, false, true, {2}},
+      {"lord lord", kPhrase, false, true, {2}},
+      {"verily,", kAll, false, true, {1, 3, 11}},
+      {"\"verily\"", kAll, false, true, {1, 3, 11}},
+      // Possessives: a word finds its possessive, both apostrophes alike.
+      {"LORD", kAll, false, true, {2, 3, 11}},
+      {"LORD's", kAll, false, true, {3}},
+      {"lord\x92s", kAll, false, true, {3}},
+      {"LORD's", kAll, true, true, {3}},
+      {"Lord", kAll, true, true, {2, 11}},
+      {"man", kAll, false, true, {1, 4, 10}},
+      {"man's", kAll, false, true, {4, 10}},
+      {"son of man", kPhrase, false, true, {4}},
+      {"the LORD's word", kPhrase, false, true, {3}},
+      // Hyphenated names: the words next to each other, in order.
+      {"Beer-sheba", kAll, false, true, {5}},
+      {"beer sheba", kPhrase, false, true, {5}},
+      {"sheba-beer", kAll, false, true, {}},
+      {"Maher-shalal-hash-baz", kAny, false, true, {7}},
+      {"Beer-sheba", kAll, false, false, {5, 12}},  // the footnote left out joins them
+      // Whole words still: no substrings.
+      {"love", kAll, false, true, {8}},
+      {"son", kAll, false, true, {4, 9}},
+      // Wildcards as they were, and in a phrase one word of their pattern.
+      {"*eba", kAll, false, true, {5, 6, 12}},
+      {"verily ver*", kPhrase, false, true, {1, 11}},
+      // Repeated terms count once.
+      {"man man", kOne, false, true, {1, 4, 10}},
+      {"man love man", kOne, false, true, {1, 4, 8, 10}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::string(r.query) + " mode " + std::to_string(r.mode) + (r.case_sensitive ? " case" : "") +
+                 (r.include_footnotes ? "" : " no-notes"));
+    TVerseList verses;
+    TKeyArray keys;
+    EXPECT_EQ(SearchBible(*bible_, r.query, r.mode, &verses, &keys, r.case_sensitive, r.include_footnotes, 1,
+                          kEnd),
+              SearchOutcome::kDone);
+    EXPECT_EQ(verses, r.verses);
+  }
+}
+
+TEST_F(ReaderSearchTest, PossessiveFormsAreKeysForHighlighting) {
+  TVerseList verses;
+  TKeyArray keys;
+  SearchBible(*bible_, "LORD man", kAny, &verses, &keys, false, true, 1, kEnd);
+  EXPECT_EQ(keys, (TKeyArray{"lord", "lord\x92s", "man", "man's", "man\x92s"}));
+}
+
+TEST_F(ReaderSearchTest, QueriesWithTooManyTermsAreRefused) {
+  auto words = [](int n, const char* sep) {
+    std::string q;
+    for (int i = 0; i < n; ++i) q += (i ? sep : "") + std::string("w") + std::string(1, char('a' + i % 26)) +
+                                     std::string(1, char('a' + i / 26));
+    return q;
+  };
+  EXPECT_EQ(SearchQueryProblem(words(kMaxSearchTerms, " "), false), "");
+  const std::string too_many = SearchQueryProblem(words(kMaxSearchTerms + 1, " "), false);
+  EXPECT_NE(too_many.find("101 different words"), std::string::npos) << too_many;
+  // The words of one hyphenated term count alike.
+  EXPECT_NE(SearchQueryProblem(words(kMaxSearchTerms + 1, "-"), false), "");
+
+  // Repeats count once: 5,000 times "the" is one word.
+  std::string repeated;
+  for (int i = 0; i < 5000; ++i) repeated += "the THE ";
+  EXPECT_EQ(SearchQueryProblem(repeated, false), "");
+  TVerseList verses;
+  TKeyArray keys;
+  EXPECT_EQ(SearchBible(*bible_, repeated, kAll, &verses, &keys, false, true, 1, kEnd), SearchOutcome::kDone);
+  // Case sensitive, "the" and "THE" are two terms: still accepted.
+  EXPECT_EQ(SearchQueryProblem(repeated, true), "");
+
+  // Wildcards: each scans the word list, so fewer are allowed.
+  std::string wild;
+  for (int i = 0; i <= kMaxWildcardTerms; ++i) wild += "*" + std::string(1, char('a' + i)) + "* ";
+  const std::string wild_problem = SearchQueryProblem(wild, false);
+  EXPECT_NE(wild_problem.find("wildcard"), std::string::npos) << wild_problem;
+
+  verses = {1};
+  keys = {"old"};
+  EXPECT_EQ(SearchBible(*bible_, wild, kAny, &verses, &keys, false, true, 1, kEnd), SearchOutcome::kTooManyTerms);
+  EXPECT_TRUE(verses.empty());
+  EXPECT_TRUE(keys.empty());
+}
+
+// Stops the search at its n-th report; records what it was told.
+class StopAt : public SearchProgress {
+ public:
+  explicit StopAt(int n) : n_(n) {}
+  bool Continue(int64_t done, int64_t total) override {
+    EXPECT_GE(done, last_done);
+    EXPECT_LE(done, total);
+    EXPECT_GT(total, 0);
+    last_done = done;
+    return ++calls < n_;
+  }
+  int calls = 0;
+  int64_t last_done = 0;
+
+ private:
+  int n_;
+};
+
+TEST_F(ReaderSearchTest, ProgressIsReportedAndCancelStopsTheSearch) {
+  TVerseList verses;
+  TKeyArray keys;
+  StopAt never(1 << 30);
+  EXPECT_EQ(SearchBible(*bible_, "verily verily man *e* beer-sheba", kPhrase, &verses, &keys, false, false, 1,
+                        kEnd, &never),
+            SearchOutcome::kDone);
+  EXPECT_GE(never.calls, 5);  // at least once per distinct term and once for the phrase
+
+  for (int stop = 1; stop <= never.calls; ++stop) {
+    SCOPED_TRACE(stop);
+    StopAt at(stop);
+    verses = {1};
+    keys = {"old"};
+    EXPECT_EQ(SearchBible(*bible_, "verily verily man *e* beer-sheba", kPhrase, &verses, &keys, false, false, 1,
+                          kEnd, &at),
+              SearchOutcome::kCancelled);
+    EXPECT_TRUE(verses.empty());
+    EXPECT_TRUE(keys.empty());
+  }
 }
 
 }  // namespace

@@ -295,14 +295,23 @@ struct PageCase {
 class PagingTest : public TextViewTest, public ::testing::WithParamInterface<PageCase> {};
 
 const PageCase kPageCases[] = {
-    {250, 0, 100, R"(Showing 1 to 100 of 250. | <a href="pn:100">Next&nbsp;100</a>)"},
+    {250, 0, 100,
+     R"(Showing 1 to 100 of 250. | <a href="pn:100">Next&nbsp;100</a> | <a href="pn:200">Last</a> | Page <b>1</b> <a href="pn:100">2</a> <a href="pn:200">3</a> of 3)"},
     {250, 100, 100,
-     R"(Showing 101 to 200 of 250. | <a href="pn:0">Previous&nbsp;100</a> | <a href="pn:200">Next&nbsp;50</a>)"},
-    {250, 200, 50, R"(Showing 201 to 250 of 250. | <a href="pn:100">Previous&nbsp;100</a>)"},
+     R"(Showing 101 to 200 of 250. | <a href="pn:0">First</a> | <a href="pn:0">Previous&nbsp;100</a> | <a href="pn:200">Next&nbsp;50</a> | <a href="pn:200">Last</a> | Page <a href="pn:0">1</a> <b>2</b> <a href="pn:200">3</a> of 3)"},
+    {250, 200, 50,
+     R"(Showing 201 to 250 of 250. | <a href="pn:0">First</a> | <a href="pn:100">Previous&nbsp;100</a> | Page <a href="pn:0">1</a> <a href="pn:100">2</a> <b>3</b> of 3)"},
     {100, 0, 100, ""},
-    {101, 0, 100, R"(Showing 1 to 100 of 101. | <a href="pn:100">Next&nbsp;1</a>)"},
-    {200, 0, 100, R"(Showing 1 to 100 of 200. | <a href="pn:100">Next&nbsp;100</a>)"},
-    {250, 400, 1, R"(Showing 250 to 250 of 250. | <a href="pn:149">Previous&nbsp;100</a>)"},  // clamped
+    {101, 0, 100, R"(Showing 1 to 100 of 101. | <a href="pn:100">Next&nbsp;1</a> | <a href="pn:100">Last</a> | Page <b>1</b> <a href="pn:100">2</a> of 2)"},
+    {200, 0, 100, R"(Showing 1 to 100 of 200. | <a href="pn:100">Next&nbsp;100</a> | <a href="pn:100">Last</a> | Page <b>1</b> <a href="pn:100">2</a> of 2)"},
+    // clamped: a page off the grid counts as the page of its last entry
+    {250, 400, 1,
+     R"(Showing 250 to 250 of 250. | <a href="pn:0">First</a> | <a href="pn:149">Previous&nbsp;100</a> | Page <a href="pn:0">1</a> <a href="pn:100">2</a> <b>3</b> of 3)"},
+    // many pages: first, last and two on each side of the current one
+    {31066, 15000, 100,
+     R"(Showing 15001 to 15100 of 31066. | <a href="pn:0">First</a> | <a href="pn:14900">Previous&nbsp;100</a> | <a href="pn:15100">Next&nbsp;100</a> | <a href="pn:31000">Last</a> | Page <a href="pn:0">1</a> ... <a href="pn:14800">149</a> <a href="pn:14900">150</a> <b>151</b> <a href="pn:15100">152</a> <a href="pn:15200">153</a> ... <a href="pn:31000">311</a> of 311)"},
+    {31066, 31000, 66,
+     R"(Showing 31001 to 31066 of 31066. | <a href="pn:0">First</a> | <a href="pn:30900">Previous&nbsp;100</a> | Page <a href="pn:0">1</a> ... <a href="pn:30800">309</a> <a href="pn:30900">310</a> <b>311</b> of 311)"},
 };
 
 TEST_P(PagingTest, ShowsNavigationLineAroundThePage) {

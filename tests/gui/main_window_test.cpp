@@ -10,7 +10,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QProgressDialog>
 #include <QSettings>
+#include <QSpinBox>
 #include <QTest>
 #include <QTextBlock>
 #include <QToolButton>
@@ -93,6 +95,19 @@ class MainWindowTest : public ::testing::Test {
     c.setPosition(pos);
     const QRect r = view->cursorRect(c);
     return QPoint(r.left() + 3, r.center().y());
+  }
+  // Clicks the first link of the view with this target; false when there
+  // is none.
+  static bool ClickLink(THtmlView* view, const QString& href) {
+    for (QTextBlock b = view->document()->begin(); b.isValid(); b = b.next()) {
+      for (auto it = b.begin(); !it.atEnd(); ++it) {
+        if (it.fragment().charFormat().anchorHref() == href) {
+          QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, PointOf(view, it.fragment().position() + 1));
+          return true;
+        }
+      }
+    }
+    return false;
   }
 
   static inline TempDir* folder_ = nullptr;
@@ -292,6 +307,129 @@ TEST_F(MainWindowTest, PhraseSearchFillsTheVerseListAndItsLabelsMoveTheBiblePane
   EXPECT_EQ(messages_.back().rfind("You did not enter any search words.\n", 0), 0u);
 }
 
+TEST_F(MainWindowTest, SearchBoxSearchesExactlyWhatWasTyped) {
+  ASSERT_NE(Start(), nullptr);
+  TSearchBibleDlg* dlg = window_->SearchDialog();
+  dlg->SetSearchMode(kSearchExactPhrase);
+  struct Case {
+    const char* history;
+    const char* typed;
+    const char* searched;
+  } cases[] = {
+      {"faith hope charity", "faith hope", "faith hope"},   // no completion appended
+      {"love one another", "love one", "love one"},
+      {"love one another", "LOVE ONE ANOTHER", "LOVE ONE ANOTHER"},  // no history spelling either
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    window_->Settings().SearchKeyHistory = {c.history, "other words"};
+    dlg->SetSearchText("");
+    dlg->PrepareShow();
+    dlg->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg));
+    QLineEdit* edit = dlg->ComboBoxSearchKeys->lineEdit();
+    edit->selectAll();
+    QTest::keyClicks(edit, QString::fromLatin1(c.typed));
+    EXPECT_EQ(edit->text(), QString::fromLatin1(c.typed));
+    EXPECT_FALSE(edit->hasSelectedText());
+    QTest::keyClick(edit, Qt::Key_Return);  // the first Enter presses OK
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_EQ(dlg->result(), QDialog::Accepted);
+    EXPECT_EQ(dlg->SearchText(), c.searched);
+    // The history is still offered in the drop-down list.
+    EXPECT_EQ(dlg->ComboBoxSearchKeys->findText(QString::fromLatin1(c.history)), 0);
+  }
+  // The whole command searches the typed text: "love one" finds one verse
+  // more than "love one another".
+  messages_.clear();
+  ASSERT_TRUE(window_->RunSearchFromDialog());
+  EXPECT_TRUE(messages_.empty());
+  EXPECT_EQ(window_->VerseListPane()->StatusText(2), QStringLiteral("KJV search: LOVE ONE ANOTHER"));
+  EXPECT_EQ(window_->VerseListPane()->Verses().size(), 4u);
+  dlg->SetSearchText("love one");
+  ASSERT_TRUE(window_->RunSearchFromDialog());
+  EXPECT_EQ(window_->VerseListPane()->StatusText(2), QStringLiteral("KJV search: love one"));
+  EXPECT_EQ(window_->VerseListPane()->Verses().size(), 5u);
+}
+
+TEST_F(MainWindowTest, LongSearchesCanBeCancelledAndHugeQueriesAreRefused) {
+  ASSERT_NE(Start(), nullptr);
+  TSearchBibleDlg* dlg = window_->SearchDialog();
+  dlg->PrepareShow();
+  dlg->SetSearchMode(kSearchExactPhrase);
+  dlg->SetSearchText("love one another");
+  ASSERT_TRUE(window_->RunSearchFromDialog());
+  const TVerseList before = window_->VerseListPane()->Verses();
+  const auto history = window_->Settings().SearchKeyHistory;
+
+  // Cancel pressed in the progress window: back to the dialog, no message,
+  // the verse list and the history as they were.
+  int windows = 0;
+  window_->OnSearchProgressShown = [&](TSearchProgressWindow* progress) {
+    ++windows;
+    progress->Dialog()->cancel();
+  };
+  dlg->SetSearchText("that ye love");
+  messages_.clear();
+  EXPECT_FALSE(window_->RunSearchFromDialog());
+  EXPECT_EQ(windows, 1);
+  EXPECT_TRUE(messages_.empty());
+  EXPECT_EQ(window_->VerseListPane()->Verses(), before);
+  EXPECT_EQ(window_->Settings().SearchKeyHistory, history);
+  EXPECT_EQ(window_->StatusText(), QString());
+  window_->OnSearchProgressShown = nullptr;
+
+  // Too many different words: a message, and no search at all.
+  std::string query;
+  for (int i = 0; i <= kMaxSearchTerms; ++i) query += std::string{'w', char('a' + i % 26), char('a' + i / 26), ' '};
+  dlg->SetSearchText(query);
+  window_->OnSearchProgressShown = [&](TSearchProgressWindow*) { ++windows; };
+  EXPECT_FALSE(window_->RunSearchFromDialog());
+  EXPECT_EQ(windows, 1);
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0].rfind("The search has 101 different words; at most 100 can be searched at once.", 0), 0u)
+      << messages_[0];
+  window_->OnSearchProgressShown = nullptr;
+}
+
+TEST_F(MainWindowTest, VerseListPagesReachTheEndAndShowThePageInTheStatus) {
+  ASSERT_NE(Start(), nullptr);
+  TFrameVerseListView* list = window_->VerseListPane();
+  THtmlView* view = list->Frame()->View();
+  auto click_link = [&](const QString& href) { return ClickLink(view, href); };
+  TVerseList verses;
+  for (int v = 1; v <= 31066; ++v) verses.push_back(static_cast<uint16_t>(v));
+  list->ShowVerseList(verses, {}, "User verse list", false);
+  QSpinBox* page = list->PageBox();
+  EXPECT_TRUE(page->isVisible());
+  EXPECT_EQ(page->text(), QStringLiteral("Page 1 of 311"));
+
+  // "Last" reaches the end.
+  ASSERT_TRUE(click_link(QStringLiteral("pn:31000")));
+  EXPECT_NE(view->PlainText().find("Showing 31001 to 31066 of 31066."), std::string::npos);
+  EXPECT_GE(view->AnchorPosition("#31066"), 0);
+  EXPECT_EQ(page->text(), QStringLiteral("Page 311 of 311"));
+  // "First" goes back.
+  ASSERT_TRUE(click_link(QStringLiteral("pn:0")));
+  EXPECT_EQ(page->text(), QStringLiteral("Page 1 of 311"));
+  // A page typed into the status bar's page box.
+  page->selectAll();
+  QTest::keyClicks(page, QStringLiteral("150"));
+  QTest::keyClick(page, Qt::Key_Return);
+  EXPECT_NE(view->PlainText().find("Showing 14901 to 15000 of 31066."), std::string::npos);
+  EXPECT_EQ(list->ShownPage(), 150);
+  // A page link of the navigation line.
+  ASSERT_TRUE(click_link(QStringLiteral("pn:15000")));
+  EXPECT_EQ(page->text(), QStringLiteral("Page 151 of 311"));
+  // A toggle keeps the page.
+  list->ActionToggleFootnotes->trigger();
+  EXPECT_EQ(list->ShownPage(), 151);
+
+  // A list of one page has no page box.
+  list->ShowVerseList({1, 2, 3}, {}, "User verse list", false);
+  EXPECT_FALSE(page->isVisible());
+}
+
 TEST_F(MainWindowTest, SearchDialogRangesAndWordList) {
   ASSERT_NE(Start(), nullptr);
   TSearchBibleDlg* dlg = window_->SearchDialog();
@@ -389,17 +527,7 @@ TEST_F(MainWindowTest, VerseListShowsPagesOfAHundred) {
   EXPECT_EQ(list->StatusText(1), QStringLiteral("250"));
   THtmlView* view = list->Frame()->View();
   EXPECT_NE(view->PlainText().find("Showing 1 to 100 of 250."), std::string::npos);
-  auto click_link = [&](const QString& href) {
-    for (QTextBlock b = view->document()->begin(); b.isValid(); b = b.next()) {
-      for (auto it = b.begin(); !it.atEnd(); ++it) {
-        if (it.fragment().charFormat().anchorHref() == href) {
-          QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, PointOf(view, it.fragment().position() + 1));
-          return true;
-        }
-      }
-    }
-    return false;
-  };
+  auto click_link = [&](const QString& href) { return ClickLink(view, href); };
   ASSERT_TRUE(click_link(QStringLiteral("pn:100")));
   EXPECT_NE(view->PlainText().find("Showing 101 to 200 of 250."), std::string::npos);
   EXPECT_EQ(view->AnchorPosition("#1"), -1);

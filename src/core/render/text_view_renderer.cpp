@@ -1,6 +1,7 @@
 #include "core/render/text_view_renderer.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <exception>
 
 #include "core/render/text_ops.h"
@@ -75,6 +76,54 @@ int TTextViewRenderer::VerseAtCaret(int caret, const std::function<int(int32_t)>
   return v == kVerseListGap ? -1 : v;
 }
 
+int TTextViewRenderer::PageSize() const {
+  return settings_.VerseListPageSize > 0 ? settings_.VerseListPageSize : 100;
+}
+
+int TTextViewRenderer::PageCount() const {
+  const int size = static_cast<int>(verses_.size());
+  return size == 0 ? 1 : (size + PageSize() - 1) / PageSize();
+}
+
+int TTextViewRenderer::PageNumber() const {
+  // A page that was reached at a position off the page grid (the last
+  // entries after a clamp) counts as the page holding its last entry.
+  return std::clamp(std::max(LastShown, 0) / PageSize() + 1, 1, PageCount());
+}
+
+std::string TTextViewRenderer::NavigationLine() const {
+  const int page = PageSize();
+  const int last = static_cast<int>(verses_.size()) - 1;
+  const int pages = PageCount();
+  const int current = PageNumber();
+  auto link = [](int position, const std::string& caption) {
+    return "<a href=\"pn:" + IntText(position) + "\">" + caption + "</a>";
+  };
+  std::string nav = "Showing " + IntText(FirstShown + 1) + " to " + IntText(LastShown + 1) + " of " +
+                    IntText(static_cast<int64_t>(verses_.size())) + ".";
+  if (FirstShown > 0) {
+    nav += " | " + link(0, "First");
+    nav += " | " + link(std::max(0, FirstShown - page), "Previous&nbsp;" + IntText(page));
+  }
+  if (LastShown < last) {
+    const int after = last - LastShown;
+    nav += " | " + link(LastShown + 1, "Next&nbsp;" + IntText(after <= page - 1 ? after : page));
+    nav += " | " + link((pages - 1) * page, "Last");
+  }
+  // Page choice: the first and last pages and the two on each side of the
+  // current one, gaps shown as "...".
+  nav += " | Page";
+  int shown_up_to = 0;
+  for (int p = 1; p <= pages; ++p) {
+    if (p != 1 && p != pages && std::abs(p - current) > 2) continue;
+    if (p > shown_up_to + 1) nav += " ...";
+    nav += p == current ? " <b>" + IntText(p) + "</b>" : " " + link((p - 1) * page, IntText(p));
+    shown_up_to = p;
+  }
+  nav += " of " + IntText(pages);
+  return nav;
+}
+
 int TTextViewRenderer::RenderPage(int first_shown) {
   FirstShown = first_shown;
   return RenderVerses(verses_, keys_, case_sensitive_, show_references_);
@@ -100,7 +149,7 @@ int TTextViewRenderer::RenderVerses(const TVerseList& verses, const TKeyArray& k
   pass.column = View.ColumnMode && !View.ParaMode;
 
   const int last = static_cast<int>(verses_.size()) - 1;
-  const int page = settings_.VerseListPageSize > 0 ? settings_.VerseListPageSize : 100;
+  const int page = PageSize();
   if (Paged) {
     FirstShown = std::clamp(FirstShown, 0, std::max(0, last));
     LastShown = std::min(FirstShown + page - 1, last);
@@ -113,20 +162,8 @@ int TTextViewRenderer::RenderVerses(const TVerseList& verses, const TKeyArray& k
 
   // The navigation line stands before the document and again after it.
   std::string nav;
-  if (Paged && (FirstShown >= 1 || LastShown < last)) {
-    nav = "Showing " + IntText(FirstShown + 1) + " to " + IntText(LastShown + 1) + " of " +
-          IntText(static_cast<int64_t>(verses_.size())) + ".";
-    if (FirstShown > 0) {
-      nav += " | <a href=\"pn:" + IntText(std::max(0, FirstShown - page)) + "\">Previous&nbsp;" + IntText(page) + "</a>";
-    }
-    if (LastShown < last) {
-      const int after = last - LastShown;
-      nav += " | <a href=\"pn:" + IntText(LastShown + 1) + "\">Next&nbsp;" + IntText(after <= page - 1 ? after : page) +
-             "</a>";
-    }
-    nav = "<font size=-1>" + nav + "</font>";
-    pass.doc += "<center>" + nav + "</center><p>";
-  }
+  if (Paged && (FirstShown >= 1 || LastShown < last)) nav = "<font size=-1>" + NavigationLine() + "</font>";
+  if (!nav.empty()) pass.doc += "<center>" + nav + "</center><p>";
   if (pass.column) pass.doc += "<table cellspacing=0 cellpadding=2>";
 
   for (int i = FirstShown; i <= LastShown; ++i) {

@@ -73,6 +73,16 @@ class TTextViewRenderer {
   // the remembered list, keys and flags.
   int RenderPage(int first_shown);
 
+  // Paging of the verse list: entries per page (VerseListPageSize, 100
+  // when unset), the number of pages of the remembered list (at least 1) and
+  // the 1-based page of the last render. A paged render with more than one
+  // page puts a navigation line before and after the verses: the shown
+  // positions, "First", "Previous", "Next" and "Last" links, and a page
+  // choice (first, last and nearby pages as "pn:" links).
+  int PageSize() const;
+  int PageCount() const;
+  int PageNumber() const;
+
   const std::string& Document() const { return document_; }
   const TVerseList& Verses() const { return verses_; }
   const TKeyArray& Keys() const { return keys_; }
@@ -111,6 +121,7 @@ class TTextViewRenderer {
 
  private:
   struct Pass;
+  std::string NavigationLine() const;
   void RenderEntry(int v, Pass& pass);
   std::string TextPass(const TQMBibleModule& m, int v, Pass& pass);
   void Highlight(std::string* text, bool strongs) const;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <bit>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "core/util/ansi.h"
@@ -40,18 +42,6 @@ bool IsWordChar(std::string_view s, size_t i) {
          IsAnsiLetter(s[i - 1]) && IsAnsiLetter(s[i + 1]);
 }
 
-// True when word occurs in text as a whole word (anywhere, not just first).
-bool ContainsWord(std::string_view text, std::string_view word) {
-  if (word.empty()) return false;
-  for (size_t p = text.find(word); p != std::string_view::npos; p = text.find(word, p + 1)) {
-    const size_t end = p + word.size();
-    if ((p == 0 || !IsWordChar(text, p - 1)) && (end == text.size() || !IsWordChar(text, end))) {
-      return true;
-    }
-  }
-  return false;
-}
-
 // Deletes every "{...}" footnote: from the first "{" through the first "}"
 // after it, or only the "{" when no "}" follows.
 void RemoveFootnotes(std::string* s) {
@@ -85,10 +75,102 @@ int StrongsNumber(const std::string& term) {
   return n;
 }
 
-// The candidate words of a term: the word-list entries its wildcard form
-// selects, or the term itself.
-std::vector<std::string> CandidateWords(const std::vector<std::string>& words,
-                                        const std::string& term) {
+bool IsApostrophe(char c) { return c == '\'' || c == '\x92'; }
+
+// s with the typographic apostrophe written as the keyboard one, so that
+// both compare equal.
+std::string FoldApostrophes(std::string s) {
+  for (char& c : s) {
+    if (c == '\x92') c = '\'';
+  }
+  return s;
+}
+
+// Calls fn(word) for each word of text (the module writer's word rule)
+// until fn returns true; returns whether it did.
+template <class Fn>
+bool AnyWord(std::string_view text, Fn fn) {
+  for (size_t i = 0; i < text.size();) {
+    if (!IsWordChar(text, i)) {
+      ++i;
+      continue;
+    }
+    size_t end = i + 1;
+    while (end < text.size() && IsWordChar(text, end)) ++end;
+    if (fn(text.substr(i, end - i))) return true;
+    i = end;
+  }
+  return false;
+}
+
+// The words of s, by the module writer's word rule.
+std::vector<std::string> SplitWords(std::string_view s) {
+  std::vector<std::string> out;
+  AnyWord(s, [&](std::string_view w) {
+    out.emplace_back(w);
+    return false;
+  });
+  return out;
+}
+
+bool IsWildcardTerm(const std::string& t) {
+  const size_t n = t.size();
+  return n > 1 && (t.front() == '*' || t.back() == '*') && !(n == 2 && t == "**");
+}
+
+// One term of a query, classified.
+struct Term {
+  enum Kind { kStrongs, kWildcard, kWords };
+  Kind kind = kWords;
+  std::string text;                // the term (lowercased unless case sensitive)
+  bool greek = false;              // kStrongs
+  int number = 0;                  // kStrongs
+  std::vector<std::string> words;  // kWords: its words, or the term itself when it has none
+};
+
+Term ClassifyTerm(bool has_strongs, const std::string& term) {
+  Term t;
+  t.text = term;
+  if (has_strongs && !term.empty() &&
+      (term[0] == 'g' || term[0] == 'G' || term[0] == 'h' || term[0] == 'H') && term.back() >= '0' &&
+      term.back() <= '9') {
+    const bool greek = term[0] == 'g' || term[0] == 'G';
+    const int n = StrongsNumber(term);
+    if (n >= 1 && n < (greek ? kGreekLimit : kHebrewLimit)) {
+      t.kind = Term::kStrongs;
+      t.greek = greek;
+      t.number = n;
+      return t;
+    }
+  }
+  if (IsWildcardTerm(term)) {
+    t.kind = Term::kWildcard;
+    return t;
+  }
+  t.words = SplitWords(term);
+  if (t.words.empty()) t.words.push_back(term);
+  return t;
+}
+
+// The terms of a query: runs of non-space characters, lowercased unless
+// case sensitive.
+std::vector<std::string> SplitTerms(const std::string& query, bool case_sensitive) {
+  std::vector<std::string> terms;
+  for (size_t p = 0; p < query.size();) {
+    const size_t end = std::min(query.find(' ', p), query.size());
+    if (end > p) terms.push_back(query.substr(p, end - p));
+    p = end + 1;
+  }
+  if (!case_sensitive) {
+    for (auto& t : terms) LowerInPlace(&t);
+  }
+  return terms;
+}
+
+// The candidate words of a wildcard term: the word-list entries it selects
+// (for "*text", text itself first).
+std::vector<std::string> WildcardCandidates(const std::vector<std::string>& words,
+                                            const std::string& term) {
   std::vector<std::string> out;
   const size_t n = term.size();
   if (n > 2 && term.front() == '*' && term.back() == '*') {
@@ -96,33 +178,34 @@ std::vector<std::string> CandidateWords(const std::vector<std::string>& words,
     for (const auto& w : words) {
       if (w.find(pattern) != std::string::npos) out.push_back(w);
     }
-  } else if (n > 1 && term.front() == '*') {
+  } else if (term.front() == '*') {
     out.push_back(term.substr(1));
     const std::string pattern = AnsiLowerCase(std::string_view(term).substr(1));
     for (const auto& w : words) {
       if (w.size() > pattern.size() && w.ends_with(pattern)) out.push_back(w);
     }
-  } else if (n > 1 && term.back() == '*') {
+  } else {
     const std::string pattern = AnsiLowerCase(std::string_view(term).substr(0, n - 1));
     for (const auto& w : words) {
       if (w.starts_with(pattern)) out.push_back(w);
     }
-  } else {
-    out.push_back(term);
   }
   return out;
 }
 
-// Sets the bits of the verse positions in occurrences that lie in [lo, hi].
-void SetOccurrences(U16ArrayView occurrences, int lo, int hi, TKeyLocation* set) {
-  for (uint16_t v : occurrences) {
-    if (v >= lo && v <= hi) set->Assign(v, true);
+// The spellings one typed word is looked up in: a word with an apostrophe
+// in both apostrophes; any other word also as its possessive.
+std::vector<std::string> WordForms(const std::string& word) {
+  if (std::any_of(word.begin(), word.end(), IsApostrophe)) {
+    std::string other = word;
+    for (char& c : other) {
+      if (IsApostrophe(c)) c = c == '\'' ? '\x92' : '\'';
+    }
+    return {word, other};
   }
+  if (word.empty() || !IsAnsiLetter(word.back())) return {word};
+  return {word, word + "'s", word + "\x92s"};
 }
-
-}  // namespace
-
-namespace {
 
 thread_local TSkippedVerseLog* g_skipped_log = nullptr;
 
@@ -138,6 +221,307 @@ bool RefiningText(const TQMBibleModule& module, uint32_t b, bool keep_footnotes,
   }
 }
 
+// Sets the bits of the verse positions in occurrences that lie in [lo, hi].
+void SetOccurrences(U16ArrayView occurrences, int lo, int hi, TKeyLocation* set) {
+  for (uint16_t v : occurrences) {
+    if (v >= lo && v <= hi) set->Assign(v, true);
+  }
+}
+
+// Unwinds a search that its progress receiver stopped.
+struct SearchStopped {};
+
+// Turns the steps of a search (terms, then the phrase check) into the
+// units a SearchProgress receives. Work inside a step narrows the range it
+// reports in, so the units told never go back.
+class Ticker {
+ public:
+  static constexpr int64_t kUnitsPerStep = 1000000;
+
+  Ticker(SearchProgress* receiver, int steps) : receiver_(receiver), total_(std::max(steps, 1) * kUnitsPerStep) {}
+
+  void BeginStep(int step) {
+    base_ = step * kUnitsPerStep;
+    span_ = kUnitsPerStep;
+    Report(0, 1);
+  }
+
+  struct Range {
+    int64_t base, span;
+  };
+  // Narrows the reporting range to its part i of n; returns the range
+  // before, for Restore.
+  Range Narrow(int64_t i, int64_t n) {
+    const Range before{base_, span_};
+    if (n > 0) {
+      base_ += span_ * i / n;
+      span_ /= n;
+    }
+    return before;
+  }
+  void Restore(Range r) {
+    base_ = r.base;
+    span_ = r.span;
+  }
+
+  // part of `of` of the current range is done. Throws SearchStopped when
+  // the receiver says stop.
+  void Report(int64_t part, int64_t of) {
+    if (receiver_ == nullptr) return;
+    const int64_t within = of > 0 ? std::clamp<int64_t>(span_ * part / of, 0, span_) : 0;
+    if (!receiver_->Continue(std::min(base_ + within, total_), total_)) throw SearchStopped{};
+  }
+
+ private:
+  SearchProgress* receiver_;
+  int64_t total_;
+  int64_t base_ = 0;
+  int64_t span_ = kUnitsPerStep;
+};
+
+// How often (in decoded verses or word-list candidates) progress is told.
+constexpr uint32_t kReportEvery = 64;
+
+// One word of a phrase check.
+struct PhraseWord {
+  enum Kind { kWord, kContains, kEndsWith, kStartsWith, kNever };
+  Kind kind = kWord;
+  std::string text;  // apostrophes folded; wildcard patterns lowercased
+};
+
+std::vector<PhraseWord> PhraseWords(const Term& t) {
+  std::vector<PhraseWord> out;
+  switch (t.kind) {
+    case Term::kStrongs:
+      out.push_back({PhraseWord::kNever, {}});  // verse text is checked without Strong's numbers
+      break;
+    case Term::kWildcard: {
+      const size_t n = t.text.size();
+      if (n > 2 && t.text.front() == '*' && t.text.back() == '*') {
+        out.push_back({PhraseWord::kContains, AnsiLowerCase(t.text.substr(1, n - 2))});
+      } else if (t.text.front() == '*') {
+        out.push_back({PhraseWord::kEndsWith, AnsiLowerCase(t.text.substr(1))});
+      } else {
+        out.push_back({PhraseWord::kStartsWith, AnsiLowerCase(t.text.substr(0, n - 1))});
+      }
+      out.back().text = FoldApostrophes(out.back().text);
+      break;
+    }
+    case Term::kWords:
+      for (const auto& w : t.words) out.push_back({PhraseWord::kWord, FoldApostrophes(w)});
+      break;
+  }
+  return out;
+}
+
+// token: a word of the verse text, apostrophes folded, lowercased unless
+// the search is case sensitive.
+bool WordMatches(const PhraseWord& w, std::string_view token) {
+  switch (w.kind) {
+    case PhraseWord::kWord:
+      if (token == w.text) return true;
+      // The possessive of a word typed without one.
+      return token.size() == w.text.size() + 2 && token.ends_with("'s") && token.starts_with(w.text) &&
+             w.text.find('\'') == std::string::npos;
+    case PhraseWord::kContains:
+      return AnsiLowerCase(token).find(w.text) != std::string::npos;
+    case PhraseWord::kEndsWith:
+      return AnsiLowerCase(token).ends_with(w.text);
+    case PhraseWord::kStartsWith:
+      return AnsiLowerCase(token).starts_with(w.text);
+    case PhraseWord::kNever:
+      return false;
+  }
+  return false;
+}
+
+// True when the words of phrase stand one after another, in order,
+// somewhere in text. Supplied-word brackets are removed first (a word may
+// be partly supplied); all other characters that are not word characters
+// only separate words. *tokens is work space.
+bool ContainsPhrase(std::string text, const std::vector<PhraseWord>& phrase, bool case_sensitive,
+                    std::vector<std::string_view>* tokens) {
+  std::erase_if(text, [](char c) { return c == '[' || c == ']'; });
+  if (!case_sensitive) LowerInPlace(&text);
+  for (char& c : text) {
+    if (c == '\x92') c = '\'';
+  }
+  tokens->clear();
+  AnyWord(text, [&](std::string_view w) {
+    tokens->push_back(w);
+    return false;
+  });
+  if (phrase.empty() || tokens->size() < phrase.size()) return false;
+  for (size_t i = 0; i + phrase.size() <= tokens->size(); ++i) {
+    size_t j = 0;
+    while (j < phrase.size() && WordMatches(phrase[j], (*tokens)[i + j])) ++j;
+    if (j == phrase.size()) return true;
+  }
+  return false;
+}
+
+// The verses of one word's forms (or a wildcard's candidates) in [lo, hi],
+// ORed into *result; appends the words found to *keys. Candidates that need
+// their verses' text (footnotes excluded, or capitals under a case-sensitive
+// search) are checked together, each verse decoded once.
+void CandidateVerses(const TQMBibleModule& module, const std::vector<std::string>& candidates,
+                     bool include_footnotes, int lo, int hi, TKeyArray* keys, bool case_sensitive,
+                     Ticker* ticker, TKeyLocation* result) {
+  const auto& words = module.Words();
+  const int verse_count = module.VerseCount();
+  const bool exclude_footnotes = !include_footnotes && module.HasFootnotes();
+  TKeyLocation work(static_cast<uint16_t>(verse_count));
+  // Candidates to check in the text, by lowercase form: the exact spelling
+  // required, or "" for any case.
+  std::unordered_map<std::string, std::vector<std::string>> checked;
+
+  Ticker::Range outer = ticker->Narrow(0, 2);
+  for (size_t i = 0; i < candidates.size(); ++i) {
+    if (i % kReportEvery == 0) ticker->Report(static_cast<int64_t>(i), static_cast<int64_t>(candidates.size()));
+    const std::string& candidate = candidates[i];
+    const int k = FindWord(words, candidate);
+    if (k < 0) continue;
+    keys->push_back(candidate);
+    if (lo > hi) continue;
+
+    const bool check_case = case_sensitive && candidate != AnsiLowerCase(candidate);
+    if (!exclude_footnotes && !check_case) {
+      // Index only: no text is decoded.
+      SetOccurrences(module.WordOccurrences(k), lo, hi, result);
+      continue;
+    }
+    SetOccurrences(module.WordOccurrences(k), lo, hi, &work);
+    checked[AnsiLowerCase(candidate)].push_back(check_case ? candidate : std::string());
+  }
+  ticker->Restore(outer);
+  if (checked.empty()) return;
+
+  // Keep a verse when one of the checked words occurs in it outside its
+  // footnotes (when they are excluded), spelled as required.
+  outer = ticker->Narrow(1, 2);
+  uint32_t decoded = 0;
+  ForEachMember(work, static_cast<uint32_t>(verse_count), [&](uint32_t b) {
+    if (result->Test(b)) return;  // found already
+    if (++decoded % kReportEvery == 0) ticker->Report(b, verse_count);
+    std::string text;
+    if (!RefiningText(module, b, exclude_footnotes || include_footnotes, &text)) return;
+    if (exclude_footnotes) RemoveFootnotes(&text);
+    const bool hit = AnyWord(text, [&](std::string_view w) {
+      auto it = checked.find(AnsiLowerCase(w));
+      if (it == checked.end()) return false;
+      return std::any_of(it->second.begin(), it->second.end(),
+                         [&](const std::string& exact) { return exact.empty() || w == exact; });
+    });
+    if (hit) result->Assign(b, true);
+  });
+  ticker->Restore(outer);
+}
+
+// Keeps the members of set whose text holds phrase.
+void CheckPhrase(const TQMBibleModule& module, const std::vector<PhraseWord>& phrase, bool case_sensitive,
+                 bool include_footnotes, Ticker* ticker, TKeyLocation* set) {
+  const int verse_count = module.VerseCount();
+  uint32_t decoded = 0;
+  std::vector<std::string_view> tokens;
+  ForEachMember(*set, static_cast<uint32_t>(verse_count), [&](uint32_t b) {
+    if (++decoded % kReportEvery == 0) ticker->Report(b, verse_count);
+    std::string text;
+    if (!RefiningText(module, b, include_footnotes, &text)) return set->Assign(b, false);
+    if (!ContainsPhrase(std::move(text), phrase, case_sensitive, &tokens)) set->Assign(b, false);
+  });
+}
+
+TKeyLocation TermVerses(const TQMBibleModule& module, const Term& term, bool include_footnotes,
+                        int range_start, int range_end, TKeyArray* keys, bool case_sensitive,
+                        Ticker* ticker) {
+  const int verse_count = module.VerseCount();
+  TKeyLocation result(static_cast<uint16_t>(verse_count));
+  // Positions, 0-based. Clamping to the module keeps every bit below Size
+  // even when an occurrence list holds a stray position.
+  const int lo = std::max(range_start, 1) - 1;
+  const int hi = std::min(range_end, verse_count) - 1;
+  if (term.text.empty()) return result;
+
+  switch (term.kind) {
+    case Term::kStrongs:
+      keys->push_back(StrongsDisplayForm(term.greek ? '\x03' : '\x02', static_cast<uint32_t>(term.number)));
+      if (lo <= hi) {
+        SetOccurrences(term.greek ? module.GreekOccurrences(term.number) : module.HebrewOccurrences(term.number),
+                       lo, hi, &result);
+      }
+      return result;
+    case Term::kWildcard:
+      CandidateVerses(module, WildcardCandidates(module.Words(), term.text), include_footnotes, lo, hi, keys,
+                      case_sensitive, ticker, &result);
+      return result;
+    case Term::kWords:
+      break;
+  }
+  if (term.words.size() == 1) {
+    CandidateVerses(module, WordForms(term.words[0]), include_footnotes, lo, hi, keys, case_sensitive, ticker,
+                    &result);
+    return result;
+  }
+  // Several words in one term ("Beer-sheba"): verses with all of them,
+  // then those where they stand together.
+  const int64_t parts = static_cast<int64_t>(term.words.size()) + 1;
+  for (size_t i = 0; i < term.words.size(); ++i) {
+    const Ticker::Range outer = ticker->Narrow(static_cast<int64_t>(i), parts);
+    TKeyLocation one(static_cast<uint16_t>(verse_count));
+    CandidateVerses(module, WordForms(term.words[i]), include_footnotes, lo, hi, keys, case_sensitive, ticker,
+                    &one);
+    if (i == 0) result = std::move(one);
+    else result.AndWith(one);
+    ticker->Restore(outer);
+  }
+  const Ticker::Range outer = ticker->Narrow(parts - 1, parts);
+  CheckPhrase(module, PhraseWords(term), case_sensitive, include_footnotes, ticker, &result);
+  ticker->Restore(outer);
+  return result;
+}
+
+// The distinct terms of a query in first-seen order, and how many different
+// words and wildcard terms they search.
+struct QueryPlan {
+  std::vector<std::string> terms;   // as typed (lowercased unless case sensitive)
+  std::vector<std::string> unique;  // distinct terms
+  size_t words = 0;
+  size_t wildcards = 0;
+};
+
+QueryPlan PlanQuery(const std::string& query, bool case_sensitive) {
+  QueryPlan plan;
+  plan.terms = SplitTerms(query, case_sensitive);
+  std::unordered_set<std::string> seen_terms, seen_words;
+  for (const auto& t : plan.terms) {
+    if (!seen_terms.insert(t).second) continue;
+    plan.unique.push_back(t);
+    if (IsWildcardTerm(t)) {
+      ++plan.wildcards;
+      seen_words.insert(t);
+    } else {
+      // Strong's terms count as words too; which terms are Strong's depends
+      // on the module, the count does not.
+      for (auto& w : SplitWords(t)) seen_words.insert(std::move(w));
+      if (SplitWords(t).empty()) seen_words.insert(t);
+    }
+  }
+  plan.words = seen_words.size();
+  return plan;
+}
+
+std::string PlanProblem(const QueryPlan& plan) {
+  if (plan.words > static_cast<size_t>(kMaxSearchTerms)) {
+    return "The search has " + std::to_string(plan.words) + " different words; at most " +
+           std::to_string(kMaxSearchTerms) + " can be searched at once.\nPlease remove some words and search again.";
+  }
+  if (plan.wildcards > static_cast<size_t>(kMaxWildcardTerms)) {
+    return "The search has " + std::to_string(plan.wildcards) + " words with a wildcard (*); at most " +
+           std::to_string(kMaxWildcardTerms) + " can be searched at once.\nPlease remove some of them and search again.";
+  }
+  return {};
+}
+
 }  // namespace
 
 TSkippedVerseLog::TSkippedVerseLog() : outer_(g_skipped_log) { g_skipped_log = this; }
@@ -149,154 +533,95 @@ void TSkippedVerseLog::Add(int verse_index, const std::string& message) {
   messages_.push_back(message);
 }
 
+std::string SearchQueryProblem(const std::string& query, bool case_sensitive) {
+  return PlanProblem(PlanQuery(query, case_sensitive));
+}
+
 TKeyLocation FindWordVerses(const TQMBibleModule& module, const std::string& term,
                             bool include_footnotes, int range_start, int range_end,
                             TKeyArray* keys, bool case_sensitive) {
-  const int verse_count = module.VerseCount();
-  const uint16_t set_size = static_cast<uint16_t>(verse_count);
-  TKeyLocation result(set_size);
-  // Positions, 0-based. Clamping to the module keeps every bit below Size
-  // even when an occurrence list holds a stray position.
-  const int lo = std::max(range_start, 1) - 1;
-  const int hi = std::min(range_end, verse_count) - 1;
-  if (term.empty()) return result;
-
-  // Strong's numbers.
-  if (module.HasStrongs() && (term[0] == 'g' || term[0] == 'G' || term[0] == 'h' || term[0] == 'H') &&
-      term.back() >= '0' && term.back() <= '9') {
-    const bool greek = term[0] == 'g' || term[0] == 'G';
-    const int n = StrongsNumber(term);
-    if (n >= 1 && n < (greek ? kGreekLimit : kHebrewLimit)) {
-      keys->push_back(StrongsDisplayForm(greek ? '\x03' : '\x02', static_cast<uint32_t>(n)));
-      if (lo <= hi) {
-        SetOccurrences(greek ? module.GreekOccurrences(n) : module.HebrewOccurrences(n), lo, hi,
-                       &result);
-      }
-      return result;
-    }
-  }
-
-  const auto& words = module.Words();
-  const bool exclude_footnotes = !include_footnotes && module.HasFootnotes();
-  TKeyLocation work(set_size);
-  std::string lowered;
-  for (const std::string& candidate : CandidateWords(words, term)) {
-    const int k = FindWord(words, candidate);
-    if (k < 0) continue;
-    keys->push_back(candidate);
-    if (lo > hi) continue;
-
-    const bool check_case = case_sensitive && candidate != AnsiLowerCase(candidate);
-    if (!exclude_footnotes && !check_case) {
-      // Index only: no text is decoded.
-      SetOccurrences(module.WordOccurrences(k), lo, hi, &result);
-      continue;
-    }
-
-    work.Clear();
-    SetOccurrences(module.WordOccurrences(k), lo, hi, &work);
-    if (exclude_footnotes) {
-      // Keep a verse only when the word occurs outside its footnotes.
-      lowered = AnsiLowerCase(candidate);
-      ForEachMember(work, static_cast<uint32_t>(verse_count), [&](uint32_t b) {
-        std::string text;
-        if (!RefiningText(module, b, true, &text)) return work.Assign(b, false);
-        RemoveFootnotes(&text);
-        LowerInPlace(&text);
-        if (!ContainsWord(text, lowered)) work.Assign(b, false);
-      });
-    }
-    if (check_case) {
-      // Keep a verse only when the word occurs spelled exactly as typed.
-      ForEachMember(work, static_cast<uint32_t>(verse_count), [&](uint32_t b) {
-        std::string text;
-        if (!RefiningText(module, b, include_footnotes, &text) || !ContainsWord(text, candidate)) {
-          work.Assign(b, false);
-        }
-      });
-    }
-    result.OrWith(work);
-  }
-  return result;
+  Ticker ticker(nullptr, 1);
+  return TermVerses(module, ClassifyTerm(module.HasStrongs(), term), include_footnotes, range_start, range_end,
+                    keys, case_sensitive, &ticker);
 }
 
-void SearchBible(const TQMBibleModule& module, const std::string& query, int mode,
-                 TVerseList* verses, TKeyArray* keys, bool case_sensitive,
-                 bool include_footnotes, int range_start, int range_end) {
-  if (query.empty()) return;
+SearchOutcome SearchBible(const TQMBibleModule& module, const std::string& query, int mode,
+                          TVerseList* verses, TKeyArray* keys, bool case_sensitive,
+                          bool include_footnotes, int range_start, int range_end,
+                          SearchProgress* progress) {
+  if (query.empty()) return SearchOutcome::kDone;
 
-  std::vector<std::string> terms;
-  for (size_t p = 0; p < query.size();) {
-    const size_t end = std::min(query.find(' ', p), query.size());
-    if (end > p) terms.push_back(query.substr(p, end - p));
-    p = end + 1;
-  }
-  if (!case_sensitive) {
-    for (auto& t : terms) LowerInPlace(&t);
-  }
+  const QueryPlan plan = PlanQuery(query, case_sensitive);
   keys->clear();
   verses->clear();
-  if (terms.empty()) return;
+  if (plan.terms.empty()) return SearchOutcome::kDone;
+  if (!PlanProblem(plan).empty()) return SearchOutcome::kTooManyTerms;
 
-  std::vector<TKeyLocation> sets;
-  sets.reserve(terms.size());
-  for (const auto& t : terms) {
-    sets.push_back(FindWordVerses(module, t, include_footnotes, range_start, range_end, keys,
-                                  case_sensitive));
-  }
+  std::vector<Term> terms;
+  terms.reserve(plan.unique.size());
+  for (const auto& t : plan.unique) terms.push_back(ClassifyTerm(module.HasStrongs(), t));
 
-  const int verse_count = module.VerseCount();
-  TKeyLocation combined(static_cast<uint16_t>(verse_count));
-  switch (mode) {
-    case kSearchAllWords:
-    case kSearchExactPhrase:
-      combined = sets[0];
-      for (size_t i = 1; i < sets.size(); ++i) combined.AndWith(sets[i]);
-      break;
-    case kSearchAnyWord:
-      combined = sets[0];
-      for (size_t i = 1; i < sets.size(); ++i) combined.OrWith(sets[i]);
-      break;
-    case kSearchOnlyOneWord: {
-      // Per word: once = set in at least one term set, twice = in two or more.
-      for (size_t w = 0; w < combined.Bits.size(); ++w) {
-        uint32_t once = 0, twice = 0;
-        for (const auto& s : sets) {
-          twice |= once & s.Bits[w];
-          once |= s.Bits[w];
-        }
-        combined.Bits[w] = once & ~twice;
-      }
-      break;
+  // The phrase: every word of every term as typed, repeats included.
+  std::vector<PhraseWord> phrase;
+  if (mode == kSearchExactPhrase) {
+    for (const auto& t : plan.terms) {
+      for (auto& w : PhraseWords(ClassifyTerm(module.HasStrongs(), t))) phrase.push_back(std::move(w));
     }
-    default:
-      break;  // no verses
   }
+  const bool check_phrase = phrase.size() > 1 && plan.terms.size() > 1;
 
-  if (mode == kSearchExactPhrase && terms.size() > 1) {
-    // The phrase is the terms joined by single spaces, so extra spaces
-    // typed between or around words do not defeat it.
-    std::string phrase = terms[0];
-    for (size_t i = 1; i < terms.size(); ++i) phrase += ' ' + terms[i];
-    ForEachMember(combined, static_cast<uint32_t>(verse_count), [&](uint32_t b) {
-      std::string text;
-      if (!RefiningText(module, b, include_footnotes, &text)) return combined.Assign(b, false);
-      if (!case_sensitive) LowerInPlace(&text);
-      std::erase_if(text, [](char c) { return c == '[' || c == ']'; });
-      // Every occurrence counts: a first one inside a longer word ("within
-      // the") must not hide a proper one later in the verse.
-      bool hit = false;
-      for (size_t p = text.find(phrase); p != std::string::npos && !hit; p = text.find(phrase, p + 1)) {
-        const size_t end = p + phrase.size();
-        hit = (p == 0 || !IsAnsiLetter(text[p - 1])) && (end == text.size() || !IsAnsiLetter(text[end]));
+  Ticker ticker(progress, static_cast<int>(terms.size()) + (check_phrase ? 1 : 0));
+  try {
+    std::vector<TKeyLocation> sets;
+    sets.reserve(terms.size());
+    for (size_t i = 0; i < terms.size(); ++i) {
+      ticker.BeginStep(static_cast<int>(i));
+      sets.push_back(TermVerses(module, terms[i], include_footnotes, range_start, range_end, keys,
+                                case_sensitive, &ticker));
+    }
+
+    const int verse_count = module.VerseCount();
+    TKeyLocation combined(static_cast<uint16_t>(verse_count));
+    switch (mode) {
+      case kSearchAllWords:
+      case kSearchExactPhrase:
+        combined = sets[0];
+        for (size_t i = 1; i < sets.size(); ++i) combined.AndWith(sets[i]);
+        break;
+      case kSearchAnyWord:
+        combined = sets[0];
+        for (size_t i = 1; i < sets.size(); ++i) combined.OrWith(sets[i]);
+        break;
+      case kSearchOnlyOneWord: {
+        // Per word: once = set in at least one term set, twice = in two or more.
+        for (size_t w = 0; w < combined.Bits.size(); ++w) {
+          uint32_t once = 0, twice = 0;
+          for (const auto& s : sets) {
+            twice |= once & s.Bits[w];
+            once |= s.Bits[w];
+          }
+          combined.Bits[w] = once & ~twice;
+        }
+        break;
       }
-      if (!hit) combined.Assign(b, false);
-    });
-  }
+      default:
+        break;  // no verses
+    }
 
-  ForEachMember(combined, static_cast<uint32_t>(verse_count), [&](uint32_t b) {
-    verses->push_back(static_cast<uint16_t>(b + 1));
-  });
+    if (mode == kSearchExactPhrase && check_phrase) {
+      ticker.BeginStep(static_cast<int>(terms.size()));
+      CheckPhrase(module, phrase, case_sensitive, include_footnotes, &ticker, &combined);
+    }
+
+    ForEachMember(combined, static_cast<uint32_t>(verse_count), [&](uint32_t b) {
+      verses->push_back(static_cast<uint16_t>(b + 1));
+    });
+  } catch (const SearchStopped&) {
+    keys->clear();
+    verses->clear();
+    return SearchOutcome::kCancelled;
+  }
+  return SearchOutcome::kDone;
 }
 
 }  // namespace qm

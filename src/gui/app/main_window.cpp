@@ -1131,15 +1131,23 @@ bool TMainWindow::RunSearchFromDialog() {
   }
   const TQMBibleModule* bible = search_dlg_->SelectedBible();
   if (bible == nullptr) return true;
+  const std::string problem = SearchQueryProblem(text, search_dlg_->CaseSensitive());
+  if (!problem.empty()) {
+    ShowInformation(this, problem, kHelp);
+    return false;
+  }
   SetStatusText("Searching...");
   statusBar()->repaint();
   TVerseList verses;
   TKeyArray keys;
   const bool include_footnotes = !search_dlg_->ExcludeFootnotes();
   TSkippedVerseLog skipped;  // damaged verses the search passed over
+  SearchOutcome outcome = SearchOutcome::kDone;
   try {
-    qm::SearchBible(*bible, text, search_dlg_->SearchMode(), &verses, &keys, search_dlg_->CaseSensitive(),
-                include_footnotes, search_dlg_->RangeFirst(), search_dlg_->RangeLast());
+    TSearchProgressWindow progress(this);
+    if (OnSearchProgressShown) OnSearchProgressShown(&progress);
+    outcome = qm::SearchBible(*bible, text, search_dlg_->SearchMode(), &verses, &keys, search_dlg_->CaseSensitive(),
+                              include_footnotes, search_dlg_->RangeFirst(), search_dlg_->RangeLast(), &progress);
   } catch (const std::exception& e) {
     SetStatusText("");
     ShowError(this, std::string("The search stopped at a damaged part of ") + bible->GetBibleAbbrev() + ": " +
@@ -1152,6 +1160,8 @@ bool TMainWindow::RunSearchFromDialog() {
                     ? std::string()
                     : std::to_string(skipped.Messages().size()) + " damaged verse(s) skipped: " +
                           skipped.Messages().front());
+  // A cancelled search goes back to the dialog, its contents kept.
+  if (outcome != SearchOutcome::kDone) return false;
   if (verses.empty()) {
     ShowInformation(this,
                     "No verses found matching search parameters.\nIf you are having difficulty performing a "

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -45,6 +46,7 @@ class TFrameVerseListView;
 class TQtSettingsStore;
 class TResourceSearchUi;
 class TSearchBibleDlg;
+class TSearchProgressWindow;
 class TTopicGuideForm;
 class TUserModuleCommands;
 class TPreferencesCommand;
@@ -132,9 +134,13 @@ class TMainWindow : public QMainWindow, public TPaneHost {
   // The Bible search command: the dialog, repeated until a search finds
   // verses or the dialog is cancelled.
   void SearchBible();
-  // Steps after the dialog's OK: false when a message was shown and the
-  // dialog should come back.
+  // Steps after the dialog's OK: false when a message was shown or the
+  // search was cancelled, and the dialog should come back. A query with too
+  // many terms is refused with a message before searching; the search runs
+  // with a TSearchProgressWindow (Cancel stops it).
   bool RunSearchFromDialog();
+  // Test hook: told of each search's progress window before it runs.
+  std::function<void(TSearchProgressWindow*)> OnSearchProgressShown;
 
   TSettings& Settings() { return settings_; }
   const TModuleRegistry& Registry() const { return registry_; }

@@ -11,9 +11,11 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cstdio>
 
 #include "core/refs/verse_sets.h"
@@ -192,6 +194,11 @@ TSearchBibleDlg::TSearchBibleDlg(TSettings& settings, const TModuleRegistry& reg
   ComboBoxSearchKeys = new QComboBox(this);
   ComboBoxSearchKeys->setEditable(true);
   ComboBoxSearchKeys->setInsertPolicy(QComboBox::NoInsert);
+  // What the user typed is what is searched: the history is offered in the
+  // drop-down list only. (A completer would append the rest of a longer
+  // history entry to the typed text, and with it the combo box matches
+  // history entries ignoring case.)
+  ComboBoxSearchKeys->setCompleter(nullptr);
   ComboBoxSearchKeys->setMaxVisibleItems(20);
   ComboBoxSearchKeys->setMinimumWidth(380);
   ComboBoxVersion = new QComboBox(this);
@@ -402,6 +409,39 @@ void TSearchBibleDlg::WordList() {
   if (b == nullptr) return;
   WordListDialog->SetBible(*b);
   if (WordListDialog->exec() == QDialog::Accepted) AppendWord(WordListDialog->ChosenWord());
+}
+
+// ---- TSearchProgressWindow
+
+namespace {
+constexpr int kProgressSteps = 1000;
+constexpr int kProgressShowAfterMs = 400;  // quick searches show no window
+constexpr int kProgressUpdateMs = 50;      // between window updates
+}  // namespace
+
+TSearchProgressWindow::TSearchProgressWindow(QWidget* parent)
+    : dialog_(new QProgressDialog(QStringLiteral("Searching..."), QStringLiteral("Cancel"), 0, kProgressSteps,
+                                  parent)) {
+  dialog_->setWindowTitle(QStringLiteral("Search Bible Text"));
+  dialog_->setWindowModality(Qt::ApplicationModal);
+  dialog_->setMinimumDuration(kProgressShowAfterMs);
+  dialog_->setAutoClose(false);
+  dialog_->setAutoReset(false);
+  dialog_->setValue(0);
+  since_update_.start();
+}
+
+TSearchProgressWindow::~TSearchProgressWindow() { delete dialog_; }
+
+bool TSearchProgressWindow::Continue(int64_t done, int64_t total) {
+  if (dialog_->wasCanceled()) return false;
+  if (since_update_.elapsed() < kProgressUpdateMs) return true;
+  since_update_.restart();
+  // setValue shows the window once the search has run long enough and, the
+  // window being modal, lets pending messages (the Cancel click) run.
+  const int64_t value = total > 0 ? done * kProgressSteps / total : 0;
+  dialog_->setValue(static_cast<int>(std::clamp<int64_t>(value, 1, kProgressSteps - 1)));
+  return !dialog_->wasCanceled();
 }
 
 }  // namespace qm::gui

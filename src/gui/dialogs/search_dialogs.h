@@ -8,9 +8,12 @@
 #pragma once
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QWidget>
 #include <functional>
 #include <string>
+
+#include "core/search/bible_search.h"
 
 class QButtonGroup;
 class QCheckBox;
@@ -18,6 +21,7 @@ class QComboBox;
 class QLabel;
 class QListWidget;
 class QMenu;
+class QProgressDialog;
 class QPushButton;
 
 namespace qm {
@@ -144,6 +148,27 @@ class TSearchBibleDlg : public QDialog {
   QPushButton* book_button_;
   int range_first_ = 0;
   int range_last_ = 0;
+};
+
+// The progress of a running Bible search: a modal window "Searching..."
+// with a progress bar and a Cancel button. It appears only when the search
+// runs longer than a moment; while it is up, pending window messages run
+// between steps of the search so the window paints and Cancel works.
+class TSearchProgressWindow : public SearchProgress {
+ public:
+  explicit TSearchProgressWindow(QWidget* parent);
+  ~TSearchProgressWindow() override;
+  TSearchProgressWindow(const TSearchProgressWindow&) = delete;
+  TSearchProgressWindow& operator=(const TSearchProgressWindow&) = delete;
+
+  // False once Cancel was pressed.
+  bool Continue(int64_t done, int64_t total) override;
+
+  QProgressDialog* Dialog() const { return dialog_; }
+
+ private:
+  QProgressDialog* dialog_;
+  QElapsedTimer since_update_;
 };
 
 }  // namespace qm::gui

@@ -103,6 +103,7 @@ int TFrameTextView::RenderPage(int first_shown) {
   const int count = renderer_.RenderPage(first_shown);
   LoadDocument();
   --own_scrolls_;
+  if (OnPageShown) OnPageShown();
   return count;
 }
 

@@ -89,6 +89,8 @@ class TFrameTextView : public QWidget {
   const TQMDictionaryModule* HebrewLexicon = nullptr;
   const TQMDictionaryModule* LookupBook = nullptr;
   std::function<void(const TVerseRightClick&)> OnVerseRightClick;
+  // After RenderPage loaded another page of a paged list ("pn:" links).
+  std::function<void()> OnPageShown;
 
   // The hint shown for a link target (empty for none), as the hover sets it.
   std::string HintFor(const std::string& target) const;

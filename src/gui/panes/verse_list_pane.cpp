@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
+#include <QSignalBlocker>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabBar>
@@ -39,6 +41,12 @@ TFrameVerseListView::TFrameVerseListView(TSettings& settings, const TModuleRegis
     panels_[i]->setMinimumWidth(widths[i]);
     status_->addWidget(panels_[i], i == 2 ? 1 : 0);
   }
+  page_box_ = new QSpinBox(this);
+  page_box_->setPrefix(QStringLiteral("Page "));
+  page_box_->setKeyboardTracking(false);  // a typed page is shown on Enter
+  page_box_->setToolTip(QStringLiteral("The page of the verse list shown; type or choose another page"));
+  page_box_->setVisible(false);
+  status_->addPermanentWidget(page_box_);
 
   auto make = [this](const char* caption, const QKeySequence& key = {}) {
     auto* a = new QAction(QString::fromUtf8(caption), this);
@@ -98,6 +106,8 @@ TFrameVerseListView::TFrameVerseListView(TSettings& settings, const TModuleRegis
   });
   connect(ActionMax, &QAction::triggered, this, [this] { host_.MaximizePane(TPane::kVerseList); });
   connect(frame_->View(), &THtmlView::selectionChanged, this, &TFrameVerseListView::UpdateActions);
+  connect(page_box_, &QSpinBox::valueChanged, this, &TFrameVerseListView::ShowPage);
+  frame_->OnPageShown = [this] { UpdatePageBox(); };
 }
 
 void TFrameVerseListView::SetUp() {
@@ -139,6 +149,7 @@ void TFrameVerseListView::ShowVerseList(const TVerseList& verses, const TKeyArra
   panels_[2]->setText(AnsiToDisplay(description));
   description_ = description;
   has_list_ = true;
+  UpdatePageBox();
   UpdateActions();
 }
 
@@ -156,6 +167,26 @@ void TFrameVerseListView::Refresh() {
 }
 
 QString TFrameVerseListView::StatusText(int panel) const { return panels_[panel]->text(); }
+
+int TFrameVerseListView::ShownPage() const { return frame_->Renderer().PageNumber(); }
+
+void TFrameVerseListView::ShowPage(int page) {
+  if (!has_list_) return;
+  const TTextViewRenderer& r = frame_->Renderer();
+  const int p = std::clamp(page, 1, r.PageCount());
+  if (p == ShownPage() && r.FirstShown == (p - 1) * r.PageSize()) return;
+  frame_->RenderPage((p - 1) * r.PageSize());
+}
+
+void TFrameVerseListView::UpdatePageBox() {
+  const TTextViewRenderer& r = frame_->Renderer();
+  const int pages = has_list_ ? r.PageCount() : 1;
+  const QSignalBlocker block(page_box_);
+  page_box_->setRange(1, pages);
+  page_box_->setSuffix(QStringLiteral(" of ") + QString::number(pages));
+  page_box_->setValue(ShownPage());
+  page_box_->setVisible(pages > 1);
+}
 
 void TFrameVerseListView::Toggle(bool TPropertiesBibleView::*field) {
   settings_.VerseListView.*field = !(settings_.VerseListView.*field);

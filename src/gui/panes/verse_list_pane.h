@@ -1,7 +1,9 @@
 // TFrameVerseListView: the verse list pane. Shows a verse list (search
 // results, lists from links) a page of VerseListPageSize entries at a time
 // with full references as links, search words highlighted, and a status bar
-// with the list's Bible, its number of verses and its description.
+// with the list's Bible, its number of verses and its description, and,
+// for a list of more than one page, a page box ("Page 3 of 311") that
+// shows the page and goes to the page typed or chosen in it.
 //
 // Reads and changes the verse list record of the settings (its toggles) and
 // copies it into its frame before every render.
@@ -15,6 +17,7 @@
 
 class QAction;
 class QLabel;
+class QSpinBox;
 class QMenu;
 class QStatusBar;
 class QTabBar;
@@ -58,6 +61,12 @@ class TFrameVerseListView : public QWidget {
   TFrameTextView* Frame() const { return frame_; }
   // The status bar's three panels.
   QString StatusText(int panel) const;
+  // The page box (hidden while the list fits on one page) and the page
+  // shown, 1-based.
+  QSpinBox* PageBox() const { return page_box_; }
+  int ShownPage() const;
+  // Shows page `page` (1-based, clamped to the list's pages).
+  void ShowPage(int page);
 
   QAction* ActionToggleFootnotes;
   QAction* ActionToggleCommentaryLinks;
@@ -76,6 +85,7 @@ class TFrameVerseListView : public QWidget {
   void Toggle(bool TPropertiesBibleView::*field);
   void CopyAll();
   void CopyRefs();
+  void UpdatePageBox();
 
   TSettings& settings_;
   const TModuleRegistry& registry_;
@@ -85,6 +95,7 @@ class TFrameVerseListView : public QWidget {
   TFrameTextView* frame_;
   QStatusBar* status_;
   QLabel* panels_[3];
+  QSpinBox* page_box_;
   QMenu* context_menu_ = nullptr;
   bool has_list_ = false;
   std::string description_;
