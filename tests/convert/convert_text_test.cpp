@@ -326,7 +326,13 @@ TEST_F(StandardVersificationTest, ResourceMarkupBecomesStoredText) {
        "<b>TITLE.</b><p><i>text</i> &amp; more<br>line"},
       {"lists and tables",
        R"(Days: <list> <item>One</item> <item>Two</item> </list><table><row><cell role="label">A</cell><cell/></row></table>)",
-       "Days:<ul><li>One<li>Two</ul><table><tr><td><b>A</b></td><td></td></tr></table>"},
+       "Days:<ul><li>One<li>Two</ul><p><b>A</b>"},
+      {"table rows as lines, a cell in parentheses after a blank",
+       R"(Outline<table> <row><cell>Christ's discourse.</cell><cell>(1-21)</cell></row> </table> <table><row><cell>The baptism.</cell><cell>(22-36)</cell></row></table>)",
+       "Outline<p>Christ's discourse. (1-21)<p>The baptism. (22-36)"},
+      {"table cells joined by a dash, empty cells left out",
+       R"(<table><row><cell>Primary</cell><cell>God</cell><cell>El</cell></row><row><cell/><cell>LORD</cell><cell>Jehovah</cell></row></table>)",
+       "Primary \x97 God \x97 El<br>LORD \x97 Jehovah"},
       {"Hebrew words and markup characters", "word אָב means a < b", "word \x01\xE0\xC8\xE1\x08 means a &lt; b"},
   };
   AnsiEncoder encoder;
@@ -435,7 +441,7 @@ TEST(AlignByStrongs, PlacesShiftedMergedAndSplitVerses) {
   EXPECT_EQ(r.raw[1], units[0]);
   EXPECT_EQ(r.raw[2], R"(<w lemma="strong:H3">c</w> <w lemma="strong:H4">d</w>; )");
   EXPECT_EQ(r.raw[3], R"(<w lemma="strong:H5">e</w>.)");
-  EXPECT_EQ(r.raw[4], units[2] + units[3]);
+  EXPECT_EQ(r.raw[4], units[2] + " " + units[3]);  // joined with a blank
   EXPECT_EQ(r.split_units, 1);
   EXPECT_EQ(r.joined_units, 1);
   EXPECT_EQ(r.empty_targets, 1);
