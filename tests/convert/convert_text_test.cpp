@@ -145,8 +145,8 @@ TEST(AnsiEncoder, StoresWhatTheCodePageHasAndReplacesTheRest) {
       {"e\xCC\x81", ScriptMode::kPlain, "e"},                                            // combining acute
       {"λόγος", ScriptMode::kPlain, "logos"},
       {"ῥῆμα Ἀαρών", ScriptMode::kPlain, "rhema Aaron"},
-      {"the λόγος καὶ θεός here", ScriptMode::kFontRuns, "the \x02logoV kai qeoV\x08 here"},
-      {"(Greek - ἔσχατος ),", ScriptMode::kFontRuns, "(Greek - \x02" "escatoV\x08 ),"},
+      {"the λόγος καὶ θεός here", ScriptMode::kFontRuns, "the \x02lo\x81goV kai\x81 qeo\x81V\x08 here"},
+      {"(Greek - ἔσχατος ),", ScriptMode::kFontRuns, "(Greek - \x02" "e\x90\x81scatoV\x08 ),"},
       {"אָב father", ScriptMode::kFontRuns, "\x01\xE0\xC8\xE1\x08 father"},
       {"אלהים", ScriptMode::kPlain, "'lhym"},
       {"ב BETH", ScriptMode::kLatinOnly, " BETH"},
@@ -164,11 +164,16 @@ TEST(ScriptFonts, GreekAndHebrewSurviveTheRoundTrip) {
   const struct {
     const char* unicode;
     bool greek;
-    const char* back;  // accents and cantillation are not stored
+    const char* back;  // iota subscripts and cantillation are not stored
   } cases[] = {
-      {"λόγος", true, "λογος"},
-      {"ΘΕΟΣ Ψυχή", true, "ΘΕΟΣ Ψυχη"},
-      {"ᾠδή", true, "ωδη"},
+      {"λόγος", true, "λόγος"},
+      {"ΘΕΟΣ Ψυχή", true, "ΘΕΟΣ Ψυχή"},
+      {"ἐν ἀρχῇ ἦν ὁ λόγος", true, "ἐν ἀρχῆ ἦν ὁ λόγος"},
+      {"Ἰησοῦς Ἠσαΐας ῥῆμα Ῥώμη", true, "Ἰησοῦς Ἠσαΐας ῥῆμα Ῥώμη"},
+      {"καὶ ὰ", true, "καί ά"},  // a grave is kept as the acute
+      {"ᾠδή", true, "ὠδή"},
+      {"ἄ ϊ", true, "ἄ ϊ"},  // combining marks after the letter
+      {"ΰ", true, "ΰ"},
       {"אֱלֹהִים", false, "אֱלֹהִים"},
       {"\u05D1\u05B0\u05BC\u05B8\u0596\u05D0", false, "\u05D1\u05B0\u05BC\u05B8\u05D0"},
   };
@@ -185,6 +190,9 @@ TEST(ScriptFonts, GreekAndHebrewSurviveTheRoundTrip) {
   std::string one;
   AppendGreekAsSymbol(&one, U'ς');
   EXPECT_EQ(one, "V");
+  AppendGreekAsSymbol(&one, U'ἅ');
+  EXPECT_EQ(one, "Va\x9D\x81");  // letter, rough breathing, acute
+  EXPECT_EQ(SymbolGreekToUtf8("\x81" "a"), Cp1252ToUtf8("\x81") + "α");  // a mark byte without its letter
   EXPECT_FALSE(AppendGreekAsSymbol(&one, U'a'));
   EXPECT_FALSE(AppendHebrewAsCp1255(&one, U'λ'));
 }
@@ -320,7 +328,7 @@ TEST_F(StandardVersificationTest, ResourceMarkupBecomesStoredText) {
        R"(Plural of <ref target="StrongsHebrew:433">H433</ref>; origin (<ref target="StrongsGreek:0175">H0175</ref>))",
        "Plural of H\x03" "433\x08; origin (H\x03" "175\x08)"},
       {"Strong's words", R"((Greek - <w lemma="strong:G2078">ἔσχατος</w> ))",
-       "(Greek - \x02" "escatoV\x08 G\x04" "2078\x08 )"},
+       "(Greek - \x02" "e\x90\x81scatoV\x08 G\x04" "2078\x08 )"},
       {"headings, paragraphs and line breaks",
        R"(<title type="x-s">TITLE.</title> <div sID="a" type="x-p"/> <hi type="italic">text</hi> &amp; more<lb/>line<div eID="a" type="x-p"/> )",
        "<b>TITLE.</b><p><i>text</i> &amp; more<br>line"},
@@ -384,7 +392,7 @@ TEST(StrongsEntries, HeadAndTitleComeFromTheFirstForms) {
   AnsiEncoder encoder;
   EXPECT_EQ(LexiconTitle('H', 430, encoder.Encode("'ĕlôhîym", ScriptMode::kPlain)), "H430 elohiym");
   EXPECT_EQ(LexiconTitle('G', 2717, ""), "G2717");
-  EXPECT_EQ(ScriptWord("λόγος", true, &encoder), "logoV");
+  EXPECT_EQ(ScriptWord("λόγος", true, &encoder), "lo\x81goV");
   EXPECT_EQ(ScriptWord("אב", false, &encoder), "\xE0\xE1");
 }
 
