@@ -86,6 +86,13 @@ bool IsEnclitic(std::string_view word) {
 // form the text marks with a written accent (the imperative "saca" + "lo").
 bool TakesEnclitic(std::string_view word) {
   if (word.empty()) return false;
+  // Accented words that are no verbs: demonstratives and the like.
+  static const char* const kNotVerbs[] = {"\xC3\xA9ste", "\xC3\xA9sta", "\xC3\xA9stos", "\xC3\xA9stas", "\xC3\xA9se",
+                                          "\xC3\xA9sa", "aqu\xC3\xA9l", "aqu\xC3\xA9lla", "\xC3\xA9l", "m\xC3\xA1s",
+                                          "as\xC3\xAD", "a\xC3\xBAn", "tambi\xC3\xA9n"};
+  for (const char* w : kNotVerbs) {
+    if (word == w) return false;
+  }
   static const char* const kShort[] = {"di", "haz", "ven", "pon", "ten", "sal", "he", "da", "ve", "id"};
   for (const char* w : kShort) {
     if (word == w) return true;
@@ -101,33 +108,53 @@ bool TakesEnclitic(std::string_view word) {
   return false;
 }
 
+// True when the tag at raw[pos] ("<w ...>", "</transChange>") opens
+// (closing false) or closes a word element.
+bool WordTagAt(std::string_view raw, size_t pos, bool closing) {
+  std::string_view rest = raw.substr(pos);
+  if (closing) return rest.rfind("</w>", 0) == 0 || rest.rfind("</transChange>", 0) == 0;
+  return rest.rfind("<w ", 0) == 0 || rest.rfind("<w>", 0) == 0 || rest.rfind("<transChange", 0) == 0;
+}
+
+bool IsLetterByte(char c) {
+  auto u = static_cast<unsigned char>(c);
+  return std::isalpha(u) || u >= 0x80;
+}
+
 }  // namespace
 
 std::string SeparateAbuttingWords(std::string_view raw, int* separated) {
   std::string out;
   size_t last = 0;
-  size_t pos = 0;
-  while ((pos = raw.find("</", pos)) != std::string_view::npos) {
-    size_t close_end = raw.find('>', pos);
-    if (close_end == std::string_view::npos) break;
-    std::string_view closing = raw.substr(pos + 2, close_end - pos - 2);
-    size_t next = close_end + 1;
-    pos = next;
-    if (closing != "w" && closing != "transChange") continue;
-    std::string_view rest = raw.substr(next);
-    bool opens = rest.rfind("<w ", 0) == 0 || rest.rfind("<w>", 0) == 0 || rest.rfind("<transChange", 0) == 0;
-    if (!opens) continue;
-    size_t text_start = raw.find('>', next);
-    if (text_start == std::string_view::npos) continue;
-    ++text_start;
+  for (size_t pos = raw.find('<'); pos != std::string_view::npos; pos = raw.find('<', pos + 1)) {
+    // A boundary between two words' markup: the end of a word element
+    // followed by text or another word element, or text followed by the
+    // start of a word element.
+    size_t at;  // where a blank would go
+    size_t text_start;
+    if (WordTagAt(raw, pos, true)) {
+      at = raw.find('>', pos) + 1;
+      text_start = at;
+      if (at < raw.size() && WordTagAt(raw, at, false)) text_start = raw.find('>', at) + 1;
+      else if (at < raw.size() && raw[at] == '<') continue;
+    } else if (WordTagAt(raw, pos, false) && pos > 0 && raw[pos - 1] != '>') {
+      at = pos;
+      text_start = raw.find('>', pos) + 1;
+    } else {
+      continue;
+    }
+    // The text may sit inside further elements ("<transChange><w>son").
+    while (text_start > 0 && text_start + 1 < raw.size() && raw[text_start] == '<' && raw[text_start + 1] != '/') {
+      text_start = raw.find('>', text_start) + 1;
+    }
+    if (text_start == 0 || text_start >= raw.size()) continue;
     size_t text_end = raw.find('<', text_start);
     std::string_view following = raw.substr(text_start, text_end - text_start);
-    std::string before = TagFree(raw.substr(0, next));
+    std::string before = TagFree(raw.substr(0, at));
     // Words on both sides: nothing to do at punctuation or a blank.
-    if (before.empty() || following.empty()) continue;
-    unsigned char b = static_cast<unsigned char>(before.back());
-    unsigned char f = static_cast<unsigned char>(following.front());
-    if (!(std::isalpha(b) || b >= 0x80) || !(std::isalpha(f) || f >= 0x80)) continue;
+    if (before.empty() || following.empty() || !IsLetterByte(before.back()) || !IsLetterByte(following.front())) {
+      continue;
+    }
     // A pronoun written onto its verb ("saca" + "lo") stays joined; a
     // capitalised word inside a sentence is a name, not a verb.
     size_t word_start = before.find_last_of(" \t\n");
@@ -140,13 +167,10 @@ std::string SeparateAbuttingWords(std::string_view raw, int* separated) {
     const auto second = word.size() > 1 ? static_cast<unsigned char>(word[1]) : 0;
     bool capital = std::isupper(static_cast<unsigned char>(word[0])) ||
                    (word[0] == '\xC3' && second >= 0x80 && second <= 0x9E);
-    std::string_view pronoun = following.substr(0, following.find(' '));
-    if (pronoun == following && IsEnclitic(pronoun) && TakesEnclitic(word) && (!capital || sentence_start)) {
-      continue;
-    }
-    out.append(raw.substr(last, next - last));
+    if (IsEnclitic(following) && TakesEnclitic(word) && (!capital || sentence_start)) continue;
+    out.append(raw.substr(last, at - last));
     out.push_back(' ');
-    last = next;
+    last = at;
     if (separated) ++*separated;
   }
   if (last == 0) return std::string(raw);

@@ -161,6 +161,7 @@ std::map<int, std::string> SplitPsalmEntry(std::string_view raw, int verse_count
   MarkupToken t;
   size_t before = 0;
   bool paragraph_start = false;  // no text yet since the last paragraph mark
+  size_t paragraph_pos = 0;      // where that mark stands
   auto heading = [&](size_t start, int n) {
     close(start);
     verse = std::min(n, verse_count);
@@ -175,13 +176,14 @@ std::map<int, std::string> SplitPsalmEntry(std::string_view raw, int verse_count
       // A paragraph opening with a plain "Verse N" heads that verse as a
       // bold heading does.
       int n = paragraph_start ? VerseHeadingNumber(t.body.substr(lead)) : 0;
-      if (n > 0) heading(start + lead, n);
+      if (n > 0) heading(paragraph_pos, n);
       paragraph_start = false;
       continue;
     }
     if (t.kind == MarkupToken::kEmpty && ((t.name == "div" && t.Attr("type") == "x-p" && t.HasAttr("sID")) ||
                                           t.name == "lb")) {
       paragraph_start = true;
+      paragraph_pos = start;
       continue;
     }
     if (t.kind != MarkupToken::kStart) continue;
@@ -207,10 +209,11 @@ std::map<int, std::string> SplitPsalmEntry(std::string_view raw, int verse_count
       block_start = end;
       before = end;
       paragraph_start = true;
+      paragraph_pos = end;
       tokens.Seek(end);
     } else if (t.name == "hi" && t.Attr("type") == "bold") {
       int n = VerseHeadingNumber(raw.substr(before));
-      if (n > 0) heading(start, n);
+      if (n > 0) heading(paragraph_start ? paragraph_pos : start, n);
       paragraph_start = false;
     } else if (t.name != "hi") {
       paragraph_start = false;

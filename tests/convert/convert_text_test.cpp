@@ -12,6 +12,7 @@
 
 #include "convert/ansi_text.h"
 #include "convert/bible_text.h"
+#include "convert/convert_bible.h"
 #include "convert/convert_resources.h"
 #include "convert/convert_strongs.h"
 #include "convert/devotional.h"
@@ -357,6 +358,38 @@ TEST_F(StandardVersificationTest, ResourceMarkupBecomesStoredText) {
   EXPECT_EQ(converter.stats().lists, 1);
 }
 
+TEST(SeparateAbuttingWords, BlankWhereWordElementsMeetExceptPronounsOnVerbs) {
+  const struct {
+    const char* raw;
+    const char* expected;
+  } cases[] = {
+      {"<w>sabio</w><transChange>toma</transChange><w>el consejo</w>",
+       "<w>sabio</w> <transChange>toma</transChange> <w>el consejo</w>"},
+      {"<w>Estas</w><transChange><w>son</w></transChange>", "<w>Estas</w> <transChange><w>son</w></transChange>"},
+      {"y <transChange>éste</transChange>le dijo", "y <transChange>éste</transChange> le dijo"},
+      {"Estas<w>son</w>", "Estas <w>son</w>"},
+      // Pronouns written onto a verb: infinitive, accented form, imperative.
+      {"<w>pagar</w><transChange>la</transChange>", "<w>pagar</w><transChange>la</transChange>"},
+      {"y tráeme<transChange>lo</transChange>,", "y tráeme<transChange>lo</transChange>,"},
+      {"<w>sellad</w><transChange>lo</transChange>", "<w>sellad</w><transChange>lo</transChange>"},
+      // Not a verb: a name inside a sentence, a word without the marks.
+      {"y <w>Josué</w><transChange>los</transChange>", "y <w>Josué</w> <transChange>los</transChange>"},
+      {"<w>no</w><transChange>lo</transChange>", "<w>no</w> <transChange>lo</transChange>"},
+      // Punctuation and blanks need nothing.
+      {"<w>padre</w>: <w>mas</w>", "<w>padre</w>: <w>mas</w>"},
+      {"<w>le</w>,<w>y</w>", "<w>le</w>,<w>y</w>"},
+  };
+  int total = 0;
+  for (const auto& c : cases) {
+    int n = 0;
+    std::string out = SeparateAbuttingWords(c.raw, &n);
+    EXPECT_EQ(out, c.expected) << c.raw;
+    EXPECT_EQ(n, static_cast<int>(out.size() - std::string_view(c.raw).size())) << c.raw;
+    total += n;
+  }
+  EXPECT_EQ(total, 7);
+}
+
 TEST(SplitPsalmEntry, CommentsGatherTheirVerseSectionBySection) {
   const std::string overview = R"(<title type="x-s">Psalm 1 OVERVIEW</title>)";
   const std::string exposition = R"(<title type="x-s">EXPOSITION</title>)";
@@ -371,6 +404,24 @@ TEST(SplitPsalmEntry, CommentsGatherTheirVerseSectionBySection) {
   EXPECT_EQ(split[1], overview + " Intro. " + exposition + " " + v1 + notes + " Whole Psalm. ");
   EXPECT_EQ(split[2], exposition + v2 + notes + n2);
   EXPECT_EQ(split[3], notes + n9);  // past the last verse: the last verse
+}
+
+TEST(SplitPsalmEntry, PlainVerseParagraphsAndTitlePreamblesFindTheirPlace) {
+  const std::string notes = R"(<title type="x-s">NOTES</title>)";
+  const std::string n1 = R"(<div sID="a" type="x-p"/> <hi type="bold">Verse 1.</hi> N1 <div eID="a" type="x-p"/>)";
+  const std::string n2 = R"(<div sID="b" type="x-p"/> Verse 2 (<hi type="italic">last clause</hi>). N2 )";
+  const std::string n3 = R"(<div sID="c" type="x-p"/> Verses 3-4. N3 )";
+  // "verse 2" inside a sentence is no heading.
+  const std::string mid = R"(<div sID="d" type="x-p"/> As verse 2 says. )";
+  const std::string hints = R"(<title type="x-s">HINTS <hi type="italic">Of the title.</hi> Preamble.</title>)";
+  const std::string h2 = R"(<div sID="e" type="x-p"/> Verse 2. H2)";
+  const std::string raw = notes + n1 + n2 + n3 + mid + hints + h2;
+  std::map<int, std::string> split = SplitPsalmEntry(raw, 4);
+  const std::string hints_title = R"(<title type="x-s">HINTS </title>)";
+  EXPECT_EQ(split[1], notes + n1 + hints_title + R"(<hi type="italic">Of the title.</hi> Preamble.)");
+  EXPECT_EQ(split[2], notes + n2 + hints_title + h2);
+  EXPECT_EQ(split[3], notes + n3 + mid);
+  EXPECT_EQ(split.count(4), 0u);
 }
 
 TEST(StrongsEntries, HeadAndTitleComeFromTheFirstForms) {

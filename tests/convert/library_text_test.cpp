@@ -168,6 +168,8 @@ TEST_F(LibraryTextTest, ReinaValeraSeparatesWordsTheSourceSetSideBySide) {
       // A pronoun written onto its verb stays part of it.
       {1, 27, 4, "y tráeme[lo], y comeré"},
       {1, 25, 33, "Júrame[lo] en este día"},
+      {14, 3, 3, "Estas [son las medidas de que] Salomón"},
+      {4, 23, 4, "y [éste] le dijo"},
   };
   for (const auto& c : cases) {
     std::string text = Verse("RV1909", c.b, c.c, c.v);
