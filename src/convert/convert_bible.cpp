@@ -116,9 +116,22 @@ bool WordTagAt(std::string_view raw, size_t pos, bool closing) {
   return rest.rfind("<w ", 0) == 0 || rest.rfind("<w>", 0) == 0 || rest.rfind("<transChange", 0) == 0;
 }
 
-bool IsLetterByte(char c) {
-  auto u = static_cast<unsigned char>(c);
-  return std::isalpha(u) || u >= 0x80;
+// A Latin letter: ASCII or U+00C0..U+024F (not the signs x and / there).
+bool IsLatinLetter(char32_t cp) {
+  if (cp < 0x80) return std::isalpha(static_cast<int>(cp)) != 0;
+  return cp >= 0xC0 && cp <= 0x24F && cp != 0xD7 && cp != 0xF7;
+}
+
+bool StartsWithLetter(std::string_view utf8) {
+  size_t pos = 0;
+  return !utf8.empty() && IsLatinLetter(NextCodePoint(utf8, &pos));
+}
+
+bool EndsWithLetter(std::string_view utf8) {
+  size_t start = utf8.size();
+  while (start > 0 && (static_cast<unsigned char>(utf8[start - 1]) & 0xC0) == 0x80) --start;
+  if (start > 0) --start;
+  return StartsWithLetter(utf8.substr(start));
 }
 
 }  // namespace
@@ -152,9 +165,7 @@ std::string SeparateAbuttingWords(std::string_view raw, int* separated) {
     std::string_view following = raw.substr(text_start, text_end - text_start);
     std::string before = TagFree(raw.substr(0, at));
     // Words on both sides: nothing to do at punctuation or a blank.
-    if (before.empty() || following.empty() || !IsLetterByte(before.back()) || !IsLetterByte(following.front())) {
-      continue;
-    }
+    if (!EndsWithLetter(before) || !StartsWithLetter(following)) continue;
     // A pronoun written onto its verb ("saca" + "lo") stays joined; a
     // capitalised word inside a sentence is a name, not a verb.
     size_t word_start = before.find_last_of(" \t\n");

@@ -378,6 +378,8 @@ TEST(SeparateAbuttingWords, BlankWhereWordElementsMeetExceptPronounsOnVerbs) {
       // Punctuation and blanks need nothing.
       {"<w>padre</w>: <w>mas</w>", "<w>padre</w>: <w>mas</w>"},
       {"<w>le</w>,<w>y</w>", "<w>le</w>,<w>y</w>"},
+      {"dijo: ¿<w>Dónde</w>", "dijo: ¿<w>Dónde</w>"},
+      {"<w>allí</w><transChange>también</transChange>", "<w>allí</w> <transChange>también</transChange>"},
   };
   int total = 0;
   for (const auto& c : cases) {
@@ -387,7 +389,7 @@ TEST(SeparateAbuttingWords, BlankWhereWordElementsMeetExceptPronounsOnVerbs) {
     EXPECT_EQ(n, static_cast<int>(out.size() - std::string_view(c.raw).size())) << c.raw;
     total += n;
   }
-  EXPECT_EQ(total, 7);
+  EXPECT_EQ(total, 8);
 }
 
 TEST(SplitPsalmEntry, CommentsGatherTheirVerseSectionBySection) {

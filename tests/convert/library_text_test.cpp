@@ -175,14 +175,19 @@ TEST_F(LibraryTextTest, ReinaValeraSeparatesWordsTheSourceSetSideBySide) {
     std::string text = Verse("RV1909", c.b, c.c, c.v);
     EXPECT_NE(text.find(c.expected), std::string::npos) << c.b << " " << c.c << ":" << c.v << " " << text;
   }
-  // Nowhere does a word run on after sentence punctuation.
-  std::regex run_on(R"([a-zá-ú][.?!;][A-ZÁ-Ú¿¡])");
-  int run_ons = 0;
+  // Nowhere does a word run on after sentence punctuation, nor is a blank
+  // put after an opening mark ("¿ Dónde"). Matched on the stored
+  // Windows-1252 text: one byte per letter.
+  const std::regex run_on("[a-z\xE0-\xFA][.?!;][A-Z\xC0-\xDA\xBF\xA1]");
+  const std::regex loose_mark("[\xBF\xA1(] ");
+  int run_ons = 0, loose = 0;
   for (size_t i = 1; i < Bible("RV1909").verses.size(); ++i) {
     const auto& t = Bible("RV1909").verses[i];
-    if (t && std::regex_search(Cp1252ToUtf8(*t), run_on)) ++run_ons;
+    if (t && std::regex_search(*t, run_on)) ++run_ons;
+    if (t && std::regex_search(*t, loose_mark)) ++loose;
   }
   EXPECT_EQ(run_ons, 0);
+  EXPECT_EQ(loose, 0);
 }
 
 // "Verse N" paragraphs of one Treasury comment that name another verse.
