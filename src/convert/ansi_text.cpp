@@ -29,6 +29,28 @@ int Cp1252Byte(char32_t cp) {
   return -1;
 }
 
+// Transliterations mark long vowels with a macron (Greek eta as e-macron
+// U+0113, omega as o-macron U+014D), which Windows-1252 lacks; a
+// circumflex keeps them apart from the short vowels (epsilon "e", omicron
+// "o"), as the lexicons' own Hebrew transliterations mark long vowels. The
+// same holds with an accent on top (U+1E17 e-macron-acute: e-circumflex).
+// Returns 0 for other code points.
+char LongVowelAsCircumflex(char32_t cp) {
+  switch (cp) {
+    case 0x0101: return '\xE2';  // a
+    case 0x0100: return '\xC2';
+    case 0x0113: case 0x1E15: case 0x1E17: return '\xEA';  // e
+    case 0x0112: case 0x1E14: case 0x1E16: return '\xCA';
+    case 0x012B: return '\xEE';  // i
+    case 0x012A: return '\xCE';
+    case 0x014D: case 0x1E51: case 0x1E53: return '\xF4';  // o
+    case 0x014C: case 0x1E50: case 0x1E52: return '\xD4';
+    case 0x016B: return '\xFB';  // u
+    case 0x016A: return '\xDB';
+    default: return 0;
+  }
+}
+
 bool IsCombiningMark(char32_t cp) {
   return (cp >= 0x0300 && cp <= 0x036F) || (cp >= 0x1AB0 && cp <= 0x1AFF) ||
          (cp >= 0x1DC0 && cp <= 0x1DFF) || (cp >= 0x20D0 && cp <= 0x20FF) ||
@@ -173,6 +195,8 @@ std::string AnsiEncoder::Substitute(char32_t cp) {
     out.clear();
   } else if (cp == 0x2011 || cp == 0x2010 || cp == 0x2212) {
     out = "-";
+  } else if (char c = LongVowelAsCircumflex(cp)) {
+    out = std::string(1, c);
   } else if (translit_ != nullptr) {
     std::string in = ToUtf8(cp);
     char buf[32];

@@ -11,8 +11,11 @@
 //     read as code page 437;
 //   - special spaces become a blank; zero-width and byte-order marks and
 //     combining marks are dropped;
+//   - Latin vowels with a macron (long vowels of transliterations: "ē",
+//     "ḗ") take the circumflex ("ê"), so that they stay apart from the
+//     short vowels;
 //   - anything else is transliterated through the C library's Windows-1252
-//     transliteration (letters lose their accents: "ĕ" -> "e", "ṓ" -> "o";
+//     transliteration (letters lose their accents: "ĕ" -> "e", "ă" -> "a";
 //     "‛" -> "'"), and dropped when that yields nothing usable.
 // Never writes "?" for a character it cannot store. Each substitution and
 // drop is counted per code point for the conversion report.

@@ -315,7 +315,7 @@ ConvertedVerse ConvertOsisVerse(std::string_view raw, const BibleTextOptions& op
             verse.Open("[");
             ++added_depth;
           }
-        } else if (name == "title") {
+        } else if (name == "title" || name == "speaker") {
           ++title_depth;
           verse.Space();
           verse.Open("<<");
@@ -344,7 +344,7 @@ ConvertedVerse ConvertOsisVerse(std::string_view raw, const BibleTextOptions& op
             }
             trans_stack.pop_back();
           }
-        } else if (name == "title") {
+        } else if (name == "title" || name == "speaker") {
           if (title_depth > 0) {
             --title_depth;
             verse.Close(">>", "<<");

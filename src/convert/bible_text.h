@@ -8,6 +8,7 @@
 //        character after it (the reader's footnote removal) leaves the
 //        sentence intact; cross-reference notes are left out
 //   <title ...>A Psalm of David.</title>   -> "<<A Psalm of David.>>"
+//   <speaker>Beloved</speaker>             -> "<<Beloved>>" (speaker labels)
 //   <divineName>Lord</divineName>          -> "LORD" (divine names in capitals)
 // Pilcrows, leftover USFM markers ("\nd", "\+nd*"), quotation milestones
 // and line and paragraph elements leave no text; a paragraph start

@@ -1,6 +1,7 @@
 #include "convert/convert_bible.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -58,7 +59,135 @@ std::string TrimBlanks(std::string s) {
   return s.substr(i);
 }
 
+// The text of OSIS markup without its tags (entities left as they are).
+std::string TagFree(std::string_view raw) {
+  std::string out;
+  bool in_tag = false;
+  for (char c : raw) {
+    if (c == '<') in_tag = true;
+    else if (c == '>') in_tag = false;
+    else if (!in_tag) out.push_back(c);
+  }
+  return out;
+}
+
+bool IsEnclitic(std::string_view word) {
+  static const char* const kPronouns[] = {"lo",  "la",   "le",   "los",  "las",  "les",  "se",  "me",
+                                          "te",  "nos",  "os",   "selo", "sela", "selos", "selas", "melo",
+                                          "mela", "telo", "tela", "noslo"};
+  for (const char* p : kPronouns) {
+    if (word == p) return true;
+  }
+  return false;
+}
+
+// A word that takes a pronoun written onto it: an infinitive ("pagar"), a
+// plural imperative ("sellad"), a short imperative ("di", "haz"), or a
+// form the text marks with a written accent (the imperative "saca" + "lo").
+bool TakesEnclitic(std::string_view word) {
+  if (word.empty()) return false;
+  // Accented words that are no verbs: demonstratives and the like.
+  static const char* const kNotVerbs[] = {"\xC3\xA9ste", "\xC3\xA9sta", "\xC3\xA9stos", "\xC3\xA9stas", "\xC3\xA9se",
+                                          "\xC3\xA9sa", "aqu\xC3\xA9l", "aqu\xC3\xA9lla", "\xC3\xA9l", "m\xC3\xA1s",
+                                          "as\xC3\xAD", "a\xC3\xBAn", "tambi\xC3\xA9n"};
+  for (const char* w : kNotVerbs) {
+    if (word == w) return false;
+  }
+  static const char* const kShort[] = {"di", "haz", "ven", "pon", "ten", "sal", "he", "da", "ve", "id"};
+  for (const char* w : kShort) {
+    if (word == w) return true;
+  }
+  char last = word.back();
+  if (last == 'r' || last == 'd') return true;
+  for (size_t i = 0; i + 1 < word.size(); ++i) {
+    if (word[i] == '\xC3') {
+      char n = word[i + 1];
+      if (n == '\xA1' || n == '\xA9' || n == '\xAD' || n == '\xB3' || n == '\xBA') return true;
+    }
+  }
+  return false;
+}
+
+// True when the tag at raw[pos] ("<w ...>", "</transChange>") opens
+// (closing false) or closes a word element.
+bool WordTagAt(std::string_view raw, size_t pos, bool closing) {
+  std::string_view rest = raw.substr(pos);
+  if (closing) return rest.rfind("</w>", 0) == 0 || rest.rfind("</transChange>", 0) == 0;
+  return rest.rfind("<w ", 0) == 0 || rest.rfind("<w>", 0) == 0 || rest.rfind("<transChange", 0) == 0;
+}
+
+// A Latin letter: ASCII or U+00C0..U+024F (not the signs x and / there).
+bool IsLatinLetter(char32_t cp) {
+  if (cp < 0x80) return std::isalpha(static_cast<int>(cp)) != 0;
+  return cp >= 0xC0 && cp <= 0x24F && cp != 0xD7 && cp != 0xF7;
+}
+
+bool StartsWithLetter(std::string_view utf8) {
+  size_t pos = 0;
+  return !utf8.empty() && IsLatinLetter(NextCodePoint(utf8, &pos));
+}
+
+bool EndsWithLetter(std::string_view utf8) {
+  size_t start = utf8.size();
+  while (start > 0 && (static_cast<unsigned char>(utf8[start - 1]) & 0xC0) == 0x80) --start;
+  if (start > 0) --start;
+  return StartsWithLetter(utf8.substr(start));
+}
+
 }  // namespace
+
+std::string SeparateAbuttingWords(std::string_view raw, int* separated) {
+  std::string out;
+  size_t last = 0;
+  for (size_t pos = raw.find('<'); pos != std::string_view::npos; pos = raw.find('<', pos + 1)) {
+    // A boundary between two words' markup: the end of a word element
+    // followed by text or another word element, or text followed by the
+    // start of a word element.
+    size_t at;  // where a blank would go
+    size_t text_start;
+    if (WordTagAt(raw, pos, true)) {
+      at = raw.find('>', pos) + 1;
+      text_start = at;
+      if (at < raw.size() && WordTagAt(raw, at, false)) text_start = raw.find('>', at) + 1;
+      else if (at < raw.size() && raw[at] == '<') continue;
+    } else if (WordTagAt(raw, pos, false) && pos > 0 && raw[pos - 1] != '>') {
+      at = pos;
+      text_start = raw.find('>', pos) + 1;
+    } else {
+      continue;
+    }
+    // The text may sit inside further elements ("<transChange><w>son").
+    while (text_start > 0 && text_start + 1 < raw.size() && raw[text_start] == '<' && raw[text_start + 1] != '/') {
+      text_start = raw.find('>', text_start) + 1;
+    }
+    if (text_start == 0 || text_start >= raw.size()) continue;
+    size_t text_end = raw.find('<', text_start);
+    std::string_view following = raw.substr(text_start, text_end - text_start);
+    std::string before = TagFree(raw.substr(0, at));
+    // Words on both sides: nothing to do at punctuation or a blank.
+    if (!EndsWithLetter(before) || !StartsWithLetter(following)) continue;
+    // A pronoun written onto its verb ("saca" + "lo") stays joined; a
+    // capitalised word inside a sentence is a name, not a verb.
+    size_t word_start = before.find_last_of(" \t\n");
+    word_start = word_start == std::string::npos ? 0 : word_start + 1;
+    std::string word = before.substr(word_start);
+    std::string lead = before.substr(0, word_start);
+    while (!lead.empty() && lead.back() == ' ') lead.pop_back();
+    bool sentence_start = lead.empty() || std::string_view(".:;?!").find(lead.back()) != std::string_view::npos;
+    // Capitals: ASCII, or U+00C0..U+00DE (UTF-8 0xC3 0x80..0x9E).
+    const auto second = word.size() > 1 ? static_cast<unsigned char>(word[1]) : 0;
+    bool capital = std::isupper(static_cast<unsigned char>(word[0])) ||
+                   (word[0] == '\xC3' && second >= 0x80 && second <= 0x9E);
+    if (IsEnclitic(following) && TakesEnclitic(word) && (!capital || sentence_start)) continue;
+    out.append(raw.substr(last, at - last));
+    out.push_back(' ');
+    last = at;
+    if (separated) ++*separated;
+  }
+  if (last == 0) return std::string(raw);
+  out.append(raw.substr(last));
+  return out;
+}
 
 ConvertedBible ConvertKjvText(const SwordLibrary& sword, AnsiEncoder* encoder) {
   const Versification& v11n = sword.Kjv();
@@ -67,18 +196,25 @@ ConvertedBible ConvertKjvText(const SwordLibrary& sword, AnsiEncoder* encoder) {
   bible.paragraphs.assign(v11n.TotalVerses(), 0);
   BibleTextOptions options;
   bool pending_paragraph = false;
+  std::string pending_heading;
   sword.ForEachVerse(kKjvModule, [&](const std::string& book, int chapter, int verse, const std::string& raw) {
     ConvertedVerse cv = ConvertOsisVerse(raw, options, encoder);
     if (chapter == 0 || verse == 0) {
       // A book or chapter introduction: its paragraph mark opens the
-      // paragraph of the verse that follows.
+      // paragraph of the verse that follows, and a chapter's heading
+      // (Psalm 119's "ALEPH.") is shown before its first verse.
       if (cv.paragraph_marks > 0) pending_paragraph = true;
+      if (chapter > 0) pending_heading = cv.text;
       return;
     }
     int index = v11n.Index(BookFromOsis(book), chapter, verse);
     if (index == 0) throw std::runtime_error("KJV verse outside the versification: " + Key(book, chapter, verse));
     if (cv.paragraph || pending_paragraph) bible.paragraphs[index - 1] = 1;
     pending_paragraph = false;
+    if (!pending_heading.empty()) {
+      cv.text = cv.text.empty() ? pending_heading : pending_heading + " " + cv.text;
+      pending_heading.clear();
+    }
     if (cv.text.empty()) return;
     bible.verses[index] = cv.text;
     ++bible.with_text;
@@ -92,13 +228,26 @@ ConvertedBible ConvertWebText(const SwordLibrary& sword, AnsiEncoder* encoder) {
   const Versification& v11n = sword.Kjv();
   std::map<std::string, std::string> raw_by_id;
   int other_books = 0;
+  std::string speakers;  // speaker labels of a chapter introduction
   sword.ForEachVerse(kWebModule, [&](const std::string& book, int chapter, int verse, const std::string& raw) {
-    if (chapter == 0 || verse == 0) return;
+    if (chapter == 0) return;
+    if (verse == 0) {
+      // The Song of Solomon labels the speaker of a chapter's first verse
+      // before that verse: the label goes with the verse.
+      speakers.clear();
+      for (size_t at = raw.find("<speaker"); at != std::string::npos; at = raw.find("<speaker", at + 1)) {
+        size_t end = raw.find("</speaker>", at);
+        if (end == std::string::npos) break;
+        speakers += raw.substr(at, end + 10 - at) + " ";
+      }
+      return;
+    }
     if (BookFromOsis(book) == 0) {
       ++other_books;
       return;
     }
-    raw_by_id[Key(book, chapter, verse)] = raw;
+    raw_by_id[Key(book, chapter, verse)] = speakers + raw;
+    speakers.clear();
   });
 
   ConvertedBible bible;
@@ -281,8 +430,9 @@ ConvertedBible ConvertRvText(const SwordLibrary& sword, AnsiEncoder* encoder) {
   bible.paragraphs.assign(n, 0);
   BibleTextOptions options;
   options.strongs = false;
+  int separated = 0;
   for (int i = 1; i <= n; ++i) {
-    ConvertedVerse cv = ConvertOsisVerse(placed[i], options, encoder);
+    ConvertedVerse cv = ConvertOsisVerse(SeparateAbuttingWords(placed[i], &separated), options, encoder);
     if (cv.text.empty()) continue;
     bible.verses[i] = cv.text;
     ++bible.with_text;
@@ -296,6 +446,7 @@ ConvertedBible ConvertRvText(const SwordLibrary& sword, AnsiEncoder* encoder) {
     else if (!kjv[i].empty() && StrongsSimilarity(StrongsCodes(placed[i]), kjv[i]) < 0.3) lows += " " + ref;
   }
   if (!empties.empty()) bible.remarks.push_back("standard verses without text:" + empties);
+  bible.remarks.push_back(std::to_string(separated) + " words the source set side by side without a blank separated");
   if (std::getenv("QM_CONVERT_DEBUG")) bible.remarks.push_back("low agreement:" + lows);
   char line[300];
   std::snprintf(line, sizeof line,

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "convert/ansi_text.h"
@@ -43,6 +44,12 @@ ConvertedBible ConvertWebText(const SwordLibrary& sword, AnsiEncoder* encoder);
 // by Strong's numbers, are realigned (AlignByStrongs); the remarks give the
 // agreement before and after.
 ConvertedBible ConvertRvText(const SwordLibrary& sword, AnsiEncoder* encoder);
+
+// Inserts a blank where the source sets two word elements (<w>,
+// <transChange>) side by side without one and letters meet ("sabio" +
+// "toma"), except where a pronoun is written onto its verb ("saca" +
+// "lo", "pagar" + "la"). Adds the number of blanks inserted to *separated.
+std::string SeparateAbuttingWords(std::string_view raw, int* separated);
 
 // Writes a ".qmb" with the standard book titles. Throws on failure.
 void WriteBibleModule(const ConvertedBible& bible, const Versification& v11n, const std::string& title,

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
+#include <regex>
 #include <set>
 
 #include "convert/markup_tokens.h"
@@ -40,6 +42,13 @@ bool HasText(std::string_view raw) {
   return false;
 }
 
+// The verse a commentary entry is filed under: its own, or for a book or
+// chapter introduction (chapter or verse 0; some book introductions stand
+// there) the first verse of the book or chapter, before its own comment.
+int CommentIndex(const Versification& v11n, const std::string& book, int chapter, int verse) {
+  return v11n.Index(BookFromOsis(book), std::max(chapter, 1), chapter == 0 ? 1 : std::max(verse, 1));
+}
+
 // Scripture references in OSIS form, against the standard versification.
 ResourceLinks OsisLinks(const SwordLibrary& sword) {
   ResourceLinks links;
@@ -54,27 +63,55 @@ ConvertedCommentary ConvertMhcc(const SwordLibrary& sword, AnsiEncoder* encoder)
   const Versification& v11n = sword.Kjv();
   std::map<int, std::string> raw;
   sword.ForEachVerse("MHCC", [&](const std::string& book, int chapter, int verse, const std::string& text) {
-    int index = v11n.Index(BookFromOsis(book), chapter, verse);
+    int index = CommentIndex(v11n, book, chapter, verse);
     if (index == 0) return;
     raw[index] += text;
   });
   ConvertedCommentary out;
   ResourceConverter converter(encoder, OsisLinks(sword));
+  // Outlines written as paragraphs put each item's verse range in a
+  // paragraph of its own ("Birth of Isaac.<p>(1-8)<p>..."): the range
+  // joins its item, as in the outlines written as tables.
+  static const std::regex lone_range(R"(<p>(\(\d+(?:-\d+)?\))(?=<p>|$))");
   for (const auto& [index, text] : raw) {
-    std::string html = converter.Convert(text);
+    std::string html = std::regex_replace(converter.Convert(text), lone_range, " $1");
     if (!html.empty()) out.comments[index] = html;
   }
   out.stats = converter.stats();
   return out;
 }
 
+std::string MendScofieldEntry(std::string text) {
+  // Escaped list tags the source left in its text ("&lt;/ol&gt;").
+  for (const char* tag : {"&lt;ol&gt;", "&lt;/ol&gt;"}) {
+    for (size_t at = text.find(tag); at != std::string::npos; at = text.find(tag, at)) text.erase(at, std::strlen(tag));
+  }
+  // Book introductions open with a reference whose visible text is an
+  // instruction ("Read first chapter of Genesis"): the instruction stays
+  // as text and the chapter follows it as a verse link.
+  const std::string_view read = ">Read ";
+  size_t at = text.find(read);
+  while (at != std::string::npos) {
+    size_t open = text.rfind("<reference", at);
+    size_t close = text.find("</reference>", at);
+    size_t next = at + 1;
+    if (open != std::string::npos && close != std::string::npos && text.find('>', open) == at) {
+      std::string shown = text.substr(at + 1, close - at - 1) + ": ";
+      text.insert(open, shown);
+      next = close + shown.size();
+    }
+    at = text.find(read, next);
+  }
+  return text;
+}
+
 ConvertedCommentary ConvertScofield(const SwordLibrary& sword, AnsiEncoder* encoder) {
   const Versification& v11n = sword.Kjv();
   std::map<int, std::string> raw;
   sword.ForEachVerse("Scofield", [&](const std::string& book, int chapter, int verse, const std::string& text) {
-    int index = v11n.Index(BookFromOsis(book), chapter, verse);
+    int index = CommentIndex(v11n, book, chapter, verse);
     if (index == 0) return;
-    raw[index] += text;
+    raw[index] += MendScofieldEntry(text);
   });
   ResourceLinks links;
   links.scripture = [&sword](std::string_view ref, TVerseRangeList* out) {
@@ -123,28 +160,63 @@ std::map<int, std::string> SplitPsalmEntry(std::string_view raw, int verse_count
   MarkupTokenizer tokens(raw);
   MarkupToken t;
   size_t before = 0;
+  bool paragraph_start = false;  // no text yet since the last paragraph mark
+  size_t paragraph_pos = 0;      // where that mark stands
+  auto heading = [&](size_t start, int n) {
+    close(start);
+    verse = std::min(n, verse_count);
+    block_start = start;
+  };
   while (tokens.Next(&t)) {
     size_t start = before;
     before = tokens.position();
+    if (t.kind == MarkupToken::kText) {
+      size_t lead = t.body.find_first_not_of(" \t\r\n");
+      if (lead == std::string_view::npos) continue;
+      // A paragraph opening with a plain "Verse N" heads that verse as a
+      // bold heading does.
+      int n = paragraph_start ? VerseHeadingNumber(t.body.substr(lead)) : 0;
+      if (n > 0) heading(paragraph_pos, n);
+      paragraph_start = false;
+      continue;
+    }
+    if (t.kind == MarkupToken::kEmpty && ((t.name == "div" && t.Attr("type") == "x-p" && t.HasAttr("sID")) ||
+                                          t.name == "lb")) {
+      paragraph_start = true;
+      paragraph_pos = start;
+      continue;
+    }
     if (t.kind != MarkupToken::kStart) continue;
     if (t.name == "title") {
       size_t end = raw.find("</title>", before);
       if (end == std::string_view::npos) continue;
-      end += 8;
       close(start);
-      sections.emplace_back(raw.substr(start, end - start));
+      // A title that runs on into the section's opening text ("HINTS TO
+      // THE VILLAGE PREACHER <hi>Michtam of David.</hi> Under the title
+      // ..."): the heading is the text before the first inner element; the
+      // rest is the section's preamble, filed once like any text before
+      // the first verse heading.
+      size_t inner = raw.find('<', before);
+      size_t heading_end = end;
+      if (inner < end && raw.substr(before, inner - before).find_first_not_of(" \t\r\n") != std::string_view::npos) {
+        heading_end = inner;
+      }
+      sections.push_back(std::string(raw.substr(start, heading_end - start)) + "</title>");
       section = static_cast<int>(sections.size()) - 1;
       verse = 1;
+      if (heading_end < end) blocks.push_back({section, verse, heading_end, end});
+      end += 8;
       block_start = end;
       before = end;
+      paragraph_start = true;
+      paragraph_pos = end;
       tokens.Seek(end);
     } else if (t.name == "hi" && t.Attr("type") == "bold") {
       int n = VerseHeadingNumber(raw.substr(before));
-      if (n > 0) {
-        close(start);
-        verse = std::min(n, verse_count);
-        block_start = start;
-      }
+      if (n > 0) heading(paragraph_start ? paragraph_pos : start, n);
+      paragraph_start = false;
+    } else if (t.name != "hi") {
+      paragraph_start = false;
     }
   }
   close(raw.size());
@@ -219,6 +291,38 @@ int WriteCommentary(const ConvertedCommentary& commentary, const std::string& ti
   return shortened;
 }
 
+std::string MendNavesEntry(const std::string& text) {
+  // <ref osisRef="2John.1.1">2Jo 1</ref>:10,11 -> one reference to verses
+  // 10 and 11 of the book's only chapter.
+  static const std::regex one_chapter(
+      R"(<ref osisRef="(Obad|Phlm|2John|3John|Jude)\.1\.1">([^<]*)</ref>:(\d+(?:[-,]\d+)*))");
+  std::string out;
+  size_t last = 0;
+  for (std::sregex_iterator it(text.begin(), text.end(), one_chapter), end; it != end; ++it) {
+    const std::smatch& m = *it;
+    const std::string book = m[1].str();
+    std::string refs;
+    const std::string verses = m[3].str();
+    size_t pos = 0;
+    while (pos < verses.size()) {
+      size_t comma = verses.find(',', pos);
+      if (comma == std::string::npos) comma = verses.size();
+      std::string part = verses.substr(pos, comma - pos);
+      size_t dash = part.find('-');
+      if (!refs.empty()) refs += ' ';
+      refs += book + ".1." + part.substr(0, dash);
+      if (dash != std::string::npos) refs += "-" + book + ".1." + part.substr(dash + 1);
+      pos = comma + 1;
+    }
+    out.append(text, last, static_cast<size_t>(m.position(0)) - last);
+    out += "<ref osisRef=\"" + refs + "\">" + m[2].str() + ":" + verses + "</ref>";
+    last = static_cast<size_t>(m.position(0) + m.length(0));
+  }
+  if (last == 0) return text;
+  out.append(text, last, std::string::npos);
+  return out;
+}
+
 ConvertedBook ConvertNaves(const SwordLibrary& sword, AnsiEncoder* encoder) {
   // Gather, merging duplicate keys.
   std::vector<std::string> keys;
@@ -273,7 +377,7 @@ ConvertedBook ConvertNaves(const SwordLibrary& sword, AnsiEncoder* encoder) {
   ResourceConverter converter(encoder, links);
   for (size_t p = 0; p < order.size(); ++p) {
     const std::string& key = keys[order[p]];
-    std::string text = raw[key];
+    std::string text = MendNavesEntry(raw[key]);
     // Each line of a topic starts with an arrow: a bullet reads better.
     for (size_t at = text.find("\xE2\x86\x92"); at != std::string::npos; at = text.find("\xE2\x86\x92", at)) {
       text.replace(at, 3, "\xE2\x80\xA2");

@@ -52,6 +52,17 @@ ConvertedCommentary ConvertTDavid(const SwordLibrary& sword, AnsiEncoder* encode
 // verse_count go to the last verse; whole-Psalm material to verse 1.
 std::map<int, std::string> SplitPsalmEntry(std::string_view raw, int verse_count);
 
+// One raw Scofield entry with the source's faults mended: escaped list
+// tags left in the text are removed, and a reference whose visible text is
+// an instruction ("Read first chapter of Genesis") keeps that text before
+// its verse link.
+std::string MendScofieldEntry(std::string text);
+
+// One raw Nave's entry with references into one-chapter books mended: the
+// source marks "2Jo 1" as the reference (to verse 1) and leaves the verses
+// after it (":10,11") as text; they become one reference to those verses.
+std::string MendNavesEntry(const std::string& text);
+
 // Writes a ".qmc"; reference_bible names the commented verses. Returns the
 // number of comments that had to be shortened.
 int WriteCommentary(const ConvertedCommentary& commentary, const std::string& title, const std::string& abbrev,

@@ -102,8 +102,7 @@ std::string ResourceConverter::Convert(std::string_view raw) {
   std::string pending_sep;    // text seen after it, only separators so far
   int skip_depth = 0;         // inside an element whose text is replaced
   std::string skip_name;
-  std::vector<std::string> hi_stack, w_stack, cell_stack, orth_stack;
-
+  std::vector<std::string> hi_stack, w_stack, orth_stack;
   auto flush_list = [&] {
     if (pending.empty()) return;
     std::string list = VerseRangesToText(pending);
@@ -115,6 +114,41 @@ std::string ResourceConverter::Convert(std::string_view raw) {
     html.Text(pending_sep);
     pending_sep.clear();
   };
+  // Tables are written as lines, one per row (plain text and line-based
+  // displays show cells run together otherwise): the cells of a row are
+  // built apart and joined by a dash, or by a blank before a cell in
+  // parentheses ("Christ's discourse with Nicodemus. (1-21)").
+  std::vector<std::string> row_cells;
+  std::vector<HtmlBuilder> outer;  // the builders around open cells
+  auto end_row = [&] {
+    std::string line;
+    for (const auto& c : row_cells) {
+      if (c.empty()) continue;
+      if (!line.empty()) line += c[0] == '(' ? " " : " \x97 ";
+      line += c;
+    }
+    row_cells.clear();
+    if (line.empty()) return;
+    html.Break();
+    html.Code(line);
+  };
+  std::vector<bool> label_cells;
+  auto start_cell = [&](bool label) {
+    outer.push_back(std::move(html));
+    html = HtmlBuilder();
+    label_cells.push_back(label);
+  };
+  auto end_cell = [&] {
+    if (outer.empty()) return;
+    flush_list();
+    std::string text = html.Finish();
+    html = std::move(outer.back());
+    outer.pop_back();
+    if (!text.empty() && label_cells.back()) text = "<b>" + text + "</b>";
+    label_cells.pop_back();
+    row_cells.push_back(std::move(text));
+  };
+
   auto text_of = [&](std::string_view body) {
     std::string utf8 = DecodeEntities(body);
     std::string s = encoder_->Encode(utf8, ScriptMode::kFontRuns);
@@ -235,13 +269,11 @@ std::string ResourceConverter::Convert(std::string_view raw) {
         } else if (name == "item") {
           html.Block("<li>");
         } else if (name == "table") {
-          html.Block("<table>");
+          html.Paragraph();
         } else if (name == "row") {
-          html.Block("<tr>");
+          end_row();
         } else if (name == "cell") {
-          bool label = t.Attr("role") == "label";
-          html.Block(label ? "<td><b>" : "<td>");
-          cell_stack.push_back(label ? "</b></td>" : "</td>");
+          start_cell(t.Attr("role") == "label");
         } else if (name == "w") {
           w_stack.push_back(t.Attr("lemma"));
         } else if (name == "note") {
@@ -276,14 +308,14 @@ std::string ResourceConverter::Convert(std::string_view raw) {
         } else if (name == "list") {
           html.Block("</ul>");
         } else if (name == "table") {
-          html.Block("</table>");
+          while (!outer.empty()) end_cell();
+          end_row();
+          html.Paragraph();
         } else if (name == "row") {
-          html.Block("</tr>");
+          while (!outer.empty()) end_cell();
+          end_row();
         } else if (name == "cell") {
-          if (!cell_stack.empty()) {
-            html.Close(cell_stack.back());
-            cell_stack.pop_back();
-          }
+          end_cell();
         } else if (name == "w") {
           if (!w_stack.empty()) {
             for (const auto& n : StrongsFromLemma(w_stack.back())) {
@@ -312,7 +344,7 @@ std::string ResourceConverter::Convert(std::string_view raw) {
           if (t.Attr("type") == "x-p") html.Paragraph();
           else html.Break();
         } else if (name == "cell") {
-          html.Block("<td></td>");
+          row_cells.emplace_back();
         } else if (name == "l" && t.HasAttr("eID")) {
           html.Break();
         }
@@ -322,6 +354,8 @@ std::string ResourceConverter::Convert(std::string_view raw) {
     }
   }
   flush_list();
+  while (!outer.empty()) end_cell();
+  end_row();
   return html.Finish();
 }
 

@@ -19,7 +19,9 @@
 //   <w lemma="strong:G2078">    its text, then " G" 0x04 "2078" 0x08
 //   paragraph marks, <p>        "<p>";  <lb/>  "<br>";  titles  "<p><b>...</b><p>"
 //   <hi> bold/italic/super/sub  <b> <i> <sup> <sub>;  lists  <ul><li>
-//   tables                      <table><tr><td>
+//   tables                      one line per row, its cells joined by
+//                               " \x97 " (a blank before a cell in
+//                               parentheses); label cells in <b>
 // Other elements keep their text. "&", "<" and ">" of the text are written
 // as HTML entities.
 #pragma once

@@ -229,7 +229,9 @@ AlignmentResult AlignByStrongs(const std::vector<std::string>& units,
         out.raw[s.pj] = units[s.pi];
         break;
       case kJoin:
-        for (int k = 0; k < s.n; ++k) out.raw[s.pj] += units[s.pi + k];
+        // A blank between the joined verses: the source's verse ends carry
+        // none, and a verse ending in "?" would run into the next one.
+        for (int k = 0; k < s.n; ++k) out.raw[s.pj] += (k > 0 ? " " : "") + units[s.pi + k];
         ++out.joined_units;
         break;
       case kSplit: {

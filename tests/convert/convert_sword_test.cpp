@@ -264,7 +264,8 @@ TEST_F(ConvertKjvTest, StrongsDataAndLexiconReadBack) {
   EXPECT_EQ(Cp1255HebrewToUtf8(data.GetHebrewWord(430)), "אלהים");
   EXPECT_EQ(data.GetHebrewTranslit(430), Utf8ToCp1252("'elôhîym"));
   EXPECT_EQ(data.GetHebrewForm2(430), "el-o-heem'");
-  EXPECT_EQ(data.GetGreekWord(3056), "logoV");
+  EXPECT_EQ(data.GetGreekWord(3056), "lo\x81goV");
+  EXPECT_EQ(SymbolGreekToUtf8(data.GetGreekWord(3056)), "λόγος");
   EXPECT_EQ(data.GetGreekTranslit(3056), Utf8ToCp1252("lógos"));
 
   TQMDictionaryModule hebrew(dir.File("StrHeb.qmk"));

@@ -12,6 +12,7 @@
 
 #include "convert/ansi_text.h"
 #include "convert/bible_text.h"
+#include "convert/convert_bible.h"
 #include "convert/convert_resources.h"
 #include "convert/convert_strongs.h"
 #include "convert/devotional.h"
@@ -153,8 +154,8 @@ TEST(AnsiEncoder, StoresWhatTheCodePageHasAndReplacesTheRest) {
       {"e\xCC\x81", ScriptMode::kPlain, "e"},                                            // combining acute
       {"λόγος", ScriptMode::kPlain, "logos"},
       {"ῥῆμα Ἀαρών", ScriptMode::kPlain, "rhema Aaron"},
-      {"the λόγος καὶ θεός here", ScriptMode::kFontRuns, "the \x02logoV kai qeoV\x08 here"},
-      {"(Greek - ἔσχατος ),", ScriptMode::kFontRuns, "(Greek - \x02" "escatoV\x08 ),"},
+      {"the λόγος καὶ θεός here", ScriptMode::kFontRuns, "the \x02lo\x81goV kai\x81 qeo\x81V\x08 here"},
+      {"(Greek - ἔσχατος ),", ScriptMode::kFontRuns, "(Greek - \x02" "e\x90\x81scatoV\x08 ),"},
       {"אָב father", ScriptMode::kFontRuns, "\x01\xE0\xC8\xE1\x08 father"},
       {"אלהים", ScriptMode::kPlain, "'lhym"},
       {"ב BETH", ScriptMode::kLatinOnly, " BETH"},
@@ -172,11 +173,16 @@ TEST(ScriptFonts, GreekAndHebrewSurviveTheRoundTrip) {
   const struct {
     const char* unicode;
     bool greek;
-    const char* back;  // accents and cantillation are not stored
+    const char* back;  // iota subscripts and cantillation are not stored
   } cases[] = {
-      {"λόγος", true, "λογος"},
-      {"ΘΕΟΣ Ψυχή", true, "ΘΕΟΣ Ψυχη"},
-      {"ᾠδή", true, "ωδη"},
+      {"λόγος", true, "λόγος"},
+      {"ΘΕΟΣ Ψυχή", true, "ΘΕΟΣ Ψυχή"},
+      {"ἐν ἀρχῇ ἦν ὁ λόγος", true, "ἐν ἀρχῆ ἦν ὁ λόγος"},
+      {"Ἰησοῦς Ἠσαΐας ῥῆμα Ῥώμη", true, "Ἰησοῦς Ἠσαΐας ῥῆμα Ῥώμη"},
+      {"καὶ ὰ", true, "καί ά"},  // a grave is kept as the acute
+      {"ᾠδή", true, "ὠδή"},
+      {"ἄ ϊ", true, "ἄ ϊ"},  // combining marks after the letter
+      {"ΰ", true, "ΰ"},
       {"אֱלֹהִים", false, "אֱלֹהִים"},
       {"\u05D1\u05B0\u05BC\u05B8\u0596\u05D0", false, "\u05D1\u05B0\u05BC\u05B8\u05D0"},
   };
@@ -193,6 +199,9 @@ TEST(ScriptFonts, GreekAndHebrewSurviveTheRoundTrip) {
   std::string one;
   AppendGreekAsSymbol(&one, U'ς');
   EXPECT_EQ(one, "V");
+  AppendGreekAsSymbol(&one, U'ἅ');
+  EXPECT_EQ(one, "Va\x9D\x81");  // letter, rough breathing, acute
+  EXPECT_EQ(SymbolGreekToUtf8("\x81" "a"), Cp1252ToUtf8("\x81") + "α");  // a mark byte without its letter
   EXPECT_FALSE(AppendGreekAsSymbol(&one, U'a'));
   EXPECT_FALSE(AppendHebrewAsCp1255(&one, U'λ'));
 }
@@ -332,13 +341,19 @@ TEST_F(StandardVersificationTest, ResourceMarkupBecomesStoredText) {
        R"(Plural of <ref target="StrongsHebrew:433">H433</ref>; origin (<ref target="StrongsGreek:0175">H0175</ref>))",
        "Plural of H\x03" "433\x08; origin (H\x03" "175\x08)"},
       {"Strong's words", R"((Greek - <w lemma="strong:G2078">ἔσχατος</w> ))",
-       "(Greek - \x02" "escatoV\x08 G\x04" "2078\x08 )"},
+       "(Greek - \x02" "e\x90\x81scatoV\x08 G\x04" "2078\x08 )"},
       {"headings, paragraphs and line breaks",
        R"(<title type="x-s">TITLE.</title> <div sID="a" type="x-p"/> <hi type="italic">text</hi> &amp; more<lb/>line<div eID="a" type="x-p"/> )",
        "<b>TITLE.</b><p><i>text</i> &amp; more<br>line"},
       {"lists and tables",
        R"(Days: <list> <item>One</item> <item>Two</item> </list><table><row><cell role="label">A</cell><cell/></row></table>)",
-       "Days:<ul><li>One<li>Two</ul><table><tr><td><b>A</b></td><td></td></tr></table>"},
+       "Days:<ul><li>One<li>Two</ul><p><b>A</b>"},
+      {"table rows as lines, a cell in parentheses after a blank",
+       R"(Outline<table> <row><cell>Christ's discourse.</cell><cell>(1-21)</cell></row> </table> <table><row><cell>The baptism.</cell><cell>(22-36)</cell></row></table>)",
+       "Outline<p>Christ's discourse. (1-21)<p>The baptism. (22-36)"},
+      {"table cells joined by a dash, empty cells left out",
+       R"(<table><row><cell>Primary</cell><cell>God</cell><cell>El</cell></row><row><cell/><cell>LORD</cell><cell>Jehovah</cell></row></table>)",
+       "Primary \x97 God \x97 El<br>LORD \x97 Jehovah"},
       {"Hebrew words and markup characters", "word אָב means a < b", "word \x01\xE0\xC8\xE1\x08 means a &lt; b"},
   };
   AnsiEncoder encoder;
@@ -355,6 +370,40 @@ TEST_F(StandardVersificationTest, ResourceMarkupBecomesStoredText) {
   EXPECT_EQ(converter.stats().lists, 1);
 }
 
+TEST(SeparateAbuttingWords, BlankWhereWordElementsMeetExceptPronounsOnVerbs) {
+  const struct {
+    const char* raw;
+    const char* expected;
+  } cases[] = {
+      {"<w>sabio</w><transChange>toma</transChange><w>el consejo</w>",
+       "<w>sabio</w> <transChange>toma</transChange> <w>el consejo</w>"},
+      {"<w>Estas</w><transChange><w>son</w></transChange>", "<w>Estas</w> <transChange><w>son</w></transChange>"},
+      {"y <transChange>éste</transChange>le dijo", "y <transChange>éste</transChange> le dijo"},
+      {"Estas<w>son</w>", "Estas <w>son</w>"},
+      // Pronouns written onto a verb: infinitive, accented form, imperative.
+      {"<w>pagar</w><transChange>la</transChange>", "<w>pagar</w><transChange>la</transChange>"},
+      {"y tráeme<transChange>lo</transChange>,", "y tráeme<transChange>lo</transChange>,"},
+      {"<w>sellad</w><transChange>lo</transChange>", "<w>sellad</w><transChange>lo</transChange>"},
+      // Not a verb: a name inside a sentence, a word without the marks.
+      {"y <w>Josué</w><transChange>los</transChange>", "y <w>Josué</w> <transChange>los</transChange>"},
+      {"<w>no</w><transChange>lo</transChange>", "<w>no</w> <transChange>lo</transChange>"},
+      // Punctuation and blanks need nothing.
+      {"<w>padre</w>: <w>mas</w>", "<w>padre</w>: <w>mas</w>"},
+      {"<w>le</w>,<w>y</w>", "<w>le</w>,<w>y</w>"},
+      {"dijo: ¿<w>Dónde</w>", "dijo: ¿<w>Dónde</w>"},
+      {"<w>allí</w><transChange>también</transChange>", "<w>allí</w> <transChange>también</transChange>"},
+  };
+  int total = 0;
+  for (const auto& c : cases) {
+    int n = 0;
+    std::string out = SeparateAbuttingWords(c.raw, &n);
+    EXPECT_EQ(out, c.expected) << c.raw;
+    EXPECT_EQ(n, static_cast<int>(out.size() - std::string_view(c.raw).size())) << c.raw;
+    total += n;
+  }
+  EXPECT_EQ(total, 8);
+}
+
 TEST(SplitPsalmEntry, CommentsGatherTheirVerseSectionBySection) {
   const std::string overview = R"(<title type="x-s">Psalm 1 OVERVIEW</title>)";
   const std::string exposition = R"(<title type="x-s">EXPOSITION</title>)";
@@ -369,6 +418,24 @@ TEST(SplitPsalmEntry, CommentsGatherTheirVerseSectionBySection) {
   EXPECT_EQ(split[1], overview + " Intro. " + exposition + " " + v1 + notes + " Whole Psalm. ");
   EXPECT_EQ(split[2], exposition + v2 + notes + n2);
   EXPECT_EQ(split[3], notes + n9);  // past the last verse: the last verse
+}
+
+TEST(SplitPsalmEntry, PlainVerseParagraphsAndTitlePreamblesFindTheirPlace) {
+  const std::string notes = R"(<title type="x-s">NOTES</title>)";
+  const std::string n1 = R"(<div sID="a" type="x-p"/> <hi type="bold">Verse 1.</hi> N1 <div eID="a" type="x-p"/>)";
+  const std::string n2 = R"(<div sID="b" type="x-p"/> Verse 2 (<hi type="italic">last clause</hi>). N2 )";
+  const std::string n3 = R"(<div sID="c" type="x-p"/> Verses 3-4. N3 )";
+  // "verse 2" inside a sentence is no heading.
+  const std::string mid = R"(<div sID="d" type="x-p"/> As verse 2 says. )";
+  const std::string hints = R"(<title type="x-s">HINTS <hi type="italic">Of the title.</hi> Preamble.</title>)";
+  const std::string h2 = R"(<div sID="e" type="x-p"/> Verse 2. H2)";
+  const std::string raw = notes + n1 + n2 + n3 + mid + hints + h2;
+  std::map<int, std::string> split = SplitPsalmEntry(raw, 4);
+  const std::string hints_title = R"(<title type="x-s">HINTS </title>)";
+  EXPECT_EQ(split[1], notes + n1 + hints_title + R"(<hi type="italic">Of the title.</hi> Preamble.)");
+  EXPECT_EQ(split[2], notes + n2 + hints_title + h2);
+  EXPECT_EQ(split[3], notes + n3 + mid);
+  EXPECT_EQ(split.count(4), 0u);
 }
 
 TEST(StrongsEntries, HeadAndTitleComeFromTheFirstForms) {
@@ -390,7 +457,7 @@ TEST(StrongsEntries, HeadAndTitleComeFromTheFirstForms) {
   AnsiEncoder encoder;
   EXPECT_EQ(LexiconTitle('H', 430, encoder.Encode("'ĕlôhîym", ScriptMode::kPlain)), "H430 elohiym");
   EXPECT_EQ(LexiconTitle('G', 2717, ""), "G2717");
-  EXPECT_EQ(ScriptWord("λόγος", true, &encoder), "logoV");
+  EXPECT_EQ(ScriptWord("λόγος", true, &encoder), "lo\x81goV");
   EXPECT_EQ(ScriptWord("אב", false, &encoder), "\xE0\xE1");
 }
 
@@ -447,7 +514,7 @@ TEST(AlignByStrongs, PlacesShiftedMergedAndSplitVerses) {
   EXPECT_EQ(r.raw[1], units[0]);
   EXPECT_EQ(r.raw[2], R"(<w lemma="strong:H3">c</w> <w lemma="strong:H4">d</w>; )");
   EXPECT_EQ(r.raw[3], R"(<w lemma="strong:H5">e</w>.)");
-  EXPECT_EQ(r.raw[4], units[2] + units[3]);
+  EXPECT_EQ(r.raw[4], units[2] + " " + units[3]);  // joined with a blank
   EXPECT_EQ(r.split_units, 1);
   EXPECT_EQ(r.joined_units, 1);
   EXPECT_EQ(r.empty_targets, 1);

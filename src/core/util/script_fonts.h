@@ -8,9 +8,14 @@
 //            the Latin letter in its place (a α, b β, g γ, d δ, e ε, z ζ,
 //            h η, q θ, i ι, k κ, l λ, m μ, n ν, x ξ, o ο, p π, r ρ, s σ,
 //            V ς, t τ, u υ, f φ, c χ, y ψ, w ω; capitals likewise: A Α ...
-//            Q Θ ... C Χ, Y Ψ, W Ω, F Φ, X Ξ, H Η). Accents, breathings and
-//            the iota subscript are not stored. Digits, blanks and ASCII
-//            punctuation stand for themselves.
+//            Q Θ ... C Χ, Y Ψ, W Ω, F Φ, X Ξ, H Η). Accents and breathings
+//            follow their letter as bytes that Windows-1252 leaves
+//            unassigned and the font has no glyph for: 0x90 smooth, 0x9D
+//            rough breathing, 0x8F diaeresis, 0x81 acute (a grave is
+//            stored as acute, as in monotonic Greek), 0x8D circumflex, in
+//            that order ("lo\x81goV" λόγος). The iota subscript is not
+//            stored. Digits, blanks and ASCII punctuation stand for
+//            themselves.
 //   Hebrew - Windows-1255 (letters 0xE0..0xFA, vowel points 0xC0..0xD2,
 //            maqaf 0xCE, sof pasuq 0xD3), in logical (reading) order;
 //            cantillation marks are not stored. Bytes below 0x80 stand for
@@ -45,9 +50,9 @@ bool IsHebrewCodePoint(char32_t cp);
 // breathing. Returns the code point unchanged when it is not Greek.
 char32_t GreekBaseLetter(char32_t cp, bool* rough = nullptr);
 
-// Appends the Symbol-layout byte of a Greek code point (nothing for a mark
-// alone). Returns false, appending nothing, for a code point that is not
-// Greek.
+// Appends the Symbol-layout bytes of a Greek code point: the letter and its
+// mark bytes; a combining mark adds its byte after a letter just written.
+// Returns false, appending nothing, for a code point that is not Greek.
 bool AppendGreekAsSymbol(std::string* out, char32_t cp);
 
 // Appends the Windows-1255 byte of a Hebrew code point (nothing for marks
@@ -55,8 +60,10 @@ bool AppendGreekAsSymbol(std::string* out, char32_t cp);
 // nothing, for a code point that is not Hebrew.
 bool AppendHebrewAsCp1255(std::string* out, char32_t cp);
 
-// Back to Unicode (UTF-8). Bytes without a meaning in the script are kept
-// as the Windows-1252 character of the same value.
+// Back to Unicode (UTF-8). A Greek letter and its mark bytes become the
+// precomposed letter where Unicode has one, else the letter and combining
+// marks. Bytes without a meaning in the script are kept as the
+// Windows-1252 character of the same value.
 std::string SymbolGreekToUtf8(std::string_view symbol_text);
 std::string Cp1255HebrewToUtf8(std::string_view cp1255_text);
 
