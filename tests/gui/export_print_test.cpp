@@ -9,11 +9,14 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPrinter>
+#include <QProcess>
+#include <QXmlStreamReader>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QTextDocument>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <deque>
 #include <memory>
 
@@ -33,6 +36,54 @@ namespace {
 
 using qm::testing::PdfPageCount;
 using qm::testing::TempDir;
+
+// A word of a PDF as pdftotext finds it, in points from the page's top left
+// corner (1-based page).
+struct PdfWord {
+  int page = 0;
+  double page_width = 0, page_height = 0;
+  double x_min = 0, y_min = 0, x_max = 0, y_max = 0;
+  std::string text;
+};
+
+QString RunPdfToText(const QStringList& args) {
+  QProcess p;
+  p.start(QStringLiteral("pdftotext"), args);
+  if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+    ADD_FAILURE() << "pdftotext (poppler-utils) failed: " << p.errorString().toStdString();
+    return {};
+  }
+  return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+std::vector<PdfWord> PdfWords(const std::string& pdf) {
+  const QString xml = RunPdfToText({QStringLiteral("-bbox"), QString::fromStdString(pdf), QStringLiteral("-")});
+  std::vector<PdfWord> words;
+  QXmlStreamReader r(xml);
+  int page = 0;
+  double width = 0, height = 0;
+  while (!r.atEnd()) {
+    if (r.readNext() != QXmlStreamReader::StartElement) continue;
+    const QXmlStreamAttributes a = r.attributes();
+    if (r.name() == QLatin1String("page")) {
+      ++page;
+      width = a.value(QLatin1String("width")).toDouble();
+      height = a.value(QLatin1String("height")).toDouble();
+    } else if (r.name() == QLatin1String("word")) {
+      PdfWord w;
+      w.page = page;
+      w.page_width = width;
+      w.page_height = height;
+      w.x_min = a.value(QLatin1String("xMin")).toDouble();
+      w.y_min = a.value(QLatin1String("yMin")).toDouble();
+      w.x_max = a.value(QLatin1String("xMax")).toDouble();
+      w.y_max = a.value(QLatin1String("yMax")).toDouble();
+      w.text = r.readElementText().toStdString();
+      words.push_back(w);
+    }
+  }
+  return words;
+}
 
 class ExportUiTest : public ::testing::Test {
  protected:
@@ -90,9 +141,44 @@ TEST_F(ExportUiTest, PrintsTheChosenPageRangeToPdf) {
     return true;
   };
   printer.setOutputFileName(QString::fromStdString(out.File("range.pdf")));
-  ASSERT_TRUE(ui->Commands().PrintHtml(html));
+  ASSERT_TRUE(ui->Commands().PrintHtml("Genesis 1:1 - Leviticus 10:20 (KJV)", html));
   ASSERT_GE(offered, 5);
   EXPECT_EQ(PdfPageCount(out.File("range.pdf")), 3);
+
+  // Every printed page has the title at the top and its number of the
+  // whole at the bottom, and no word comes nearer than 15 mm to an edge.
+  const std::vector<PdfWord> words = PdfWords(out.File("range.pdf"));
+  ASSERT_FALSE(words.empty());
+  for (int page = 1; page <= 3; ++page) {
+    double top = 1e9, bottom = 0;
+    for (const PdfWord& w : words) {
+      if (w.page != page) continue;
+      top = std::min(top, w.y_min);
+      bottom = std::max(bottom, w.y_max);
+    }
+    std::vector<PdfWord> top_line, bottom_line;
+    for (const PdfWord& w : words) {
+      if (w.page == page && w.y_min <= top + 2) top_line.push_back(w);
+      if (w.page == page && w.y_max >= bottom - 2) bottom_line.push_back(w);
+    }
+    const auto line_text = [](std::vector<PdfWord> line) {
+      std::sort(line.begin(), line.end(), [](const PdfWord& a, const PdfWord& b) { return a.x_min < b.x_min; });
+      std::string text;
+      for (const PdfWord& w : line) text += (text.empty() ? "" : " ") + w.text;
+      return text;
+    };
+    const std::string header = line_text(top_line), footer = line_text(bottom_line);
+    EXPECT_EQ(header, "Genesis 1:1 - Leviticus 10:20 (KJV)") << page;
+    EXPECT_EQ(footer, "Page " + std::to_string(page + 1) + " of " + std::to_string(offered)) << page;
+  }
+  const double margin = 15.0 / 25.4 * 72.0 - 0.5;  // points
+  for (const PdfWord& w : words) {
+    ASSERT_GE(w.x_min, margin) << w.text;
+    ASSERT_GE(w.y_min, margin) << w.text;
+    ASSERT_LE(w.x_max, w.page_width - margin) << w.text;
+    ASSERT_LE(w.y_max, w.page_height - margin) << w.text;
+  }
+
   EXPECT_EQ(ui->PrintDocument(), nullptr);  // the job was cleared
   EXPECT_EQ(statuses, (std::vector<std::string>{"Printing...", ""}));
 
@@ -102,7 +188,7 @@ TEST_F(ExportUiTest, PrintsTheChosenPageRangeToPdf) {
     return true;
   };
   printer.setOutputFileName(QString::fromStdString(out.File("all.pdf")));
-  ASSERT_TRUE(ui->Commands().PrintHtml(html));
+  ASSERT_TRUE(ui->Commands().PrintHtml("Genesis", html));
   EXPECT_EQ(PdfPageCount(out.File("all.pdf")), offered);
 }
 
