@@ -6,12 +6,16 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QProcess>
 #include <QXmlStreamReader>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QTextDocument>
@@ -26,6 +30,7 @@
 #include "gui/dialogs/export_dialogs.h"
 #include "gui/dialogs/find_dialog.h"
 #include "gui/dialogs/topic_guide_window.h"
+#include "gui/dialogs/user_prompts.h"
 #include "gui/html/html_view.h"
 #include "gui/widgets/messages.h"
 #include "support/gui_fixture.h"
@@ -216,6 +221,70 @@ TEST_F(ExportUiTest, DisplayHidesTheBibleChoiceWhileShown) {
   ui->CopyVerses();
   EXPECT_EQ(clipboard, "Joh 3:17  WEB Text of John 3:17.");
   EXPECT_EQ(statuses, (std::vector<std::string>{"Copying verses...", ""}));
+}
+
+TEST_F(ExportUiTest, EnterCopiesAfterTheFormattingDialog) {
+  TDLGExportVerses* dlg = ui->VerseDialog();
+  TDLGVerseFormat* format = ui->FormatDialog();
+  int format_closed = 0;
+  QObject::connect(format, &QDialog::finished, format, [&] { ++format_closed; });
+  QTimer::singleShot(0, dlg, [&] {
+    dlg->EditVerseList->setText("Joh 3:16");
+    QTimer::singleShot(0, format, [format] { format->accept(); });
+    dlg->ButtonFormat->click();
+    // Back in the chooser with the focus on the formatting button, as after
+    // a mouse click on it: Enter must copy, not open the formatting again.
+    dlg->ButtonFormat->setFocus();
+    QTimer::singleShot(0, format, [format] { format->reject(); });  // closes a wrong second showing
+    QTest::keyClick(dlg->focusWidget() ? dlg->focusWidget() : dlg, Qt::Key_Return);
+    QTimer::singleShot(0, dlg, [dlg] {
+      if (dlg->isVisible()) dlg->reject();  // Enter did not close the chooser
+    });
+  });
+  ui->CopyVerses();
+  EXPECT_EQ(format_closed, 1);
+  EXPECT_TRUE(dlg->ButtonOk->isDefault());
+  EXPECT_EQ(clipboard.rfind("Joh 3:16  For God so loved the world", 0), 0u) << clipboard;
+}
+
+TEST_F(ExportUiTest, SavedNameTakesTheChosenFiltersExtension) {
+  struct {
+    int filter;
+    QString typed, file;
+    bool html;
+  } cases[] = {
+      {0, "ps23", "ps23.txt", false},
+      {1, "ps23", "ps23.html", true},
+      {0, "ps23.html", "ps23.html", false},  // a typed extension stays; the filter decides the format
+      {2, "ps23", "ps23", false},
+  };
+  for (const auto& c : cases) {
+    const auto dialog = MakeExportSaveDialog(&window);
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setDirectory(QString::fromStdString(out.path()));
+    auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    ASSERT_NE(types, nullptr);
+    dialog->show();
+    types->setCurrentIndex(c.filter);
+    Q_EMIT types->activated(c.filter);  // as a user's choice does
+    ASSERT_EQ(dialog->selectedNameFilter(), dialog->nameFilters()[c.filter]);
+    dialog->selectFile(c.typed);
+    QMetaObject::invokeMethod(dialog.get(), "accept");
+    std::string path;
+    bool html = false;
+    ASSERT_TRUE(ReadExportSaveDialog(*dialog, &path, &html)) << c.typed.toStdString();
+    EXPECT_EQ(QFileInfo(QString::fromStdString(path)).fileName(), c.file) << c.filter;
+    EXPECT_EQ(html, c.html) << c.filter;
+  }
+}
+
+TEST_F(ExportUiTest, InputDialogsShowTheirWholeTitle) {
+  const QString caption = QStringLiteral("Copy range of Scofield Reference Notes");
+  const auto dialog = MakeInputDialog(&window, caption, QStringLiteral("Enter verse references to copy:"), {});
+  dialog->show();
+  EXPECT_GE(dialog->width(), WidthForTitle(caption));
+  EXPECT_GT(WidthForTitle(caption), QFontMetrics(QApplication::font()).horizontalAdvance(caption));
+  EXPECT_EQ(dialog->windowTitle(), caption);
 }
 
 TEST_F(ExportUiTest, FormatDialogExampleFollowsTheControls) {

@@ -360,6 +360,24 @@ TChosenVerses TExportUi::ChooseVerses(const std::string& caption, bool display_o
   return chosen;
 }
 
+namespace {
+
+// Takes the chosen filter's extension as default suffix when the user
+// confirms, so that a name typed without one gets it (and the overwrite
+// question is asked for that name).
+class TExportSaveDialog : public QFileDialog {
+ public:
+  using QFileDialog::QFileDialog;
+
+ protected:
+  void accept() override {
+    setDefaultSuffix(ExportSuffixForFilter(static_cast<int>(nameFilters().indexOf(selectedNameFilter()))));
+    QFileDialog::accept();
+  }
+};
+
+}  // namespace
+
 std::unique_ptr<QFileDialog> MakeExportSaveDialog(QWidget* parent) {
   const QStringList filters{QStringLiteral("Text Files (*.txt)"), QStringLiteral("HTML Files (*.htm *.html)"),
                             QStringLiteral("All Files (*)")};
@@ -367,16 +385,11 @@ std::unique_ptr<QFileDialog> MakeExportSaveDialog(QWidget* parent) {
   // as the file's name.
   QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
   if (!QDir(folder).exists()) folder = QDir::homePath();
-  auto dialog = std::make_unique<QFileDialog>(parent, QString::fromLatin1(kExportSaveTitle), folder);
+  auto dialog = std::make_unique<TExportSaveDialog>(parent, QString::fromLatin1(kExportSaveTitle), folder);
   dialog->setAcceptMode(QFileDialog::AcceptSave);
   dialog->setNameFilters(filters);
   dialog->selectNameFilter(filters[1]);
   dialog->setDefaultSuffix(QString::fromLatin1(kExportSaveDefaultExtension));
-  // A name typed without an extension gets the chosen filter's.
-  QFileDialog* d = dialog.get();
-  QObject::connect(d, &QFileDialog::filterSelected, d, [d, filters](const QString& filter) {
-    d->setDefaultSuffix(ExportSuffixForFilter(static_cast<int>(filters.indexOf(filter))));
-  });
   return dialog;
 }
 

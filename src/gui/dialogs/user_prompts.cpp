@@ -1,10 +1,9 @@
 #include "gui/dialogs/user_prompts.h"
 
-#include <algorithm>
-
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFontMetrics>
+#include <QLabel>
 #include <QInputDialog>
 #include <QListWidget>
 #include <QMessageBox>
@@ -73,7 +72,9 @@ std::unique_ptr<QInputDialog> MakeInputDialog(QWidget* parent, const QString& ca
   dialog->setLabelText(prompt);
   dialog->setInputMode(QInputDialog::TextInput);
   dialog->setTextValue(text);
-  dialog->setMinimumWidth(std::max(dialog->sizeHint().width(), WidthForTitle(caption)));
+  // The dialog's layout fixes its size from its contents, so the width goes
+  // on the prompt.
+  if (auto* label = dialog->findChild<QLabel*>()) label->setMinimumWidth(WidthForTitle(caption));
   return dialog;
 }
 
