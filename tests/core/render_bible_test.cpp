@@ -198,11 +198,11 @@ const LayoutCase kLayoutCases[] = {
      R"(<a href="ec:0,0"><font color="008080">Edit&nbsp;USR</font></a></font><br>)"},
     {"verse_links_column", [](TextViewTest& f, TTextViewRenderer&) { f.UseLinks(); }, {3, 5}, false, 2,
      R"(<table cellspacing=0 cellpadding=2><tr><td valign=top><a name="#3"><b>Genesis&nbsp;1:3</b></a></td>)"
-     R"(<td valign=top>And God said Let there be light.</td><td valign=top></td><td valign=top><font size=-1><b>3.</b>  )"
+     R"(<td valign=top>And God said Let there be light.</td><td valign=top></td><td valign=top><font size=-1> )"
      R"(<a href="lc:0,2"><font color="008080">CMT</font></a> <a href="ld:0,3"><font color="808000">BK</font></a> )"
      R"(<a href="ec:0,2"><font color="008080">Edit&nbsp;USR</font></a></font></td></tr>)"
      R"(<tr><td valign=top><a name="#5"><b>Genesis&nbsp;1:5</b></a></td><td valign=top>Text of Genesis 1:5.</td>)"
-     R"(<td valign=top></td><td valign=top><font size=-1><b>5.</b>  )"
+     R"(<td valign=top></td><td valign=top><font size=-1> )"
      R"(<a href="ec:0,4"><font color="008080">Edit&nbsp;USR</font></a></font></td></tr></table>)"},
     {"next_chapter_link",
      [](TextViewTest&, TTextViewRenderer& r) {
