@@ -191,6 +191,19 @@ TEST_F(ExportCommandsTest, ExportFileBytes) {
   }
 }
 
+TEST_F(ExportCommandsTest, ExportedDocumentsAreUtf8WithRealGreekAndHebrew) {
+  // HTML: the legacy faces (fixed and the Strong's faces) turn into letters
+  // and the title is escaped.
+  EXPECT_EQ(ExportDocumentUtf8("caf\xE9 <font face=\"Symbol\" size=+1>logoV</font> <font face=\"MyHeb\">\xE0</font>",
+                               true, "A & B", "MyHeb", "MyGreek"),
+            "<!DOCTYPE html>\r\n<html>\r\n<head>\r\n<meta charset=\"utf-8\">\r\n<title>A &amp; B</title>\r\n"
+            "</head>\r\n<body>\r\ncaf\xC3\xA9 <font face=\"Symbol\" size=+1>\xCE\xBB\xCE\xBF\xCE\xB3\xCE\xBF\xCF\x82"
+            "</font> <font face=\"MyHeb\">\xD7\x90</font>\r\n</body>\r\n</html>\r\n");
+  // Plain text: font runs become letters, Windows-1252 becomes UTF-8.
+  EXPECT_EQ(ExportDocumentUtf8("caf\xE9 \x02logoV\x08", false, "ignored", "", ""),
+            "caf\xC3\xA9 \xCE\xBB\xCE\xBF\xCE\xB3\xCE\xBF\xCF\x82");
+}
+
 TEST_F(ExportCommandsTest, FailedExportIsReportedAndKeepsTheOldFile) {
   host.chooser_text = "Joh 3:16";
   host.save_path = dir.File("missing-folder/out.txt");
