@@ -153,21 +153,20 @@ size_t Entity(std::string_view s, size_t p, char32_t* cp) {
   return 0;
 }
 
-// Pass 2: to UTF-8, font runs through their scripts, entities decoded.
+// Pass 2: to UTF-8, font runs through their scripts, then entities decoded
+// (entities are ASCII, and no UTF-8 sequence holds "&" or ";").
 std::string ToUtf8(std::string_view s) {
+  const std::string utf8 = ScriptRunsToUtf8(s);
   std::string out;
+  out.reserve(utf8.size());
   size_t p = 0;
-  while (p < s.size()) {
-    const char c = s[p];
-    if (c == kHebrewRun || c == kGreekRun) {
-      ++p;
-      const std::string_view run = TakeRun(s, &p);
-      out += c == kHebrewRun ? Cp1255HebrewToUtf8(run) : SymbolGreekToUtf8(run);
-    } else if (char32_t cp; c == '&' && Entity(s, p, &cp) > 0) {
-      p += Entity(s, p, &cp);
+  while (p < utf8.size()) {
+    const char c = utf8[p];
+    if (char32_t cp; c == '&' && Entity(utf8, p, &cp) > 0) {
+      p += Entity(utf8, p, &cp);
       AppendUtf8(&out, cp);
     } else {
-      AppendUtf8(&out, Cp1252ToCodePoint(c));
+      out.push_back(c);
       ++p;
     }
   }

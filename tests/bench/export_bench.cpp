@@ -144,7 +144,7 @@ class PsalmsHost : public TExportHost {
   }
   bool AskText(const std::string&, const std::string&, std::string*) override { return false; }
   bool ChooseEntryRange(const std::string&, const TQMDictionaryModule&, int*, int*) override { return false; }
-  int LoadPrintJob(const std::string&) override { return 1; }
+  int LoadPrintJob(const std::string&, const std::string&) override { return 1; }
   bool ConfirmPrint(int, TPrintChoice*) override { return false; }
   void PrintPages(int, int) override {}
   void ClearPrintJob() override {}

@@ -79,8 +79,9 @@ class ScriptedHost : public TExportHost {
     *last = range_last;
     return range_ok;
   }
-  int LoadPrintJob(const std::string& html) override {
+  int LoadPrintJob(const std::string& title, const std::string& html) override {
     log.push_back("load print job");
+    printed_title = title;
     printed_html = html;
     return pages;
   }
@@ -98,7 +99,7 @@ class ScriptedHost : public TExportHost {
     verse_list = verses;
   }
 
-  std::string printed_html;
+  std::string printed_title, printed_html;
 
  private:
   const TQMBibleModule& reference_;
@@ -140,6 +141,11 @@ TEST_F(ExportCommandsTest, ExportFileInEveryStyle) {
       {5, true, "<br><b>Genesis 1:31</b> Text of Genesis 1:31.<br><b>Genesis 2:1</b> Text of Genesis 2:1.\r\n"},
   };
   host.chooser_text = "Ge 1:31-2:1";
+  // HTML files are complete UTF-8 documents titled with the passage.
+  const std::string head =
+      "<!DOCTYPE html>\r\n<html>\r\n<head>\r\n<meta charset=\"utf-8\">\r\n<title>Genesis 1:31-2:1 (" +
+      m.Plain().GetBibleAbbrev() + ")</title>\r\n</head>\r\n<body>\r\n";
+  const std::string tail = "</body>\r\n</html>\r\n";
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.style) + (c.html ? " html" : " text"));
     SetStyle(c.style);
@@ -147,7 +153,7 @@ TEST_F(ExportCommandsTest, ExportFileInEveryStyle) {
     host.save_html = c.html;
     host.log.clear();
     ASSERT_TRUE(commands.ExportVerses());
-    EXPECT_EQ(t::ReadFileBytes(host.save_path), c.file);
+    EXPECT_EQ(t::ReadFileBytes(host.save_path), c.html ? head + c.file + tail : c.file);
     EXPECT_EQ(host.log, (std::vector<std::string>{"chooser:Export Verse(s) to File", "save dialog",
                                                   "status:Exporting verses...", "status:"}));
   }
@@ -183,6 +189,19 @@ TEST_F(ExportCommandsTest, ExportFileBytes) {
     WriteExportFile(path, c.text);
     EXPECT_EQ(t::ReadFileBytes(path), c.bytes) << c.name;
   }
+}
+
+TEST_F(ExportCommandsTest, ExportedDocumentsAreUtf8WithRealGreekAndHebrew) {
+  // HTML: the legacy faces (fixed and the Strong's faces) turn into letters
+  // and the title is escaped.
+  EXPECT_EQ(ExportDocumentUtf8("caf\xE9 <font face=\"Symbol\" size=+1>logoV</font> <font face=\"MyHeb\">\xE0</font>",
+                               true, "A & B", "MyHeb", "MyGreek"),
+            "<!DOCTYPE html>\r\n<html>\r\n<head>\r\n<meta charset=\"utf-8\">\r\n<title>A &amp; B</title>\r\n"
+            "</head>\r\n<body>\r\ncaf\xC3\xA9 <font face=\"Symbol\" size=+1>\xCE\xBB\xCE\xBF\xCE\xB3\xCE\xBF\xCF\x82"
+            "</font> <font face=\"MyHeb\">\xD7\x90</font>\r\n</body>\r\n</html>\r\n");
+  // Plain text: font runs become letters, Windows-1252 becomes UTF-8.
+  EXPECT_EQ(ExportDocumentUtf8("caf\xE9 \x02logoV\x08", false, "ignored", "", ""),
+            "caf\xC3\xA9 \xCE\xBB\xCE\xBF\xCE\xB3\xCE\xBF\xCF\x82");
 }
 
 TEST_F(ExportCommandsTest, FailedExportIsReportedAndKeepsTheOldFile) {
@@ -280,6 +299,7 @@ TEST_F(ExportCommandsTest, PrintProcedure) {
     expected.insert(expected.end(), {"clear print job", "status:", "status:"});
     EXPECT_EQ(host.log, expected) << c.name;
     EXPECT_EQ(host.printed_html, "<b>Joh 3:16  </b>Text of John 3:16.");
+    EXPECT_EQ(host.printed_title, "John 3:16 (TST)");
   }
 }
 
@@ -310,6 +330,7 @@ TEST_F(ExportCommandsTest, PrintCommentRange) {
   EXPECT_EQ(host.log[1], "message:No commentary text on specified verse(s).");
   EXPECT_EQ(host.log[3], "status:Preparing Print Job...");
   EXPECT_EQ(host.printed_html, "<p><font size=+1><b>CMT Genesis 1:3</b></font><p>On light.");
+  EXPECT_EQ(host.printed_title, "CMT - Genesis 1:3");
 }
 
 TEST_F(ExportCommandsTest, BookRangeInEitherOrder) {
@@ -332,6 +353,10 @@ TEST_F(ExportCommandsTest, BookRangeInEitherOrder) {
   ASSERT_TRUE(commands.PrintBookRange(book));
   EXPECT_EQ(host.log[0], "range dialog:Print range of entries: BK");
   EXPECT_EQ(host.printed_html, "<p><font size=+1><b>BK - Creation</b></font><p>See Genesis 1:1-3.");
+  EXPECT_EQ(host.printed_title, "BK - Creation");
+  host.range_last = 2;
+  ASSERT_TRUE(commands.PrintBookRange(book));
+  EXPECT_EQ(host.printed_title, "BK - Creation to Light");
 
   host.range_ok = false;
   host.log.clear();

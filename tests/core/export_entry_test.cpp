@@ -57,8 +57,11 @@ TEST_F(EntryExportTest, BookEntryText) {
       {"html_kept", "<p>Para<br>\n<b>x</b>", false, "<p>Para<br> <b>x</b>"},
       {"range_past_last_verse_is_its_first_verse", List(Item(31100, 5)), true, "Revelation 22:19"},
       {"comment_link_removed_from_books", "x \x0E" + IntToBase205Fixed(26137, 2) + "y", true, "x y"},
-      {"font_runs_and_strongs_numbers_keep_text", "\x01" "abc\x08 \x03" "430\x08 \x04" "3056\x08", false,
-       "abc 430 3056"},
+      {"strongs_numbers_keep_text_font_runs_become_font_elements",
+       "\x01" "abc\x08 H\x03" "430\x08 \x02" "logoV\x08 \x04" "3056\x08", false,
+       "<font face=\"Basic Hebrew\" size=+1>abc</font> H430 <font face=\"Symbol\" size=+1>logoV</font> 3056"},
+      {"plain_keeps_font_runs_for_the_utf8_edge", "\x01" "abc\x08 \x02" "logoV\x08 \x03" "430\x08\x08",
+       true, "\x01" "abc\x08 \x02" "logoV\x08 430"},
       {"entry_link_outside_list", "\x06" "9\x08", true, "[Non-fatal internal error: entry link out of range ($9)]"},
   };
   for (const auto& c : cases) EXPECT_EQ(EntryTextForExport(c.text, book, bible, c.plain), c.exported) << c.name;

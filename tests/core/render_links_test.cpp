@@ -89,12 +89,14 @@ TEST_F(HintTest, LexiconArticleAsPlainText) {
 }
 
 TEST_F(HintTest, StrongsHints) {
+  const std::string elohim = "\x01" + std::string(t::kElohim) + "\x08\n";
+  const std::string logos = "\x02" + std::string(t::kLogos) + "\x08\n";
   EXPECT_EQ(StrongsHint(true, 430, &m.StrongsData(), &m.HebrewLexicon()),
-            "'elohiym (el-o-heem')\nStrong's Hebrew Definition #430\n\n'elohiym\n\nplural of  gods; God & judges");
+            elohim + "'elohiym (el-o-heem')\nStrong's Hebrew Definition #430\n\n'elohiym\n\nplural of  gods; God & judges");
   EXPECT_EQ(StrongsHint(true, 430, &m.StrongsData(), nullptr),
-            "'elohiym (el-o-heem')\nStrong's Hebrew Definition #430\n\n[Hebrew lexicon not loaded.]");
+            elohim + "'elohiym (el-o-heem')\nStrong's Hebrew Definition #430\n\n[Hebrew lexicon not loaded.]");
   EXPECT_EQ(StrongsHint(false, 3056, &m.StrongsData(), nullptr),
-            "logos (log'-os)\nStrong's Greek Definition #3056\n\n[Greek lexicon not loaded.]");
+            logos + "logos (log'-os)\nStrong's Greek Definition #3056\n\n[Greek lexicon not loaded.]");
   // A number past the lexicon's entries gives an empty article.
   EXPECT_EQ(StrongsHint(true, 5000, &m.StrongsData(), &m.HebrewLexicon()),
             " ()\nStrong's Hebrew Definition #5000\n\n");
@@ -113,7 +115,7 @@ TEST_F(HintTest, BibleLinkHintsBySchemes) {
     std::string hint;
   } cases[] = {
       {"h:430", StrongsHint(true, 430, &m.StrongsData(), &m.HebrewLexicon())},
-      {"g:3056", "logos (log'-os)\nStrong's Greek Definition #3056\n\n[Greek lexicon not loaded.]"},
+      {"g:3056", "\x02" + std::string(t::kLogos) + "\x08\nlogos (log'-os)\nStrong's Greek Definition #3056\n\n[Greek lexicon not loaded.]"},
       {"lc:0,0", "Test Commentary"},
       {"ec:0,0", "Edit User Notes on this verse"},
       {"ld:0,1", "Test Book\nreferences this verse in:\n\nCreation\nGod"},

@@ -59,6 +59,8 @@ const PageCase kPageCases[] = {
     {"hebrew_run_without_terminator_closes_at_end", "", "x \x01" "abc", {},
      R"(x <font face="Basic Hebrew" size=+1>abc</font>)"},
     {"strongs_link_without_terminator", "", "x \x03" "12", {}, R"(x <a href="h:12">12</a>)"},
+    {"strongs_letter_before_the_code_is_part_of_the_link", "", "Plural of H\x03" "433\x08, G\x04" "2316\x08, G\x03" "7\x08",
+     {}, R"(Plural of <a href="h:433">H433</a>, <a href="g:2316">G2316</a>, G<a href="h:7">7</a>)"},
     {"verse_list_without_terminator", "", "x \x05" + Item(t::kGen1v5), {},
      "x <a href=\"vrl:" + Item(t::kGen1v5) + "\"><a href=\"vr:" + Item(t::kGen1v5) + "\"><b>Genesis</b> 1:5</a></a>"},
     {"comment_link_missing_digits_is_dropped", "", "x \x0E" "A", {}, "x "},

@@ -170,6 +170,7 @@ TEST_F(TopicGuideTest, TopicLookup) {
             "  Book of Topics ->book:0:5\n"
             "  Second Book ->book:1:3\n");
   EXPECT_EQ(r.status, "3 matches. Click on an item to load in viewer.");
+  EXPECT_EQ(TopicGuideMatchesStatus(1), "1 match. Click on an item to load in viewer.");
   EXPECT_EQ(r.ActionFor(0), (TTopicAction{TTopicTarget::kBook, 0, 1, 0}));
 }
 

@@ -11,6 +11,7 @@
 #include "core/util/base205.h"
 #include "core/util/coding.h"
 #include "core/util/mapped_file.h"
+#include "core/util/script_fonts.h"
 #include "core/util/zlib_codec.h"
 #include "support/test_support.h"
 
@@ -186,6 +187,22 @@ TEST(Ansi, Utf8Edges) {
   std::string all;
   for (int c = 0; c < 256; ++c) all += static_cast<char>(c);
   EXPECT_EQ(Utf8ToCp1252(Cp1252ToUtf8(all)), all);
+}
+
+TEST(ScriptRuns, FontRunsBecomeRealLettersInUtf8) {
+  struct {
+    const char* name;
+    std::string text, utf8;
+  } cases[] = {
+      {"greek_run", "caf\xE9 \x02" "alektorofwnia\x08.",
+       "caf\xC3\xA9 \xCE\xB1\xCE\xBB\xCE\xB5\xCE\xBA\xCF\x84\xCE\xBF\xCF\x81\xCE\xBF\xCF\x86\xCF\x89"
+       "\xCE\xBD\xCE\xB9\xCE\xB1."},
+      {"hebrew_run", "\x01\xE0\xEC\xE5\xE4\x08 God", "\xD7\x90\xD7\x9C\xD7\x95\xD7\x94 God"},
+      {"latin_outside_runs_stays_latin", "a b", "a b"},
+      {"unterminated_run_to_the_end", "x \x02" "qeoV", "x \xCE\xB8\xCE\xB5\xCE\xBF\xCF\x82"},
+      {"stray_terminator_dropped", "a\x08" "b", "ab"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ScriptRunsToUtf8(c.text), c.utf8) << c.name;
 }
 
 TEST(Coding, ShortStringsStayInsideTheirField) {

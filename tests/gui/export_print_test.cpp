@@ -6,14 +6,21 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPrinter>
+#include <QProcess>
+#include <QXmlStreamReader>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QTextDocument>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <deque>
 #include <memory>
 
@@ -23,6 +30,7 @@
 #include "gui/dialogs/export_dialogs.h"
 #include "gui/dialogs/find_dialog.h"
 #include "gui/dialogs/topic_guide_window.h"
+#include "gui/dialogs/user_prompts.h"
 #include "gui/html/html_view.h"
 #include "gui/widgets/messages.h"
 #include "support/gui_fixture.h"
@@ -33,6 +41,54 @@ namespace {
 
 using qm::testing::PdfPageCount;
 using qm::testing::TempDir;
+
+// A word of a PDF as pdftotext finds it, in points from the page's top left
+// corner (1-based page).
+struct PdfWord {
+  int page = 0;
+  double page_width = 0, page_height = 0;
+  double x_min = 0, y_min = 0, x_max = 0, y_max = 0;
+  std::string text;
+};
+
+QString RunPdfToText(const QStringList& args) {
+  QProcess p;
+  p.start(QStringLiteral("pdftotext"), args);
+  if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+    ADD_FAILURE() << "pdftotext (poppler-utils) failed: " << p.errorString().toStdString();
+    return {};
+  }
+  return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+std::vector<PdfWord> PdfWords(const std::string& pdf) {
+  const QString xml = RunPdfToText({QStringLiteral("-bbox"), QString::fromStdString(pdf), QStringLiteral("-")});
+  std::vector<PdfWord> words;
+  QXmlStreamReader r(xml);
+  int page = 0;
+  double width = 0, height = 0;
+  while (!r.atEnd()) {
+    if (r.readNext() != QXmlStreamReader::StartElement) continue;
+    const QXmlStreamAttributes a = r.attributes();
+    if (r.name() == QLatin1String("page")) {
+      ++page;
+      width = a.value(QLatin1String("width")).toDouble();
+      height = a.value(QLatin1String("height")).toDouble();
+    } else if (r.name() == QLatin1String("word")) {
+      PdfWord w;
+      w.page = page;
+      w.page_width = width;
+      w.page_height = height;
+      w.x_min = a.value(QLatin1String("xMin")).toDouble();
+      w.y_min = a.value(QLatin1String("yMin")).toDouble();
+      w.x_max = a.value(QLatin1String("xMax")).toDouble();
+      w.y_max = a.value(QLatin1String("yMax")).toDouble();
+      w.text = r.readElementText().toStdString();
+      words.push_back(w);
+    }
+  }
+  return words;
+}
 
 class ExportUiTest : public ::testing::Test {
  protected:
@@ -90,9 +146,44 @@ TEST_F(ExportUiTest, PrintsTheChosenPageRangeToPdf) {
     return true;
   };
   printer.setOutputFileName(QString::fromStdString(out.File("range.pdf")));
-  ASSERT_TRUE(ui->Commands().PrintHtml(html));
+  ASSERT_TRUE(ui->Commands().PrintHtml("Genesis 1:1 - Leviticus 10:20 (KJV)", html));
   ASSERT_GE(offered, 5);
   EXPECT_EQ(PdfPageCount(out.File("range.pdf")), 3);
+
+  // Every printed page has the title at the top and its number of the
+  // whole at the bottom, and no word comes nearer than 15 mm to an edge.
+  const std::vector<PdfWord> words = PdfWords(out.File("range.pdf"));
+  ASSERT_FALSE(words.empty());
+  for (int page = 1; page <= 3; ++page) {
+    double top = 1e9, bottom = 0;
+    for (const PdfWord& w : words) {
+      if (w.page != page) continue;
+      top = std::min(top, w.y_min);
+      bottom = std::max(bottom, w.y_max);
+    }
+    std::vector<PdfWord> top_line, bottom_line;
+    for (const PdfWord& w : words) {
+      if (w.page == page && w.y_min <= top + 2) top_line.push_back(w);
+      if (w.page == page && w.y_max >= bottom - 2) bottom_line.push_back(w);
+    }
+    const auto line_text = [](std::vector<PdfWord> line) {
+      std::sort(line.begin(), line.end(), [](const PdfWord& a, const PdfWord& b) { return a.x_min < b.x_min; });
+      std::string text;
+      for (const PdfWord& w : line) text += (text.empty() ? "" : " ") + w.text;
+      return text;
+    };
+    const std::string header = line_text(top_line), footer = line_text(bottom_line);
+    EXPECT_EQ(header, "Genesis 1:1 - Leviticus 10:20 (KJV)") << page;
+    EXPECT_EQ(footer, "Page " + std::to_string(page + 1) + " of " + std::to_string(offered)) << page;
+  }
+  const double margin = 15.0 / 25.4 * 72.0 - 0.5;  // points
+  for (const PdfWord& w : words) {
+    ASSERT_GE(w.x_min, margin) << w.text;
+    ASSERT_GE(w.y_min, margin) << w.text;
+    ASSERT_LE(w.x_max, w.page_width - margin) << w.text;
+    ASSERT_LE(w.y_max, w.page_height - margin) << w.text;
+  }
+
   EXPECT_EQ(ui->PrintDocument(), nullptr);  // the job was cleared
   EXPECT_EQ(statuses, (std::vector<std::string>{"Printing...", ""}));
 
@@ -102,7 +193,7 @@ TEST_F(ExportUiTest, PrintsTheChosenPageRangeToPdf) {
     return true;
   };
   printer.setOutputFileName(QString::fromStdString(out.File("all.pdf")));
-  ASSERT_TRUE(ui->Commands().PrintHtml(html));
+  ASSERT_TRUE(ui->Commands().PrintHtml("Genesis", html));
   EXPECT_EQ(PdfPageCount(out.File("all.pdf")), offered);
 }
 
@@ -130,6 +221,70 @@ TEST_F(ExportUiTest, DisplayHidesTheBibleChoiceWhileShown) {
   ui->CopyVerses();
   EXPECT_EQ(clipboard, "Joh 3:17  WEB Text of John 3:17.");
   EXPECT_EQ(statuses, (std::vector<std::string>{"Copying verses...", ""}));
+}
+
+TEST_F(ExportUiTest, EnterCopiesAfterTheFormattingDialog) {
+  TDLGExportVerses* dlg = ui->VerseDialog();
+  TDLGVerseFormat* format = ui->FormatDialog();
+  int format_closed = 0;
+  QObject::connect(format, &QDialog::finished, format, [&] { ++format_closed; });
+  QTimer::singleShot(0, dlg, [&] {
+    dlg->EditVerseList->setText("Joh 3:16");
+    QTimer::singleShot(0, format, [format] { format->accept(); });
+    dlg->ButtonFormat->click();
+    // Back in the chooser with the focus on the formatting button, as after
+    // a mouse click on it: Enter must copy, not open the formatting again.
+    dlg->ButtonFormat->setFocus();
+    QTimer::singleShot(0, format, [format] { format->reject(); });  // closes a wrong second showing
+    QTest::keyClick(dlg->focusWidget() ? dlg->focusWidget() : dlg, Qt::Key_Return);
+    QTimer::singleShot(0, dlg, [dlg] {
+      if (dlg->isVisible()) dlg->reject();  // Enter did not close the chooser
+    });
+  });
+  ui->CopyVerses();
+  EXPECT_EQ(format_closed, 1);
+  EXPECT_TRUE(dlg->ButtonOk->isDefault());
+  EXPECT_EQ(clipboard.rfind("Joh 3:16  For God so loved the world", 0), 0u) << clipboard;
+}
+
+TEST_F(ExportUiTest, SavedNameTakesTheChosenFiltersExtension) {
+  struct {
+    int filter;
+    QString typed, file;
+    bool html;
+  } cases[] = {
+      {0, "ps23", "ps23.txt", false},
+      {1, "ps23", "ps23.html", true},
+      {0, "ps23.html", "ps23.html", false},  // a typed extension stays; the filter decides the format
+      {2, "ps23", "ps23", false},
+  };
+  for (const auto& c : cases) {
+    const auto dialog = MakeExportSaveDialog(&window);
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setDirectory(QString::fromStdString(out.path()));
+    auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    ASSERT_NE(types, nullptr);
+    dialog->show();
+    types->setCurrentIndex(c.filter);
+    Q_EMIT types->activated(c.filter);  // as a user's choice does
+    ASSERT_EQ(dialog->selectedNameFilter(), dialog->nameFilters()[c.filter]);
+    dialog->selectFile(c.typed);
+    QMetaObject::invokeMethod(dialog.get(), "accept");
+    std::string path;
+    bool html = false;
+    ASSERT_TRUE(ReadExportSaveDialog(*dialog, &path, &html)) << c.typed.toStdString();
+    EXPECT_EQ(QFileInfo(QString::fromStdString(path)).fileName(), c.file) << c.filter;
+    EXPECT_EQ(html, c.html) << c.filter;
+  }
+}
+
+TEST_F(ExportUiTest, InputDialogsShowTheirWholeTitle) {
+  const QString caption = QStringLiteral("Copy range of Scofield Reference Notes");
+  const auto dialog = MakeInputDialog(&window, caption, QStringLiteral("Enter verse references to copy:"), {});
+  dialog->show();
+  EXPECT_GE(dialog->width(), WidthForTitle(caption));
+  EXPECT_GT(WidthForTitle(caption), QFontMetrics(QApplication::font()).horizontalAdvance(caption));
+  EXPECT_EQ(dialog->windowTitle(), caption);
 }
 
 TEST_F(ExportUiTest, FormatDialogExampleFollowsTheControls) {

@@ -437,6 +437,17 @@ TEST_F(MainWindowTest, SearchDialogRangesAndWordList) {
   dlg->NewTestament();
   EXPECT_EQ(dlg->RangeFirst(), 23146);
   EXPECT_EQ(dlg->LabelRange->text(), QStringLiteral("Mt 1:1 - Re 22:21"));
+  // The Book... menu groups the books by testament.
+  dlg->FillBookMenu();
+  const QList<QAction*> groups = dlg->PopupMenuBook->actions();
+  ASSERT_EQ(groups.size(), 2);
+  ASSERT_NE(groups[0]->menu(), nullptr);
+  ASSERT_NE(groups[1]->menu(), nullptr);
+  EXPECT_EQ(groups[0]->menu()->actions().size(), 39);
+  ASSERT_EQ(groups[1]->menu()->actions().size(), 27);
+  groups[1]->menu()->actions()[3]->trigger();
+  EXPECT_EQ(dlg->LabelRange->text(), QStringLiteral("Joh 1:1 - Joh 21:25"));
+  dlg->NewTestament();
   dlg->ChooseBook(43);
   EXPECT_EQ(dlg->LabelRange->text(), QStringLiteral("Joh 1:1 - Joh 21:25"));
   dlg->PrepareShow();  // the range is kept between showings
@@ -484,7 +495,9 @@ TEST_F(MainWindowTest, StrongsLinkHintShowsTheDefinition) {
                    Qt::NoModifier);
   QApplication::sendEvent(view->viewport(), &move);
   const std::string hint = view->Hint();
-  EXPECT_EQ(hint.rfind("'elohiym (el-o-heem')\nStrong's Hebrew Definition #430\n\n", 0), 0u) << hint;
+  // The Hebrew word (a font run) on the first line, then the transliteration.
+  EXPECT_EQ(hint.rfind("\x01", 0), 0u) << hint;
+  EXPECT_NE(hint.find("\x08\n'elohiym (el-o-heem')\nStrong's Hebrew Definition #430\n\n"), std::string::npos) << hint;
   EXPECT_NE(hint.find("gods in the ordinary sense; & used of the supreme God."), std::string::npos) << hint;
   EXPECT_EQ(hint.find("See Hebrew"), std::string::npos) << hint;
   EXPECT_EQ(hint.find("<b>"), std::string::npos) << hint;

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "core/export/verse_format.h"
+#include "core/render/legacy_fonts.h"
 #include "core/render/link_target.h"
 #include "core/render/text_ops.h"
 #include "core/util/ansi.h"
@@ -36,14 +37,36 @@ TVerseList ListVerses(std::string_view list) {
   return verses;
 }
 
-// Codes to text in one pass.
-std::string ResolveCodes(std::string_view s, const Resource& res, const TQMBibleModule& bible) {
+// Codes to text in one pass. Hebrew and Greek font runs stay runs: in
+// plain text as their codes (0x01 / 0x02 ... 0x08, for ScriptRunsToUtf8),
+// in HTML as <font> elements of the legacy faces (for the UTF-8 edges).
+std::string ResolveCodes(std::string_view s, const Resource& res, const TQMBibleModule& bible, bool plain) {
   std::string out;
   out.reserve(s.size() + 64);
   size_t i = 0;
   while (i < s.size()) {
     const char c = s[i];
-    if (c == '\x05') {
+    if (c == '\x01' || c == '\x02') {
+      const size_t e = RunEnd(s, i + 1);
+      const std::string inner = ResolveCodes(s.substr(i + 1, e - i - 1), res, bible, plain);
+      if (plain) {
+        out += c;
+        out += inner;
+        out += kTerminator;
+      } else {
+        out += "<font face=\"";
+        out += c == '\x01' ? kResourceHebrewFace : kResourceGreekFace;
+        out += "\" size=+1>" + inner + "</font>";
+      }
+      i = e + 1;
+    } else if (c == '\x03' || c == '\x04') {
+      // Strong's links: the number stays as text.
+      const size_t e = RunEnd(s, i + 1);
+      out.append(s.substr(i + 1, e - i - 1));
+      i = e + 1;
+    } else if (c == kTerminator) {
+      ++i;  // a terminator without its code
+    } else if (c == '\x05') {
       const size_t e = RunEnd(s, i + 1);
       out += VerseListToRefText(ListVerses(s.substr(i + 1, e - i - 1)), bible);
       i = e + 1;
@@ -124,10 +147,8 @@ void HtmlToPlain(std::string* s) {
 }
 
 std::string EntryText(std::string_view text, const Resource& res, const TQMBibleModule& bible, bool plain) {
-  std::string s = JoinLines(ResolveCodes(text, res, bible));
+  std::string s = JoinLines(ResolveCodes(text, res, bible, plain));
   if (plain) HtmlToPlain(&s);
-  // Strong's link codes go too: their numbers stay as text.
-  EraseChars(&s, std::string_view("\x01\x02\x03\x04\x08", 5));
   return s;
 }
 

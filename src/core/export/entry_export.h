@@ -11,7 +11,11 @@
 //   comment link (0x0E d1 d2)        -> book: removed; commentary:
 //                                       "See cmt. on " + the verse reference
 //   Strong's links (0x03/0x04 n 0x08)-> the number
-//   font runs (0x01/0x02 ... 0x08)   -> the run's bytes (font encoding kept)
+//   font runs (0x01/0x02 ... 0x08)   -> plain: the run with its codes kept
+//                                       (ScriptRunsToUtf8 in util/
+//                                       script_fonts.h gives real Hebrew
+//                                       and Greek); HTML: a <font> element
+//                                       of the legacy face (legacy_fonts.h)
 // Lines are joined into one (blank lines dropped); plain text then maps
 // <p>, <br>, <blockquote> to line breaks and drops all other tags.
 // Exported lines end with CR LF. An entry link outside the link list gives a

@@ -5,10 +5,30 @@
 #include <utility>
 
 #include "core/export/entry_export.h"
+#include "core/render/legacy_fonts.h"
+#include "core/render/text_ops.h"
 #include "core/refs/reference_parser.h"
 #include "core/util/safe_file.h"
+#include "core/util/script_fonts.h"
 
 namespace qm {
+
+namespace {
+
+// Text for an HTML element's content.
+std::string EscapeHtmlText(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    if (c == '&') out += "&amp;";
+    else if (c == '<') out += "&lt;";
+    else if (c == '>') out += "&gt;";
+    else out.push_back(c);
+  }
+  return out;
+}
+
+}  // namespace
 
 const char* VerseChooserCaption(TVerseCommand command) {
   switch (command) {
@@ -46,6 +66,17 @@ TVerseRangeList ParseChosenVerses(std::string_view text, const TQMBibleModule& r
   TVerseRangeList ranges;
   ParseVerseRefs(text, reference_bible, stop, ranges);
   return ForwardRanges(std::move(ranges));
+}
+
+std::string ExportDocumentUtf8(std::string_view text, bool html, const std::string& title,
+                               std::string_view hebrew_face, std::string_view greek_face) {
+  if (!html) return ScriptRunsToUtf8(text);
+  std::string doc =
+      "<!DOCTYPE html>\r\n<html>\r\n<head>\r\n<meta charset=\"utf-8\">\r\n<title>" + EscapeHtmlText(title) +
+      "</title>\r\n</head>\r\n<body>\r\n";
+  doc.append(text);
+  doc += "\r\n</body>\r\n</html>\r\n";
+  return HtmlToUtf8WithLegacyFonts(doc, hebrew_face, greek_face);
 }
 
 std::string ExportFileContent(std::string_view text) {
@@ -109,7 +140,8 @@ bool TExportCommands::RunVerseCommand(TVerseCommand command) {
       if (!host_.ChooseExportFile(&path, &html)) return false;
       host_.SetStatus(kExportingVersesStatus);
       try {
-        WriteExportFile(path, VersesText(ranges, bible, html));
+        WriteExportFile(path, ExportDocumentUtf8(VersesText(ranges, bible, html), html, RangesTitle(ranges, bible),
+                                                 settings_.HebrewFontName, settings_.GreekFontName));
       } catch (const FileWriteError& e) {
         host_.SetStatus("");
         host_.ShowMessage(ExportFailedMessage(path, e.what()));
@@ -121,7 +153,7 @@ bool TExportCommands::RunVerseCommand(TVerseCommand command) {
     case TVerseCommand::kPrint: {
       host_.SetStatus(kPreparingPrintStatus);
       const std::string html = VersesText(ranges, bible, true);
-      const bool printed = PrintHtml(html);
+      const bool printed = PrintHtml(RangesTitle(ranges, bible), html);
       host_.SetStatus("");
       return printed;
     }
@@ -133,8 +165,8 @@ bool TExportCommands::RunVerseCommand(TVerseCommand command) {
   return false;
 }
 
-bool TExportCommands::PrintHtml(const std::string& html) {
-  const int pages = host_.LoadPrintJob(html);
+bool TExportCommands::PrintHtml(const std::string& title, const std::string& html) {
+  const int pages = host_.LoadPrintJob(title, html);
   host_.SetStatus(kPrintingStatus);
   TPrintChoice choice;
   bool printed = false;
@@ -153,9 +185,10 @@ bool TExportCommands::CommentRange(const TQMCommentaryModule& commentary, bool p
   const char* prompt = print ? kPrintCommentPrompt : kCopyCommentPrompt;
   std::string answer;
   std::string text;
+  TVerseRangeList ranges;
   for (;;) {
     if (!host_.AskText(caption, prompt, &answer)) return false;
-    const TVerseRangeList ranges = ParseChosenVerses(answer, reference_bible_);
+    ranges = ParseChosenVerses(answer, reference_bible_);
     if (ranges.empty()) {
       host_.ShowMessage(kUnrecognizedReferenceMessage);
       continue;  // asked again with the typed text
@@ -170,7 +203,8 @@ bool TExportCommands::CommentRange(const TQMCommentaryModule& commentary, bool p
     return true;
   }
   host_.SetStatus(kPreparingPrintStatus);
-  return PrintHtml(text);
+  return PrintHtml(commentary.GetAbbreviation() + " - " + VerseListToRefText(RangesToVerseList(ranges), reference_bible_),
+                   text);
 }
 
 bool TExportCommands::BookRange(const TQMDictionaryModule& book, bool print) {
@@ -186,7 +220,10 @@ bool TExportCommands::BookRange(const TQMDictionaryModule& book, bool print) {
     return true;
   }
   host_.SetStatus(kPreparingPrintStatus);
-  return PrintHtml(text);
+  const auto& titles = book.Titles();
+  std::string title = book.GetAbbreviation() + " - " + titles[static_cast<size_t>(std::max(first, 0))];
+  if (last > first && static_cast<size_t>(last) < titles.size()) title += " to " + titles[static_cast<size_t>(last)];
+  return PrintHtml(title, text);
 }
 
 }  // namespace qm

@@ -13,9 +13,12 @@
 // Verse ranges come from the reference parser against the reference Bible
 // and are verse indexes of the standard versification; a range typed
 // backwards ("Joh 3:17-16") is taken forwards. Text is Windows-1252
-// throughout; export files are written as those bytes, every line ended by
-// CR LF, and replace an existing file only once the new one is completely
-// on disk.
+// throughout, with Hebrew and Greek in their font runs; copied text keeps
+// them (the clipboard edge converts it with ScriptRunsToUtf8). Export files
+// are UTF-8: plain text with real Hebrew and Greek letters, HTML as a
+// complete document with <meta charset="utf-8"> and the passage as title.
+// Every line ends with CR LF, and an existing file is replaced only once
+// the new one is completely on disk.
 //
 // The object holds references to the settings (the current verse format
 // options are read at every command), the reference Bible, the Strong's data
@@ -103,10 +106,11 @@ class TExportHost {
   virtual bool ChooseEntryRange(const std::string& caption, const TQMDictionaryModule& book, int* first,
                                 int* last) = 0;
 
-  // The print viewer: loads HTML and returns the number of printer pages it
-  // fills; the print dialog for pages 1..pages (false: cancelled); printing
-  // of pages from..to; clearing the loaded text.
-  virtual int LoadPrintJob(const std::string& html) = 0;
+  // The print viewer: loads HTML under a title (the header of every page)
+  // and returns the number of printer pages it fills; the print dialog for
+  // pages 1..pages (false: cancelled); printing of pages from..to; clearing
+  // the loaded text.
+  virtual int LoadPrintJob(const std::string& title, const std::string& html) = 0;
   virtual bool ConfirmPrint(int pages, TPrintChoice* choice) = 0;
   virtual void PrintPages(int from, int to) = 0;
   virtual void ClearPrintJob() = 0;
@@ -142,8 +146,8 @@ class TExportCommands {
 
   // The print procedure: load, page count, "Printing...", the dialog, the
   // chosen pages or 1..9999, then the viewer and the status cleared whether
-  // or not anything was printed. True when printed.
-  bool PrintHtml(const std::string& html);
+  // or not anything was printed. True when printed. title heads each page.
+  bool PrintHtml(const std::string& title, const std::string& html);
 
   // The passages of the ranges in the current format options.
   std::string VersesText(const TVerseRangeList& ranges, const TQMBibleModule& bible, bool html) const;
@@ -170,6 +174,14 @@ TVerseList RangesToVerseList(const TVerseRangeList& ranges);
 // The text parsed as verse references against the reference Bible, ranges
 // turned forwards; empty when nothing was recognised.
 TVerseRangeList ParseChosenVerses(std::string_view text, const TQMBibleModule& reference_bible);
+
+// The UTF-8 content of an exported passage (before line ends are set):
+// HTML becomes a complete document titled `title` whose Hebrew and Greek
+// font runs (the faces of legacy_fonts.h, and the Strong's faces given) are
+// real letters; plain text has its font runs (0x01 / 0x02 ... 0x08)
+// converted the same way.
+std::string ExportDocumentUtf8(std::string_view text, bool html, const std::string& title,
+                               std::string_view hebrew_face, std::string_view greek_face);
 
 // The bytes of an export file: the text split into lines (CR LF, a lone CR
 // or a lone LF ends a line; a line break at the very end adds no empty line)

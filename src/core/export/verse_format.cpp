@@ -23,7 +23,9 @@ std::string BookTitle(const TQMBibleModule& m, int book, bool long_titles) {
   return long_titles ? m.GetLongBookTitle(book) : m.GetShortBookTitle(book);
 }
 
-std::string Heading(const TQMBibleModule& m, int first, int last, bool long_titles) {
+}  // namespace
+
+std::string RangeHeading(const TQMBibleModule& m, int first, int last, bool long_titles) {
   const Ref a = RefOf(m, first), b = RefOf(m, last);
   std::string h = BookTitle(m, a.book, long_titles) + " " + IntText(a.chapter) + ":" + IntText(a.verse);
   if (first == last) return h;
@@ -32,7 +34,14 @@ std::string Heading(const TQMBibleModule& m, int first, int last, bool long_titl
   return h + " - " + BookTitle(m, b.book, long_titles) + " " + IntText(b.chapter) + ":" + IntText(b.verse);
 }
 
-}  // namespace
+std::string RangesTitle(const TVerseRangeList& ranges, const TQMBibleModule& module) {
+  std::string title;
+  for (const TVerseRange& r : ranges) {
+    if (!title.empty()) title += "; ";
+    title += RangeHeading(module, r.StartVerse, r.EndVerse, true);
+  }
+  return title + " (" + module.GetBibleAbbrev() + ")";
+}
 
 TVerseFormatOptions TVerseFormatOptions::FromSettings(const TSettings& settings) {
   TVerseFormatOptions o;
@@ -91,7 +100,7 @@ std::string TVerseFormatter::FormatVerseRange(int first, int last, const TQMBibl
   const bool long_titles = style % 2 == 1;
   const bool heading_first = style <= 1, heading_last = style == 2 || style == 3, per_verse = style >= 4;
   const std::string abbrev = module.GetBibleAbbrev();
-  const std::string heading = per_verse ? std::string() : Heading(module, first, last, long_titles);
+  const std::string heading = per_verse ? std::string() : RangeHeading(module, first, last, long_titles);
 
   std::string result;
   result.reserve(static_cast<size_t>(std::max(1, last - first + 1)) * 200 + 64);
@@ -112,6 +121,10 @@ std::string TVerseFormatter::FormatVerseRange(int first, int last, const TQMBibl
       // bytes that must not be read as markup.
       ReplaceAll(&t, ">>", "</font>");
       ReplaceAll(&t, "<<", "<font size=-1>");
+    } else {
+      // Plain text has no small type: the words stay, the marks go.
+      ReplaceAll(&t, "<<", "");
+      ReplaceAll(&t, ">>", "");
     }
     if (module.ShowStrongs()) AddStrongs(&t, html);
     if (html) {

@@ -51,7 +51,9 @@ class TVerseFormatter {
   // One passage, verse indexes first..last inclusive, trailing blanks
   // removed. Verses are read with the module's show-Strong's flag; a
   // " with Strong's Links" module adds each marked word's Hebrew or Greek
-  // word (HTML) or " <transliteration>" (plain text).
+  // word (HTML) or " <transliteration>" (plain text). Small text ("<<"
+  // ... ">>") is smaller type in HTML; plain text keeps its words without
+  // the marks.
   std::string FormatVerseRange(int first, int last, const TQMBibleModule& module, bool html,
                                const TVerseFormatOptions& options) const;
 
@@ -81,5 +83,14 @@ class TVerseFormatter {
 // 1:2, 1:3, 1:5, 2:1, Exodus 1:1 give "Genesis 1:1-3,5; 2:1; Exodus 1:1".
 // Gap markers (0xFFFF) are skipped.
 std::string VerseListToRefText(const TVerseList& list, const TQMBibleModule& module);
+
+// The reference heading of verse indexes first..last (see above), with the
+// module's short or long book titles.
+std::string RangeHeading(const TQMBibleModule& module, int first, int last, bool long_titles);
+
+// The headings of all ranges with long titles, joined by "; ", and the
+// module's abbreviation in parentheses: "Psalms 23:1-6 (KJV)". The title of
+// exported and printed passages.
+std::string RangesTitle(const TVerseRangeList& ranges, const TQMBibleModule& module);
 
 }  // namespace qm

@@ -78,7 +78,13 @@ std::string HintFromLexicon(std::string_view article) {
 
 std::string StrongsHint(bool hebrew, int n, const TQMStrongsDataModule* strongs, const TQMDictionaryModule* lexicon) {
   std::string h;
-  if (strongs) h = hebrew ? strongs->GetHebrewTranslit(n) : strongs->GetGreekTranslit(n);
+  if (strongs) {
+    // The word itself first, as a font run the display edge shows in its
+    // script.
+    const std::string word = hebrew ? strongs->GetHebrewWord(n) : strongs->GetGreekWord(n);
+    if (!word.empty()) h = (hebrew ? "\x01" : "\x02") + word + "\x08\n";
+    h += hebrew ? strongs->GetHebrewTranslit(n) : strongs->GetGreekTranslit(n);
+  }
   h += " (";
   if (strongs) h += hebrew ? strongs->GetHebrewForm2(n) : strongs->GetGreekForm2(n);
   h += ")\nStrong's ";

@@ -1,6 +1,7 @@
 // Tooltip texts for links in the Bible text frame and the entry frame.
-// Every function returns plain Windows-1252 text whose line breaks are single
-// line feeds; an empty string means "no tooltip". None of them throws: a
+// Every function returns plain Windows-1252 text (Hebrew and Greek words as
+// font runs, see util/script_fonts.h) whose line breaks are single line
+// feeds; an empty string means "no tooltip". None of them throws: a
 // damaged lexicon entry or verse record reads as empty / as its bracketed
 // error text.
 #pragma once
@@ -22,7 +23,9 @@ namespace qm {
 // font runs (0x01 / 0x02 ... 0x08) are removed, and the ends are trimmed.
 std::string HintFromLexicon(std::string_view article);
 
-// "h:" / "g:" links: transliteration, second form, "Strong's Hebrew
+// "h:" / "g:" links: the Hebrew or Greek word on a line of its own as a font
+// run (0x01 / 0x02 ... 0x08; none when the data has no word),
+// transliteration, second form, "Strong's Hebrew
 // Definition #n" (or Greek), then the lexicon article n - 1 or
 // "[Hebrew lexicon not loaded.]" when lexicon is null.
 std::string StrongsHint(bool hebrew, int n, const TQMStrongsDataModule* strongs, const TQMDictionaryModule* lexicon);

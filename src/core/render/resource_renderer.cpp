@@ -82,9 +82,15 @@ void TResourceViewRenderer::Scan(std::string_view s, std::string* out, int highl
       case '\x04': {
         const size_t e = RunEnd(s, i);
         const std::string_view n = s.substr(i, e - i);
+        // Texts write "H433" with the letter before the code: the letter
+        // belongs to the number and goes inside the link.
+        const char letter = code == '\x03' ? 'H' : 'G';
+        const bool lettered = !out->empty() && out->back() == letter;
+        if (lettered) out->pop_back();
         *out += code == '\x03' ? "<a href=\"h:" : "<a href=\"g:";
         *out += n;
         *out += "\">";
+        if (lettered) out->push_back(letter);
         *out += n;
         *out += "</a>";
         i = e + 1;

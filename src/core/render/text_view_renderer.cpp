@@ -246,9 +246,9 @@ void TTextViewRenderer::RenderEntry(int v, Pass& pass) {
     if (pass.notes.empty()) {
       doc += "<td></td></tr>";
     } else {
-      doc += "<td valign=top><font size=-1><b>";
-      AppendInt(&doc, verse);
-      doc += ".</b> ";
+      // Each note carries the number of its superscript in the text; the
+      // verse number before them would read as a second label.
+      doc += "<td valign=top><font size=-1>";
       doc += pass.notes;
       doc += "</font></td></tr>";
     }

@@ -168,7 +168,7 @@ TTopicAction TTopicGuideResult::ActionFor(int r) const {
 }
 
 std::string TopicGuideMatchesStatus(int count) {
-  return std::to_string(count) + " matches. Click on an item to load in viewer.";
+  return std::to_string(count) + (count == 1 ? " match." : " matches.") + " Click on an item to load in viewer.";
 }
 
 bool IsReferenceCandidate(std::string_view query) {

@@ -94,7 +94,7 @@ struct TTopicGuideResult {
   TTopicAction ActionFor(int r) const;
 };
 
-// "%d matches. Click on an item to load in viewer."
+// "%d matches. Click on an item to load in viewer." ("1 match." for one).
 std::string TopicGuideMatchesStatus(int count);
 
 // True when the (trimmed, lower-cased) query looks like a verse reference.

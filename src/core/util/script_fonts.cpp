@@ -325,4 +325,24 @@ std::string Cp1255HebrewToUtf8(std::string_view cp1255_text) {
   return out;
 }
 
+std::string ScriptRunsToUtf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 8);
+  size_t i = 0;
+  while (i < text.size()) {
+    const char c = text[i];
+    if (c == '\x01' || c == '\x02') {
+      size_t end = text.find('\x08', i + 1);
+      if (end == std::string_view::npos) end = text.size();
+      const std::string_view run = text.substr(i + 1, end - i - 1);
+      out += c == '\x01' ? Cp1255HebrewToUtf8(run) : SymbolGreekToUtf8(run);
+      i = end + 1;
+    } else {
+      if (c != '\x08') AppendUtf8(&out, Cp1252ToCodePoint(c));
+      ++i;
+    }
+  }
+  return out;
+}
+
 }  // namespace qm

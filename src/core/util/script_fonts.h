@@ -67,4 +67,12 @@ bool AppendHebrewAsCp1255(std::string* out, char32_t cp);
 std::string SymbolGreekToUtf8(std::string_view symbol_text);
 std::string Cp1255HebrewToUtf8(std::string_view cp1255_text);
 
+// Plain text as copied and exported: Windows-1252, except that a run from
+// byte 0x01 to the terminator 0x08 is Hebrew (Windows-1255) and a run from
+// 0x02 to 0x08 is Greek (Symbol layout), the same font runs the stored book
+// and commentary text uses. Returns UTF-8 with the run codes removed; a run
+// without its terminator goes to the end of the text, a stray terminator is
+// dropped.
+std::string ScriptRunsToUtf8(std::string_view text);
+
 }  // namespace qm

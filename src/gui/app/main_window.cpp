@@ -29,6 +29,7 @@
 #include "core/search/topic_guide.h"
 #include "core/shell/help_topics.h"
 #include "core/util/ansi.h"
+#include "core/util/script_fonts.h"
 #include "gui/app/qt_settings_store.h"
 #include "gui/dialogs/bookmark_dialog.h"
 #include "gui/dialogs/devotional_dialog.h"
@@ -1191,7 +1192,10 @@ void TMainWindow::SetStatusText(const std::string& text) {
   else statusBar()->showMessage(AnsiToDisplay(text));
 }
 
-void TMainWindow::CopyText(const std::string& text) { QApplication::clipboard()->setText(AnsiToDisplay(text)); }
+void TMainWindow::CopyText(const std::string& text) {
+  // Hebrew and Greek font runs become real letters.
+  QApplication::clipboard()->setText(QString::fromStdString(ScriptRunsToUtf8(text)));
+}
 
 void TMainWindow::CaptureAndSave() {
   if (!settings_loaded_) return;

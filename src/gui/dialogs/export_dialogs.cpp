@@ -1,12 +1,16 @@
 #include "gui/dialogs/export_dialogs.h"
 
+#include <algorithm>
+
 #include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QDir>
 #include <QFileDialog>
 #include <QGridLayout>
@@ -16,7 +20,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPageRanges>
+#include <QPageLayout>
 #include <QPageSetupDialog>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
@@ -29,6 +35,7 @@
 
 #include "core/shell/module_registry.h"
 #include "core/shell/settings.h"
+#include "gui/dialogs/user_prompts.h"
 #include "gui/html/html_text.h"
 #include "gui/widgets/messages.h"
 
@@ -156,8 +163,14 @@ TDLGExportVerses::TDLGExportVerses(TSettings& settings, const TModuleRegistry& r
   layout->addLayout(version_row);
 
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  ButtonOk = buttons->button(QDialogButtonBox::Ok);
   ButtonFormat = buttons->addButton(QStringLiteral("Configure &Formatting..."), QDialogButtonBox::ActionRole);
   ButtonHelp = buttons->addButton(QDialogButtonBox::Help);
+  // Enter always confirms the chooser, also after the formatting dialog
+  // returned focus to its button.
+  ButtonFormat->setAutoDefault(false);
+  ButtonHelp->setAutoDefault(false);
+  ButtonOk->setDefault(true);
   layout->addWidget(buttons);
   connect(buttons, &QDialogButtonBox::accepted, this, &TDLGExportVerses::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -195,6 +208,8 @@ void TDLGExportVerses::accept() {
 void TDLGExportVerses::ConfigureFormat() {
   format_dialog_.SetOptions(TVerseFormatOptions::FromSettings(settings_));
   if (format_dialog_.exec() == QDialog::Accepted) format_dialog_.Options().StoreIn(&settings_);
+  ButtonOk->setDefault(true);
+  EditVerseList->setFocus();
 }
 
 // ---- TBookRangeDlg
@@ -234,16 +249,76 @@ int TBookRangeDlg::Through() const { return CBThrough->currentIndex(); }
 
 // ---- printing
 
+void EnsurePrintMargins(QPrinter& printer) {
+  const QMarginsF m = printer.pageLayout().margins(QPageLayout::Millimeter);
+  const QMarginsF want(std::max(m.left(), kMinPrintMarginMm), std::max(m.top(), kMinPrintMarginMm),
+                       std::max(m.right(), kMinPrintMarginMm), std::max(m.bottom(), kMinPrintMarginMm));
+  if (want != m) printer.setPageMargins(want, QPageLayout::Millimeter);
+}
+
+namespace {
+
+QFont PrintHeaderFont() {
+  QFont f = QApplication::font();
+  f.setPointSizeF(9);
+  return f;
+}
+
+// The band of the header (and of the footer): one line of the header font
+// and as much space again to the text.
+qreal PrintBandHeight(QPrinter& printer) { return QFontMetricsF(PrintHeaderFont(), &printer).height() * 2; }
+
+}  // namespace
+
 std::unique_ptr<QTextDocument> LayOutForPrinter(const std::string& html, QPrinter& printer) {
+  EnsurePrintMargins(printer);
   auto doc = std::make_unique<QTextDocument>();
-  // Laid out at the printer's resolution on its printable area: the page
-  // count is then the count QTextDocument::print produces.
+  // Laid out at the printer's resolution on its printable area less the
+  // header and footer bands: the page count is the count that prints.
   doc->documentLayout()->setPaintDevice(&printer);
   doc->setDefaultFont(QApplication::font());
   doc->setHtml(QStringLiteral("<body>") + PrepareHtmlForDisplay(html, InstalledScriptFonts()) +
                QStringLiteral("</body>"));
-  doc->setPageSize(QSizeF(printer.width(), printer.height()));
+  const QRectF page = printer.pageRect(QPrinter::DevicePixel);
+  doc->setPageSize(QSizeF(page.width(), std::max<qreal>(1, page.height() - 2 * PrintBandHeight(printer))));
   return doc;
+}
+
+QString PrintFooterText(int page, int pages) { return QStringLiteral("Page %1 of %2").arg(page).arg(pages); }
+
+void PrintLaidOut(QTextDocument& doc, QPrinter& printer, const QString& title, int from, int to) {
+  const int pages = doc.pageCount();
+  from = std::max(from, 1);
+  to = std::min(to, pages);
+  if (from > to) return;
+  QPainter painter;
+  if (!painter.begin(&printer)) return;
+  const QRectF page = printer.pageRect(QPrinter::DevicePixel);
+  const qreal band = PrintBandHeight(printer);
+  const qreal body_height = doc.pageSize().height();
+  const QFont header_font = PrintHeaderFont();
+  const QString header = QFontMetricsF(header_font, &printer).elidedText(title, Qt::ElideRight, page.width());
+  for (int n = from; n <= to; ++n) {
+    if (n > from) printer.newPage();
+    painter.setFont(header_font);
+    painter.setPen(Qt::black);
+    const QRectF header_rect(0, 0, page.width(), band / 2);
+    painter.drawText(header_rect, Qt::AlignLeft | Qt::AlignVCenter, header);
+    painter.drawLine(QPointF(0, band * 0.7), QPointF(page.width(), band * 0.7));
+    painter.drawText(QRectF(0, band + body_height + band / 2, page.width(), band / 2), Qt::AlignHCenter | Qt::AlignVCenter,
+                     PrintFooterText(n, pages));
+
+    painter.save();
+    const QRectF body(0, (n - 1) * body_height, page.width(), body_height);
+    painter.translate(0, band - body.top());
+    painter.setClipRect(body);
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.clip = body;
+    context.palette.setColor(QPalette::Text, Qt::black);
+    doc.documentLayout()->draw(&painter, context);
+    painter.restore();
+  }
+  painter.end();
 }
 
 // ---- TExportUi
@@ -285,32 +360,71 @@ TChosenVerses TExportUi::ChooseVerses(const std::string& caption, bool display_o
   return chosen;
 }
 
-bool TExportUi::ChooseExportFile(std::string* path, bool* html) {
-  if (save_dialog_override) return save_dialog_override(path, html);
+namespace {
+
+// Takes the chosen filter's extension as default suffix when the user
+// confirms, so that a name typed without one gets it (and the overwrite
+// question is asked for that name).
+class TExportSaveDialog : public QFileDialog {
+ public:
+  using QFileDialog::QFileDialog;
+
+ protected:
+  void accept() override {
+    setDefaultSuffix(ExportSuffixForFilter(static_cast<int>(nameFilters().indexOf(selectedNameFilter()))));
+    QFileDialog::accept();
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<QFileDialog> MakeExportSaveDialog(QWidget* parent) {
   const QStringList filters{QStringLiteral("Text Files (*.txt)"), QStringLiteral("HTML Files (*.htm *.html)"),
                             QStringLiteral("All Files (*)")};
   // The documents folder when there is one; a missing one would be offered
   // as the file's name.
   QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
   if (!QDir(folder).exists()) folder = QDir::homePath();
-  QFileDialog dialog(window_, QString::fromLatin1(kExportSaveTitle), folder);
-  dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.setNameFilters(filters);
-  dialog.selectNameFilter(filters[1]);
-  dialog.setDefaultSuffix(QString::fromLatin1(kExportSaveDefaultExtension));
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
-  *path = QFile::encodeName(dialog.selectedFiles().front()).toStdString();
-  *html = dialog.selectedNameFilter() == filters[1];
+  auto dialog = std::make_unique<TExportSaveDialog>(parent, QString::fromLatin1(kExportSaveTitle), folder);
+  dialog->setAcceptMode(QFileDialog::AcceptSave);
+  dialog->setNameFilters(filters);
+  dialog->selectNameFilter(filters[1]);
+  dialog->setDefaultSuffix(QString::fromLatin1(kExportSaveDefaultExtension));
+  return dialog;
+}
+
+QString ExportSuffixForFilter(int filter) {
+  switch (filter) {
+    case 0: return QStringLiteral("txt");
+    case 1: return QString::fromLatin1(kExportSaveDefaultExtension);
+    default: return QString();
+  }
+}
+
+bool ReadExportSaveDialog(const QFileDialog& dialog, std::string* path, bool* html) {
+  if (dialog.selectedFiles().isEmpty()) return false;
+  const int filter = static_cast<int>(dialog.nameFilters().indexOf(dialog.selectedNameFilter()));
+  QString file = dialog.selectedFiles().front();
+  // Dialogs of the desktop may ignore the default suffix.
+  const QString suffix = ExportSuffixForFilter(filter);
+  if (!suffix.isEmpty() && QFileInfo(file).suffix().isEmpty()) file += QLatin1Char('.') + suffix;
+  *path = QFile::encodeName(file).toStdString();
+  *html = filter == 1;
   return true;
+}
+
+bool TExportUi::ChooseExportFile(std::string* path, bool* html) {
+  if (save_dialog_override) return save_dialog_override(path, html);
+  const auto dialog = MakeExportSaveDialog(window_);
+  if (dialog->exec() != QDialog::Accepted) return false;
+  return ReadExportSaveDialog(*dialog, path, html);
 }
 
 bool TExportUi::AskText(const std::string& caption, const std::string& prompt, std::string* text) {
   if (input_override) return input_override(caption, prompt, text);
-  bool ok = false;
-  const QString answer =
-      QInputDialog::getText(window_, Display(caption), Display(prompt), QLineEdit::Normal, Display(*text), &ok);
-  if (!ok) return false;
-  *text = DisplayToAnsi(answer);
+  const auto dialog = MakeInputDialog(window_, Display(caption), Display(prompt), Display(*text));
+  if (dialog->exec() != QDialog::Accepted) return false;
+  *text = DisplayToAnsi(dialog->textValue());
   return true;
 }
 
@@ -324,8 +438,9 @@ bool TExportUi::ChooseEntryRange(const std::string& caption, const TQMDictionary
   return true;
 }
 
-int TExportUi::LoadPrintJob(const std::string& html) {
+int TExportUi::LoadPrintJob(const std::string& title, const std::string& html) {
   print_doc_ = LayOutForPrinter(html, *printer_);
+  print_title_ = Display(title);
   return print_doc_->pageCount();
 }
 
@@ -344,10 +459,12 @@ bool TExportUi::ConfirmPrint(int pages, TPrintChoice* choice) {
 
 void TExportUi::PrintPages(int from, int to) {
   if (!print_doc_) return;
-  // The printer may have a new page size from the print dialog.
-  print_doc_->setPageSize(QSizeF(printer_->width(), printer_->height()));
-  printer_->setFromTo(from, to);
-  print_doc_->print(printer_.get());
+  // The printer may have a new page size from the print dialog: lay the
+  // text out again for it.
+  EnsurePrintMargins(*printer_);
+  const QRectF page = printer_->pageRect(QPrinter::DevicePixel);
+  print_doc_->setPageSize(QSizeF(page.width(), std::max<qreal>(1, page.height() - 2 * PrintBandHeight(*printer_))));
+  PrintLaidOut(*print_doc_, *printer_, print_title_, from, to);
   printer_->setPageRanges(QPageRanges());
 }
 
@@ -376,12 +493,14 @@ void TExportUi::PreviewVerses() {
   const TChosenVerses chosen = ChooseVerses(VerseChooserCaption(TVerseCommand::kPrint), false);
   if (chosen.ranges.empty()) return;
   SetStatus(kPreparingPrintStatus);
-  const std::string html = commands_->VersesText(ForwardRanges(chosen.ranges),
-                                                 chosen.bible ? *chosen.bible : *registry_.ReferenceBible, true);
+  const TVerseRangeList ranges = ForwardRanges(chosen.ranges);
+  const TQMBibleModule& bible = chosen.bible ? *chosen.bible : *registry_.ReferenceBible;
+  const std::string html = commands_->VersesText(ranges, bible, true);
+  const QString title = Display(RangesTitle(ranges, bible));
   SetStatus("");
   QPrintPreviewDialog preview(printer_.get(), window_);
-  connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [&html](QPrinter* printer) {
-    LayOutForPrinter(html, *printer)->print(printer);
+  connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [&html, &title](QPrinter* printer) {
+    PrintLaidOut(*LayOutForPrinter(html, *printer), *printer, title, 1, kPrintAllLastPage);
   });
   preview.exec();
 }

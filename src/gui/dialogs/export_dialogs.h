@@ -11,12 +11,15 @@
 // parent window must outlive it.
 //
 // Printing: the HTML is laid out for the printer's page (the printable area
-// inside its margins, at the printer's resolution), so the page count the
-// print dialog offers is the count that prints.
+// inside its margins, at least 15 mm on every side, at the printer's
+// resolution, less a header band with the title of what is printed and a
+// footer band with "Page N of M"), so the page count the print dialog
+// offers is the count that prints.
 #pragma once
 
 #include <QDialog>
 #include <QObject>
+#include <QString>
 #include <functional>
 #include <memory>
 #include <string>
@@ -26,6 +29,7 @@
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
+class QFileDialog;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -95,6 +99,7 @@ class TDLGExportVerses : public QDialog {
 
   QLineEdit* EditVerseList;
   QComboBox* ComboBoxVersion;
+  QPushButton* ButtonOk;
   QLabel* LabelVersion;
   QPushButton* ButtonFormat;
   QPushButton* ButtonHelp;
@@ -167,7 +172,7 @@ class TExportUi : public QObject, public TExportHost {
   bool AskText(const std::string& caption, const std::string& prompt, std::string* text) override;
   bool ChooseEntryRange(const std::string& caption, const TQMDictionaryModule& book, int* first,
                         int* last) override;
-  int LoadPrintJob(const std::string& html) override;
+  int LoadPrintJob(const std::string& title, const std::string& html) override;
   bool ConfirmPrint(int pages, TPrintChoice* choice) override;
   void PrintPages(int from, int to) override;
   void ClearPrintJob() override;
@@ -199,11 +204,38 @@ class TExportUi : public QObject, public TExportHost {
   TBookRangeDlg* book_range_dialog_;
   std::unique_ptr<QPrinter> printer_;
   std::unique_ptr<QTextDocument> print_doc_;
+  QString print_title_;
   std::unique_ptr<TExportCommands> commands_;
 };
 
-// Lays HTML of the program's dialect out for printer's pages; the document
-// prints with QTextDocument::print. Fonts are the application's default.
+// The save dialog of the export command: filters "Text Files (*.txt)",
+// "HTML Files (*.htm *.html)" and "All Files (*)", the HTML filter chosen,
+// in the documents folder; a name typed without an extension gets the
+// extension of the filter chosen (".txt", ".html", none for All Files).
+std::unique_ptr<QFileDialog> MakeExportSaveDialog(QWidget* parent);
+// The extension of a filter of that dialog by index, empty for All Files.
+QString ExportSuffixForFilter(int filter);
+// The accepted dialog's file (with the filter's extension when it has none)
+// and whether the HTML filter was chosen. False when no file was chosen.
+bool ReadExportSaveDialog(const QFileDialog& dialog, std::string* path, bool* html);
+
+// Smallest page margin of printed text, in millimetres.
+inline constexpr double kMinPrintMarginMm = 15.0;
+
+// Raises every margin of the printer's page layout below the minimum to it.
+void EnsurePrintMargins(QPrinter& printer);
+
+// Lays HTML of the program's dialect out for the printer's pages (margins
+// raised by EnsurePrintMargins, header and footer bands left free). Fonts
+// are the application's default.
 std::unique_ptr<QTextDocument> LayOutForPrinter(const std::string& html, QPrinter& printer);
+
+// "Page N of M".
+QString PrintFooterText(int page, int pages);
+
+// Prints pages from..to (clamped to the document) of a document laid out by
+// LayOutForPrinter, each under a header with the title and over a footer
+// with PrintFooterText.
+void PrintLaidOut(QTextDocument& doc, QPrinter& printer, const QString& title, int from, int to);
 
 }  // namespace qm::gui

@@ -379,14 +379,21 @@ void TSearchBibleDlg::ChooseBook(int book) {
 
 void TSearchBibleDlg::FillBookMenu() {
   PopupMenuBook->clear();
+  qDeleteAll(PopupMenuBook->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly));
   const TQMBibleModule* b = SelectedBible();
   if (b == nullptr) return;
+  // Two submenus instead of one column of every book the height of the
+  // screen.
+  QMenu* old_testament = PopupMenuBook->addMenu(QStringLiteral("&Old Testament"));
+  QMenu* new_testament = PopupMenuBook->addMenu(QStringLiteral("&New Testament"));
   for (int k = 1; k <= b->BookCount(); ++k) {
     QString caption = AnsiToDisplay(b->GetShortBookTitle(k));
     caption.replace(QLatin1Char('&'), QStringLiteral("&&"));  // no accelerators
-    QAction* a = PopupMenuBook->addAction(caption);
+    QMenu* menu = b->GetVerseIndex(k, 1, 1) > kLastOldTestamentVerse ? new_testament : old_testament;
+    QAction* a = menu->addAction(caption);
     connect(a, &QAction::triggered, this, [this, k] { ChooseBook(k); });
   }
+  if (new_testament->isEmpty()) new_testament->menuAction()->setVisible(false);
 }
 
 void TSearchBibleDlg::CustomRange() {

@@ -123,6 +123,9 @@ class TSearchBibleDlg : public QDialog {
   void NewTestament();
   void AllBooks();
   void ChooseBook(int book);
+  // Fills the Book... menu: "Old Testament" and "New Testament" submenus of
+  // the selected Bible's short book titles, each choosing its book.
+  void FillBookMenu();
   void CustomRange();
   void WordList();
   // Adds a word chosen in the word list to the search text.
@@ -140,7 +143,6 @@ class TSearchBibleDlg : public QDialog {
  private:
   void BibleChanged();
   void UpdateRangeLabel();
-  void FillBookMenu();
 
   TSettings& settings_;
   const TModuleRegistry& registry_;

@@ -1,6 +1,9 @@
 #include "gui/dialogs/user_prompts.h"
 
+#include <QApplication>
 #include <QDialogButtonBox>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QInputDialog>
 #include <QListWidget>
 #include <QMessageBox>
@@ -30,11 +33,9 @@ class TDialogPrompts : public TUserPrompts {
 
   bool InputText(QWidget* parent, const std::string& caption, const std::string& prompt,
                  std::string* value) override {
-    bool ok = false;
-    const QString answer = QInputDialog::getText(parent, AnsiToDisplay(caption), AnsiToDisplay(prompt),
-                                                 QLineEdit::Normal, AnsiToDisplay(*value), &ok);
-    if (!ok) return false;
-    *value = DisplayToAnsi(answer);
+    const auto dialog = MakeInputDialog(parent, AnsiToDisplay(caption), AnsiToDisplay(prompt), AnsiToDisplay(*value));
+    if (dialog->exec() != QDialog::Accepted) return false;
+    *value = DisplayToAnsi(dialog->textValue());
     return true;
   }
 
@@ -54,6 +55,28 @@ TUserPrompts*& Installed() {
 }
 
 }  // namespace
+
+int WidthForTitle(const QString& title) {
+  // Title bars usually draw in a bold face a little larger than the
+  // application font, with the icon and three buttons beside the text.
+  QFont font = QApplication::font();
+  font.setBold(true);
+  font.setPointSizeF(font.pointSizeF() * 1.2);
+  return QFontMetrics(font).horizontalAdvance(title) + 160;
+}
+
+std::unique_ptr<QInputDialog> MakeInputDialog(QWidget* parent, const QString& caption, const QString& prompt,
+                                              const QString& text) {
+  auto dialog = std::make_unique<QInputDialog>(parent);
+  dialog->setWindowTitle(caption);
+  dialog->setLabelText(prompt);
+  dialog->setInputMode(QInputDialog::TextInput);
+  dialog->setTextValue(text);
+  // The dialog's layout fixes its size from its contents, so the width goes
+  // on the prompt.
+  if (auto* label = dialog->findChild<QLabel*>()) label->setMinimumWidth(WidthForTitle(caption));
+  return dialog;
+}
 
 void SetPrompts(TUserPrompts* prompts) { Installed() = prompts; }
 

@@ -8,6 +8,8 @@
 #pragma once
 
 #include <QDialog>
+#include <QInputDialog>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,6 +35,15 @@ class TUserPrompts {
   // when cancelled.
   virtual int ChooseItem(QWidget* parent, const std::string& caption, const std::vector<std::string>& items) = 0;
 };
+
+// A one-line input dialog (not yet shown) with the caption, prompt and
+// starting text, at least as wide as its caption needs in a title bar so
+// the window manager does not cut the title short.
+std::unique_ptr<QInputDialog> MakeInputDialog(QWidget* parent, const QString& caption, const QString& prompt,
+                                              const QString& text);
+// The width a window needs to show this title in full in its title bar
+// (the title, a margin for the bar's buttons and icon).
+int WidthForTitle(const QString& title);
 
 // nullptr restores the dialogs.
 void SetPrompts(TUserPrompts* prompts);

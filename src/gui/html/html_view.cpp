@@ -13,6 +13,7 @@
 #include <QTextDocument>
 #include <QToolTip>
 
+#include "core/util/script_fonts.h"
 #include "gui/html/html_text.h"
 
 namespace qm::gui {
@@ -171,10 +172,10 @@ void THtmlView::SetHint(const std::string& text, int pause_ms, int hide_ms) {
 void THtmlView::ShowPendingHint() {
   // Blank hints are never shown.
   if (hint_.find_first_not_of(" \t\r\n") == std::string::npos) return;
-  // Control codes that reached the text (markers of stored resource text)
-  // are not shown.
+  // Hebrew and Greek font runs become their letters; other control codes
+  // that reached the text (markers of stored resource text) are not shown.
   QString plain;
-  for (QChar ch : AnsiToDisplay(hint_)) {
+  for (QChar ch : QString::fromStdString(ScriptRunsToUtf8(hint_))) {
     if (ch.unicode() >= 0x20 || ch == QLatin1Char('\n')) plain += ch;
   }
   const QFontMetrics fm(QToolTip::font());

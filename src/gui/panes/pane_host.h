@@ -35,7 +35,8 @@ class TPaneHost {
 
   virtual TBookmarkModel* Bookmarks() = 0;
 
-  // Puts plain Windows-1252 text on the clipboard.
+  // Puts plain Windows-1252 text on the clipboard; Hebrew and Greek font
+  // runs (0x01 / 0x02 ... 0x08) become real letters.
   virtual void CopyText(const std::string& text) = 0;
 
   // Whether the topic guide can be opened (a book or a commentary is open);
