@@ -30,6 +30,7 @@
 #include "core/shell/module_registry.h"
 #include "core/shell/settings.h"
 #include "gui/html/html_text.h"
+#include "gui/html/html_view.h"
 #include "gui/widgets/messages.h"
 
 namespace qm::gui {
@@ -235,7 +236,7 @@ int TBookRangeDlg::Through() const { return CBThrough->currentIndex(); }
 // ---- printing
 
 std::unique_ptr<QTextDocument> LayOutForPrinter(const std::string& html, QPrinter& printer) {
-  auto doc = std::make_unique<QTextDocument>();
+  std::unique_ptr<QTextDocument> doc = std::make_unique<TDisplayDocument>();
   // Laid out at the printer's resolution on its printable area: the page
   // count is then the count QTextDocument::print produces.
   doc->documentLayout()->setPaintDevice(&printer);

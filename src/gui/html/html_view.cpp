@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QCursor>
+#include <QFile>
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPalette>
@@ -37,7 +38,44 @@ QColor SettingsColor(uint32_t value) {
   }
 }
 
+TDisplayDocument::TDisplayDocument(QObject* parent) : QTextDocument(parent) {
+  // A provider set for the whole application would be asked before
+  // loadResource; this document asks only its own rule.
+  setResourceProvider([](const QUrl& name) { return ProgramResource(name); });
+}
+
+QVariant TDisplayDocument::ProgramResource(const QUrl& name) {
+  QString path;
+  if (name.scheme().compare(QLatin1String("qrc"), Qt::CaseInsensitive) == 0) {
+    path = QLatin1Char(':') + name.path();
+  } else if (name.scheme().isEmpty() && name.path().startsWith(QLatin1String(":/"))) {
+    path = name.path();
+  } else {
+    return {};
+  }
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return file.readAll();
+}
+
+QVariant TDisplayDocument::loadResource(int /*type*/, const QUrl& name) { return ProgramResource(name); }
+
+void InstallResourceGuard() {
+  static const bool installed = [] {
+    // A valid (empty) value ends the look-up: the documents' own loaders,
+    // which would open files, are then never asked.
+    QTextDocument::setDefaultResourceProvider([](const QUrl& name) {
+      const QVariant own = TDisplayDocument::ProgramResource(name);
+      return own.isValid() ? own : QVariant(QByteArray());
+    });
+    return true;
+  }();
+  (void)installed;
+}
+
 THtmlView::THtmlView(QWidget* parent) : QTextBrowser(parent) {
+  InstallResourceGuard();
+  setDocument(new TDisplayDocument(this));
   setOpenLinks(false);
   setOpenExternalLinks(false);
   setUndoRedoEnabled(false);
@@ -238,6 +276,10 @@ void THtmlView::contextMenuEvent(QContextMenuEvent* e) {
   const std::string selection = SelectedText();
   Q_EMIT RightClicked(link, DisplayToAnsi(word.selectedText()), selection, at.position(), e->globalPos());
   e->accept();
+}
+
+QVariant THtmlView::loadResource(int /*type*/, const QUrl& name) {
+  return TDisplayDocument::ProgramResource(name);
 }
 
 bool THtmlView::viewportEvent(QEvent* e) {

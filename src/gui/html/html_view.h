@@ -24,6 +24,10 @@
 //
 // Hints: SetHint shows a tooltip after a pause and keeps it up for the given
 // time; texts are plain (line feeds break lines) and wrap at 350 pixels.
+//
+// Resources: the shown text comes from modules and notes, so the view never
+// loads anything a page names: its document is a TDisplayDocument, and the
+// widget's own loader refuses as well.
 #pragma once
 
 #include <QColor>
@@ -31,11 +35,41 @@
 #include <QPoint>
 #include <QString>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QTimer>
+#include <QUrl>
+#include <QVariant>
 #include <string>
 #include <string_view>
 
 namespace qm::gui {
+
+// A text document for pages built from module and note text. An image,
+// style sheet or any other resource a page names resolves only to the
+// program's own resources ("qrc:" addresses and ":/" paths); every other
+// name, local file or network address alike, is refused without being
+// opened, and the page shows without it. Every document that lays out such
+// a page (screen or printer) is one of these.
+class TDisplayDocument : public QTextDocument {
+  Q_OBJECT
+
+ public:
+  explicit TDisplayDocument(QObject* parent = nullptr);
+
+  // The content of a program resource, or a null QVariant for any other
+  // name (nothing is opened then).
+  static QVariant ProgramResource(const QUrl& name);
+
+ protected:
+  QVariant loadResource(int type, const QUrl& name) override;
+};
+
+// Makes every other text document of the program (labels, message boxes,
+// tooltips, help pages) resolve resources by the same rule: program
+// resources load, every other name yields nothing and is never opened.
+// Called at start-up and by the first THtmlView; calling it again does
+// nothing more.
+void InstallResourceGuard();
 
 class THtmlView : public QTextBrowser {
   Q_OBJECT
@@ -108,6 +142,7 @@ class THtmlView : public QTextBrowser {
   void contextMenuEvent(QContextMenuEvent* e) override;
   bool viewportEvent(QEvent* e) override;
   void showEvent(QShowEvent* e) override;
+  QVariant loadResource(int type, const QUrl& name) override;
 
  private:
   void RebuildAnchors();
