@@ -88,11 +88,20 @@ TEST(DisplayMarkupTest, OnlyKeptMarkupIsInterpreted) {
 TEST(DisplayMarkupTest, NestingIsBoundedAndTheRestShowsAsText) {
   // 5,000 tables inside each other: the first few are tables, the rest text.
   const std::string tables = Repeat("<table><tr><td>", 5000) + "core" + Repeat("</td></tr></table>", 5000);
-  const std::string t = TameHtml(tables);
+  std::string t = TameHtml(tables);
+  for (size_t p = t.find("<br>"); p != std::string::npos; p = t.find("<br>", p)) t.erase(p, 4);
   EXPECT_EQ(Count(t, "<table>"), kMaxTableDepth);
   EXPECT_EQ(Count(t, "</table>"), kMaxTableDepth);
+  EXPECT_EQ(Count(t, "<td>"), kMaxTableDepth);
+  // The innermost kept cell holds the rest as text, then the real closes.
   EXPECT_EQ(Count(t, "&lt;table>"), 5000 - kMaxTableDepth);
-  EXPECT_NE(t.find("core"), std::string::npos);
+  EXPECT_EQ(Count(t, "&lt;/table>"), 5000 - kMaxTableDepth);
+  EXPECT_NE(t.find("<td>&lt;table>&lt;tr>&lt;td>"), std::string::npos);
+  EXPECT_NE(t.find("&lt;td>core&lt;/td>"), std::string::npos);
+  EXPECT_NE(t.find("&lt;/table></td></tr></table>"), std::string::npos);
+  // After the element that did not fit, markup counts again.
+  EXPECT_EQ(TameHtml(Repeat("<table>", 6) + "x" + Repeat("</table>", 6) + "<b>y</b>"),
+            Repeat("<table>", 4) + "&lt;table>&lt;table>x&lt;/table>&lt;/table>" + Repeat("</table>", 4) + "<b>y</b>");
 
   const std::string divs = Repeat("<div>", 20000) + "x" + Repeat("</div>", 20000);
   const std::string d = TameHtml(divs);

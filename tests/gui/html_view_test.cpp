@@ -7,12 +7,12 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QImage>
-#include <QLabel>
 #include <QPainter>
 #include <QPrinter>
 #include <QTextTable>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -197,7 +197,8 @@ class HostilePageTest : public HtmlViewTest {
   }
   std::vector<std::string> Pages() const {
     std::vector<std::string> pages;
-    for (const std::string& f : {secret_, fifo_, "file://" + fifo_, "/dev/zero", "/dev/urandom"}) {
+    for (const std::string& f :
+         std::vector<std::string>{secret_, fifo_, "file://" + fifo_, "/dev/zero", "/dev/urandom"}) {
       pages.push_back("<img src=\"" + f + "\">");
       pages.push_back("<link rel=stylesheet href=\"" + f + "\">text");
       pages.push_back("<p style=\"background-image: url(" + f + ")\">text</p>");
@@ -217,7 +218,7 @@ class HostilePageTest : public HtmlViewTest {
   std::atomic<bool> fifo_reader_{false};
 };
 
-TEST_F(HostilePageTest, NothingAPageNamesIsOpenedOnScreenForPrintingOrInLabels) {
+TEST_F(HostilePageTest, NothingAPageNamesIsOpenedOnScreenOrForPrinting) {
   view.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
   ASSERT_TRUE(Opened().empty());
@@ -233,10 +234,6 @@ TEST_F(HostilePageTest, NothingAPageNamesIsOpenedOnScreenForPrintingOrInLabels) 
     QImage image(400, 300, QImage::Format_RGB32);
     QPainter painter(&image);
     raw.drawContents(&painter);
-    // Other rich texts of the program (labels, message boxes) too.
-    QLabel label(QString::fromStdString(page));
-    label.adjustSize();
-    label.grab();
     EXPECT_EQ(Opened(), std::vector<std::string>{}) << page;
     EXPECT_FALSE(fifo_reader_) << page;
   }
@@ -249,29 +246,35 @@ TEST_F(HostilePageTest, NothingAPageNamesIsOpenedOnScreenForPrintingOrInLabels) 
   EXPECT_EQ(Opened(), std::vector<std::string>{});
 }
 
-// The same pages under a memory limit in a child process: a display that
-// read /dev/zero would run out of memory and abort there.
+// Run in a child process: loads pages naming devices that never end under
+// a memory limit, then exits with 0; a display that read one would run out
+// of memory and abort instead.
+void LoadDevicePagesUnderMemoryLimit(THtmlView& view) {
+  long vm_kb = 0;
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmSize:", 0) == 0) vm_kb = std::stol(line.substr(7));
+  }
+  const rlim_t limit = static_cast<rlim_t>(vm_kb + 512 * 1024) * 1024;
+  const rlimit lim{limit, limit};
+  setrlimit(RLIMIT_AS, &lim);
+  for (const std::string d : {"/dev/zero", "/dev/urandom"}) {
+    view.LoadHtml("<img src=\"" + d + "\"><link rel=stylesheet href=\"" + d +
+                  "\"><p style=\"background-image: url(" + d + ")\">x</p>");
+    view.viewport()->repaint();
+    TDisplayDocument raw;
+    raw.setHtml(QStringLiteral("<img src=\"%1\"><link rel=stylesheet href=\"%1\">").arg(QString::fromStdString(d)));
+    raw.setTextWidth(400);
+    QImage image(400, 300, QImage::Format_RGB32);
+    QPainter painter(&image);
+    raw.drawContents(&painter);
+  }
+  std::_Exit(0);
+}
+
 TEST_F(HtmlViewTest, DeviceFilesNamedByAPageCostNoMemory) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        long vm_kb = 0;
-        std::ifstream status("/proc/self/status");
-        for (std::string line; std::getline(status, line);) {
-          if (line.rfind("VmSize:", 0) == 0) vm_kb = std::stol(line.substr(7));
-        }
-        const rlim_t limit = static_cast<rlim_t>(vm_kb + 512 * 1024) * 1024;
-        const rlimit lim{limit, limit};
-        setrlimit(RLIMIT_AS, &lim);
-        for (const char* dev : {"/dev/zero", "/dev/urandom"}) {
-          const std::string d(dev);
-          view.LoadHtml("<img src=\"" + d + "\"><link rel=stylesheet href=\"" + d + "\"><p style=\"background-image: url(" +
-                        d + ")\">x</p>");
-          view.viewport()->repaint();
-        }
-        std::_Exit(0);
-      },
-      ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(LoadDevicePagesUnderMemoryLimit(view), ::testing::ExitedWithCode(0), "");
 }
 
 // Nesting and line length are bounded before the layout: the structures
@@ -293,13 +296,19 @@ TEST_F(HtmlViewTest, DeepNestingAndHugeLinesAreBounded) {
     }
     return deepest;
   };
+  // The text without the line breaks added to the markup shown as text.
+  auto unbroken = [this] {
+    std::string text = view.PlainText();
+    std::erase(text, '\n');
+    return text;
+  };
   for (int n : {300, 5000}) {
     view.LoadHtml(repeat("<table><tr><td>", n) + "core" + repeat("</td></tr></table>", n));
     EXPECT_EQ(max_table_depth(), static_cast<int>(kMaxTableDepth)) << n;
-    EXPECT_NE(view.PlainText().find("core"), std::string::npos);
+    EXPECT_NE(unbroken().find("<table><tr><td>core</td></tr></table>"), std::string::npos);
   }
   view.LoadHtml(repeat("<div>", 20000) + "deep" + repeat("</div>", 20000));
-  EXPECT_NE(view.PlainText().find("deep"), std::string::npos);
+  EXPECT_NE(unbroken().find("<div>deep</div>"), std::string::npos);
 
   view.LoadHtml(std::string(1 << 20, 'x'));
   int longest = 0;

@@ -99,10 +99,20 @@ class TTamer {
     const std::string_view bare = closing ? name.substr(1) : name;
     if (bare.empty() || !IsKeptTag(bare)) return AsText(at);
     const std::string lower = Lower(bare);
+    if (overflow_ > 0) {
+      // Past a bound: the markup is text up to the end of the element
+      // that did not fit.
+      if (!IsUnstacked(lower) && !(inner.size() > 0 && inner.back() == '/')) {
+        if (!closing) ++overflow_;
+        else --overflow_;
+      }
+      return AsText(at);
+    }
     if (closing) {
       Close(lower);
-    } else {
-      if (!Open(lower, inner, attrs)) return AsText(at);
+    } else if (!Open(lower, inner, attrs)) {
+      overflow_ = 1;
+      return AsText(at);
     }
     if (IsBreaking(lower)) {
       word_ = 0;
@@ -185,6 +195,7 @@ class TTamer {
   std::string out_;
   std::vector<std::string> open_;
   size_t tables_ = 0;
+  size_t overflow_ = 0;   // elements open in markup shown as text
   size_t word_ = 0;       // characters since the last blank or line break
   size_t paragraph_ = 0;  // characters since the last line break
 };

@@ -19,10 +19,11 @@
 //     dropped, so no markup names a file or address to load;
 //   - nesting: at most kMaxMarkupDepth elements are open at once and at
 //     most kMaxTableDepth tables inside each other; an opening tag beyond
-//     either bound shows as text, as does the rest of the markup it would
-//     have opened. Closing tags close what is open (and the elements opened
-//     inside it); a closing tag with nothing open to close is dropped, and
-//     whatever is still open at the end is closed there;
+//     either bound shows as text, and so does all markup up to the end of
+//     the element it would have opened. Closing tags close what is open
+//     (and the elements opened inside it); a closing tag with nothing open
+//     to close is dropped, and whatever is still open at the end is closed
+//     there;
 //   - line length: a word longer than kMaxWordLength characters is broken
 //     with a line break, and a paragraph longer than kMaxParagraphLength
 //     characters gets a paragraph break at its next blank, so no single

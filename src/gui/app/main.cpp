@@ -22,7 +22,6 @@
 #include "gui/app/main_window.h"
 #include "gui/app/qt_settings_store.h"
 #include "gui/app/single_instance.h"
-#include "gui/html/html_view.h"
 #include "gui/widgets/messages.h"
 
 namespace {
@@ -67,7 +66,6 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Quillmere 4"));
   QApplication::setOrganizationName(QStringLiteral("Quillmere 4"));
-  qm::gui::InstallResourceGuard();
 
   QCommandLineParser parser;
   parser.addHelpOption();

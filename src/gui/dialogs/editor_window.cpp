@@ -52,6 +52,13 @@ bool MemoText(const QPlainTextEdit* memo, std::string* out, QString* refused) {
   return true;
 }
 
+std::string TrimLineBreaks(const std::string& s) {
+  const char* blanks = " \t\r\n";
+  const size_t first = s.find_first_not_of(blanks);
+  if (first == std::string::npos) return {};
+  return s.substr(first, s.find_last_not_of(blanks) - first + 1);
+}
+
 }  // namespace
 
 TEditorForm::TEditorForm(const TSettings& settings, const TModuleRegistry& registry, QWidget* parent)

@@ -7,6 +7,7 @@
 #include <QCursor>
 #include <QFile>
 #include <QFontMetrics>
+#include <QImage>
 #include <QMouseEvent>
 #include <QPalette>
 #include <QScrollBar>
@@ -38,11 +39,7 @@ QColor SettingsColor(uint32_t value) {
   }
 }
 
-TDisplayDocument::TDisplayDocument(QObject* parent) : QTextDocument(parent) {
-  // A provider set for the whole application would be asked before
-  // loadResource; this document asks only its own rule.
-  setResourceProvider([](const QUrl& name) { return ProgramResource(name); });
-}
+TDisplayDocument::TDisplayDocument(QObject* parent) : QTextDocument(parent) {}
 
 QVariant TDisplayDocument::ProgramResource(const QUrl& name) {
   QString path;
@@ -58,23 +55,26 @@ QVariant TDisplayDocument::ProgramResource(const QUrl& name) {
   return file.readAll();
 }
 
-QVariant TDisplayDocument::loadResource(int /*type*/, const QUrl& name) { return ProgramResource(name); }
-
-void InstallResourceGuard() {
-  static const bool installed = [] {
-    // A valid (empty) value ends the look-up: the documents' own loaders,
-    // which would open files, are then never asked.
-    QTextDocument::setDefaultResourceProvider([](const QUrl& name) {
-      const QVariant own = TDisplayDocument::ProgramResource(name);
-      return own.isValid() ? own : QVariant(QByteArray());
-    });
-    return true;
+QVariant TDisplayDocument::Refused() {
+  // An empty picture rather than nothing: given no image, the text layout
+  // would try to read the name as a file by itself. As a style sheet it
+  // reads as empty.
+  static const QImage blank = [] {
+    QImage image(1, 1, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    return image;
   }();
-  (void)installed;
+  return blank;
 }
 
+QVariant TDisplayDocument::Resolve(const QUrl& name) {
+  const QVariant own = ProgramResource(name);
+  return own.isValid() ? own : Refused();
+}
+
+QVariant TDisplayDocument::loadResource(int /*type*/, const QUrl& name) { return Resolve(name); }
+
 THtmlView::THtmlView(QWidget* parent) : QTextBrowser(parent) {
-  InstallResourceGuard();
   setDocument(new TDisplayDocument(this));
   setOpenLinks(false);
   setOpenExternalLinks(false);
@@ -278,9 +278,7 @@ void THtmlView::contextMenuEvent(QContextMenuEvent* e) {
   e->accept();
 }
 
-QVariant THtmlView::loadResource(int /*type*/, const QUrl& name) {
-  return TDisplayDocument::ProgramResource(name);
-}
+QVariant THtmlView::loadResource(int /*type*/, const QUrl& name) { return TDisplayDocument::Resolve(name); }
 
 bool THtmlView::viewportEvent(QEvent* e) {
   // The mouse leaving the text area leaves any link it was over.

@@ -48,7 +48,7 @@ namespace qm::gui {
 // style sheet or any other resource a page names resolves only to the
 // program's own resources ("qrc:" addresses and ":/" paths); every other
 // name, local file or network address alike, is refused without being
-// opened, and the page shows without it. Every document that lays out such
+// opened (it resolves to an empty picture), and the page shows without it. Every document that lays out such
 // a page (screen or printer) is one of these.
 class TDisplayDocument : public QTextDocument {
   Q_OBJECT
@@ -59,17 +59,14 @@ class TDisplayDocument : public QTextDocument {
   // The content of a program resource, or a null QVariant for any other
   // name (nothing is opened then).
   static QVariant ProgramResource(const QUrl& name);
+  // What a refused name resolves to: an empty 1x1 picture.
+  static QVariant Refused();
+  // ProgramResource, or Refused for any other name.
+  static QVariant Resolve(const QUrl& name);
 
  protected:
   QVariant loadResource(int type, const QUrl& name) override;
 };
-
-// Makes every other text document of the program (labels, message boxes,
-// tooltips, help pages) resolve resources by the same rule: program
-// resources load, every other name yields nothing and is never opened.
-// Called at start-up and by the first THtmlView; calling it again does
-// nothing more.
-void InstallResourceGuard();
 
 class THtmlView : public QTextBrowser {
   Q_OBJECT
