@@ -61,6 +61,9 @@ TEST(DisplayMarkupTest, OnlyKeptMarkupIsInterpreted) {
       {"<table background=/dev/zero border=1><tr><td>x</td></tr></table>",
        "<table border=1><tr><td>x</td></tr></table>"},
       {"<body background=\"/etc/passwd\">x", "<body>x"},
+      // A style that only colours stays (the panes colour links with it).
+      {"<a style=\"color:#0000ff\" href=\"h:1\">1</a>", "<a style=\"color:#0000ff\" href=\"h:1\">1</a>"},
+      {"<a style=\"color:red; background:url(/dev/zero)\">x</a>", "<a>x</a>"},
       // Link data passes byte for byte, quotes and all.
       {"<a href=\"vrl:0<>\\^'\">x</a>", "<a href=\"vrl:0<>\\^'\">x</a>"},
       {"<a href='h:430'>430</a>", "<a href='h:430'>430</a>"},

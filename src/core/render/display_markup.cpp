@@ -4,25 +4,15 @@
 #include <array>
 
 #include "core/render/text_ops.h"
+#include "core/util/ansi.h"
 
 namespace qm {
 
 namespace {
 
-bool SameAscii(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
-    if (x != y) return false;
-  }
-  return true;
-}
-
 bool InList(std::string_view name, const std::string_view* list, size_t count) {
   for (size_t i = 0; i < count; ++i) {
-    if (SameAscii(name, list[i])) return true;
+    if (AnsiSameText(name, list[i])) return true;
   }
   return false;
 }
@@ -54,12 +44,20 @@ bool IsUnstacked(std::string_view name) {
 
 bool IsBreaking(std::string_view name) { return InList(name, kBreaking.data(), kBreaking.size()); }
 
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+// "color: #0000ff" (one colour declaration, a final ";" allowed): the only
+// style kept (the panes colour their links with it).
+bool IsColourStyle(std::string_view value) {
+  std::string_view v = Trim(value);
+  if (v.size() < 6 || !AnsiSameText(v.substr(0, 5), "color")) return false;
+  v = Trim(v.substr(5));
+  if (v.empty() || v.front() != ':') return false;
+  v = Trim(v.substr(1));
+  if (!v.empty() && v.back() == ';') v = Trim(v.substr(0, v.size() - 1));
+  if (v.empty()) return false;
+  for (char c : v) {
+    if (!(IsAsciiLetter(c) || (c >= '0' && c <= '9') || c == '#')) return false;
   }
-  return out;
+  return true;
 }
 
 class TTamer {
@@ -98,7 +96,7 @@ class TTamer {
     const bool closing = !name.empty() && name.front() == '/';
     const std::string_view bare = closing ? name.substr(1) : name;
     if (bare.empty() || !IsKeptTag(bare)) return AsText(at);
-    const std::string lower = Lower(bare);
+    const std::string lower = AnsiLowerCase(bare);
     if (overflow_ > 0) {
       // Past a bound: the markup is text up to the end of the element
       // that did not fit.
@@ -139,7 +137,9 @@ class TTamer {
     out_ += '<';
     out_ += name;
     for (const THtmlAttribute& a : attrs) {
-      if (!IsKeptAttribute(a.name)) continue;
+      if (!IsKeptAttribute(a.name) &&
+          !(AnsiSameText(a.name, "style") && IsColourStyle(inner.substr(a.value_begin, a.value_end - a.value_begin))))
+        continue;
       out_ += ' ';
       out_.append(inner.substr(a.raw_begin, a.raw_end - a.raw_begin));
     }

@@ -15,8 +15,9 @@
 //     dropped;
 //   - kept attributes (IsKeptAttribute): href name face size color bgcolor
 //     align valign width border cellpadding cellspacing colspan rowspan
-//     nowrap type start; others (src, background, style, class, on...) are
-//     dropped, so no markup names a file or address to load;
+//     nowrap type start, and a style that is one colour ("color: #0000ff");
+//     others (src, background, other styles, class, on...) are dropped, so
+//     no markup names a file or address to load;
 //   - nesting: at most kMaxMarkupDepth elements are open at once and at
 //     most kMaxTableDepth tables inside each other; an opening tag beyond
 //     either bound shows as text, and so does all markup up to the end of
