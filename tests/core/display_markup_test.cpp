@@ -78,9 +78,13 @@ TEST(DisplayMarkupTest, OnlyKeptMarkupIsInterpreted) {
       {"a<!-- b", "a&lt;!-- b"},
       // Closing tags close what is open, strays are dropped, the rest is
       // closed at the end.
-      {"<b><i>x</b>y", "<b><i>x</i></b>y"},
-      {"</b>x</font>", "x"},
+      {"<b><i>x</b>y", "<b><i>x</b>y"},
+      {"</b>x</font>", "</b>x</font>"},
       {"<b>x", "<b>x</b>"},
+      {"<div><b>x</div>", "<div><b>x</div>"},
+      // Links left open, as the program's own pages leave named anchors,
+      // end at the next link or cell.
+      {"<a name=\"#1\"><a href=\"lp:1\">1</a> t</a>", "<a name=\"#1\"><a href=\"lp:1\">1</a> t</a>"},
       {"<p>a<br>b<li>c</li>", "<p>a<br>b<li>c</li>"},
       {"<title>T</title><font size=+1><b>T</b></font><br>x",
        "<title>T</title><font size=+1><b>T</b></font><br>x"},
@@ -111,10 +115,17 @@ TEST(DisplayMarkupTest, NestingIsBoundedAndTheRestShowsAsText) {
   EXPECT_EQ(Count(d, "<div>"), kMaxMarkupDepth);
   EXPECT_EQ(Count(d, "</div>"), kMaxMarkupDepth);
 
-  // Inline elements count too; the open ones are closed in order.
-  const std::string d2 = TameHtml(Repeat("<b><i>", 1000));
-  EXPECT_EQ(Count(d2, "<b>") + Count(d2, "<i>"), kMaxMarkupDepth);
+  // Inline elements inside one block count too; the open ones are closed
+  // in order.
+  const std::string d2 = TameHtml(Repeat("<b><i><br>", 1000));
+  EXPECT_EQ(Count(d2, "<b>") + Count(d2, "<i>"), kMaxInlineDepth);
   EXPECT_EQ(d2.substr(d2.size() - 8), "</i></b>");
+  // Anchors and formatting that a page leaves open in every row or verse
+  // pile nothing up.
+  const std::string rows = TameHtml("<table>" + Repeat("<tr><td><a name=x><a href=y><b>v</b></a></td></tr>", 500) +
+                                    "</table>" + Repeat("<a name=z><b>v</b></a> text</a><br>", 500));
+  EXPECT_EQ(Count(rows, "<a name="), 1000u);
+  EXPECT_EQ(Count(rows, "&lt;"), 0u);
 }
 
 TEST(DisplayMarkupTest, LongLinesAndWordsAreBroken) {

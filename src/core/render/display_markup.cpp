@@ -44,6 +44,12 @@ bool IsUnstacked(std::string_view name) {
 
 bool IsBreaking(std::string_view name) { return InList(name, kBreaking.data(), kBreaking.size()); }
 
+// Tags at which the inline elements of a block end: the breaking ones
+// except line and paragraph breaks, across which formatting goes on.
+bool EndsInlines(std::string_view name) {
+  return IsBreaking(name) && name != "br" && name != "p" && name != "hr";
+}
+
 // "color: #0000ff" (one colour declaration, a final ";" allowed): the only
 // style kept (the panes colour their links with it).
 bool IsColourStyle(std::string_view value) {
@@ -127,11 +133,23 @@ class TTamer {
     return at + 1;
   }
 
+  // Stacked elements are blocks (tables, lists, divisions, ...) or inline
+  // (a, b, font, ...). Inline elements end, as in browsers, where their
+  // block ends and where a new link starts, whether or not their end tag
+  // is written; so only inline elements open inside one block count
+  // towards the bound, and text that leaves them open piles nothing up.
   bool Open(const std::string& name, std::string_view inner, const std::vector<THtmlAttribute>& attrs) {
     const bool stacked = !IsUnstacked(name);
     if (stacked && !inner.empty() && inner.back() == '/') return true;  // "<b/>": an empty element
+    const bool block = stacked && IsBreaking(name);
+    if (EndsInlines(name)) EndInlines();
+    if (name == "a") {
+      const size_t a = FindInBlock("a");
+      if (a != kNone) Drop(a);
+    }
     if (stacked) {
-      if (open_.size() >= kMaxMarkupDepth) return false;
+      if (block && blocks_ >= kMaxMarkupDepth) return false;
+      if (!block && open_.size() - BlockTop() >= kMaxInlineDepth) return false;
       if (name == "table" && tables_ >= kMaxTableDepth) return false;
     }
     out_ += '<';
@@ -145,30 +163,73 @@ class TTamer {
     }
     out_ += '>';
     if (stacked) {
-      open_.push_back(name);
+      open_.push_back({name, block});
+      if (block) ++blocks_;
       if (name == "table") ++tables_;
     }
     return true;
   }
 
   void Close(const std::string& name) {
-    if (IsUnstacked(name)) {
-      out_ += "</";
-      out_ += name;
-      out_ += '>';
-      return;
+    const bool stacked = !IsUnstacked(name);
+    if (stacked && IsBreaking(name)) {
+      size_t k = open_.size();
+      while (k > 0 && open_[k - 1].name != name) --k;
+      if (k > 0) {
+        // Blocks opened inside it are closed; inline elements just end.
+        while (open_.size() > k) {
+          if (open_.back().block) CloseTop();
+          else open_.pop_back();
+        }
+        CloseTop();
+        return;
+      }
+    } else if (stacked) {
+      const size_t k = FindInBlock(name);
+      if (k != kNone) {
+        Drop(k + 1);
+        CloseTop();
+        return;
+      }
+    } else if (EndsInlines(name)) {
+      EndInlines();
     }
-    const auto it = std::find(open_.rbegin(), open_.rend(), name);
-    if (it == open_.rend()) return;  // nothing of that name is open
-    const size_t keep = static_cast<size_t>(open_.rend() - it) - 1;
-    while (open_.size() > keep) CloseTop();
+    // Nothing of that name is open: the tag passes as written.
+    out_ += "</";
+    out_ += name;
+    out_ += '>';
   }
+
+  static constexpr size_t kNone = static_cast<size_t>(-1);
+
+  // Index of the first stack entry above the innermost open block.
+  size_t BlockTop() const {
+    size_t k = open_.size();
+    while (k > 0 && !open_[k - 1].block) --k;
+    return k;
+  }
+
+  // The innermost open inline element of that name in the current block.
+  size_t FindInBlock(const std::string& name) const {
+    for (size_t k = open_.size(); k > BlockTop(); --k) {
+      if (open_[k - 1].name == name) return k - 1;
+    }
+    return kNone;
+  }
+
+  // Forgets the inline elements from index k up (their end is implied).
+  void Drop(size_t k) {
+    while (open_.size() > k) open_.pop_back();
+  }
+
+  void EndInlines() { Drop(BlockTop()); }
 
   void CloseTop() {
     out_ += "</";
-    out_ += open_.back();
+    out_ += open_.back().name;
     out_ += '>';
-    if (open_.back() == "table") --tables_;
+    if (open_.back().block) --blocks_;
+    if (open_.back().name == "table") --tables_;
     open_.pop_back();
   }
 
@@ -193,7 +254,12 @@ class TTamer {
 
   std::string_view html_;
   std::string out_;
-  std::vector<std::string> open_;
+  struct TOpen {
+    std::string name;
+    bool block;
+  };
+  std::vector<TOpen> open_;
+  size_t blocks_ = 0;
   size_t tables_ = 0;
   size_t overflow_ = 0;   // elements open in markup shown as text
   size_t word_ = 0;       // characters since the last blank or line break

@@ -18,13 +18,16 @@
 //     nowrap type start, and a style that is one colour ("color: #0000ff");
 //     others (src, background, other styles, class, on...) are dropped, so
 //     no markup names a file or address to load;
-//   - nesting: at most kMaxMarkupDepth elements are open at once and at
-//     most kMaxTableDepth tables inside each other; an opening tag beyond
-//     either bound shows as text, and so does all markup up to the end of
-//     the element it would have opened. Closing tags close what is open
-//     (and the elements opened inside it); a closing tag with nothing open
-//     to close is dropped, and whatever is still open at the end is closed
-//     there;
+//   - nesting: at most kMaxMarkupDepth block elements (tables, lists,
+//     divisions, ...) are open at once, at most kMaxTableDepth of them
+//     tables, and at most kMaxInlineDepth inline elements (a, b, font, ...)
+//     inside one block; an opening tag beyond a bound shows as text, and so
+//     does all markup up to the end of the element it would have opened.
+//     As in browsers, inline elements end where their block, cell, row or
+//     list item ends, and a link ends where the next one starts, written
+//     end tag or not. A closing tag closes what is open (a block's closing
+//     tag also the blocks opened inside it); one with nothing open to close
+//     passes as written; blocks still open at the end are closed there;
 //   - line length: a word longer than kMaxWordLength characters is broken
 //     with a line break, and a paragraph longer than kMaxParagraphLength
 //     characters gets a paragraph break at its next blank, so no single
@@ -42,6 +45,7 @@ namespace qm {
 
 inline constexpr size_t kMaxMarkupDepth = 40;
 inline constexpr size_t kMaxTableDepth = 4;
+inline constexpr size_t kMaxInlineDepth = 100;
 inline constexpr size_t kMaxWordLength = 200;
 inline constexpr size_t kMaxParagraphLength = 8000;
 
