@@ -110,6 +110,24 @@ TEST_F(EditableTextTest, RoundTripKeepsStoredText) {
             stored);
 }
 
+TEST_F(EditableTextTest, LessThanIsTextUnlessItOpensKeptMarkup) {
+  struct Case {
+    const char* editable;
+    const char* stored;
+  } cases[] = {
+      {"Caf\xE9 na\xEFve \x97 & 5 < 6 <b>bold?</b>", "Caf\xE9 na\xEFve \x97 & 5 &lt; 6 <b>bold?</b>"},
+      {"a<b", "a&lt;b"},
+      {"<img src=\"/dev/zero\">", "&lt;img src=\"/dev/zero\">"},
+      {"x <i>y</i> <br> z <", "x <i>y</i> <br> z &lt;"},
+      // A stored "&lt;" that would read as markup stays as it is.
+      {"&lt;b>", "&lt;b>"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FromEditableText(c.editable, *bible_), c.stored) << c.editable;
+    EXPECT_EQ(ToEditableText(c.stored, *bible_), c.editable) << c.stored;
+  }
+}
+
 TEST_F(EditableTextTest, TidyDropsRepeatedEmptyLinesAndIndents) {
   std::vector<std::string> lines = {"  first", "", "", "  third", "", "", "", "last "};
   TidyEditorLines(&lines);

@@ -191,5 +191,62 @@ TEST_F(EditorWindowTest, EditableFormOfStoredText) {
   EXPECT_EQ(book->GetEntryText(0), codes + " More.");
 }
 
+TEST_F(EditorWindowTest, LettersMarkupAndRefusedCharactersRoundTrip) {
+  TQMCommentaryModule* myc = panes_->Commentary("MYC");
+  TFrameCommentView* pane = panes_->commentaries;
+  const std::string file = CommentaryFile();
+  auto document_text = [pane] { return pane->Frame()->View()->document()->toPlainText(); };
+
+  // Greek and Hebrew become the font runs; "<" that opens no kept tag is
+  // text; "<b>" stays markup.
+  Editor()->EditResource(myc, john_ - 1);
+  Type(QStringLiteral("Caf\u00E9 na\u00EFve \u2014 & 5 < 6 <b>bold?</b> Greek: \u1F00\u03B3\u03AC\u03C0\u03B7 "
+                      "Hebrew: \u05E9\u05DC\u05D5\u05DD."));
+  ASSERT_TRUE(Editor()->Save());
+  EXPECT_EQ(myc->GetComment(john_ - 1), "Caf\xE9 na\xEFve \x97 & 5 &lt; 6 <b>bold?</b> Greek: \x02" "agaph\x08 "
+                                        "Hebrew: \x01\xF9\xEC\xE5\xED\x08.");
+  // The pane shows the letters, the "<" and the bold word.
+  const QString shown = document_text();
+  EXPECT_TRUE(shown.contains(QStringLiteral("Caf\u00E9 na\u00EFve \u2014 & 5 < 6 bold? Greek: \u03B1\u03B3\u03B1\u03C0\u03B7 "
+                                            "Hebrew: \u05E9\u05DC\u05D5\u05DD.")))
+      << shown.toStdString();
+  QTextCursor bold = pane->Frame()->View()->document()->find(QStringLiteral("bold?"));
+  ASSERT_FALSE(bold.isNull());
+  EXPECT_EQ(bold.charFormat().fontWeight(), QFont::Bold);
+  // Reopened, the editor shows what was typed (Greek without its accents,
+  // which the stored form does not hold).
+  Editor()->EditResource(myc, john_ - 1);
+  EXPECT_EQ(Editor()->Memo()->toPlainText(),
+            QStringLiteral("Caf\u00E9 na\u00EFve \u2014 & 5 < 6 <b>bold?</b> Greek: \u03B1\u03B3\u03B1\u03C0\u03B7 "
+                           "Hebrew: \u05E9\u05DC\u05D5\u05DD."));
+  EXPECT_TRUE(Editor()->close());
+
+  // Text copied from a pane that shows Greek pastes as Greek.
+  pane->Frame()->View()->selectAll();
+  pane->Frame()->View()->CopySelection();
+  Editor()->EditResource(myc, ResourceFolder::kRom5v8 - 1);
+  Editor()->ActionPaste->trigger();
+  ASSERT_TRUE(Editor()->Save());
+  EXPECT_NE(myc->GetComment(ResourceFolder::kRom5v8 - 1).find("Greek: \x02" "agaph\x08 Hebrew: \x01\xF9\xEC\xE5\xED\x08."),
+            std::string::npos);
+
+  // A character neither Windows-1252 nor Greek or Hebrew is refused with
+  // its name: nothing saved, the text stays.
+  const std::string before = qm::testing::ReadFileBytes(file);
+  messages_.clear();
+  Editor()->EditResource(myc, john_ - 1);
+  Type(QStringLiteral("\nRussian \u0436."));
+  const QString typed = Editor()->Memo()->toPlainText();
+  EXPECT_FALSE(Editor()->Save());
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0].rfind("The character U+0436 in line 2, column 9 cannot be saved", 0), 0u) << messages_[0];
+  EXPECT_TRUE(Editor()->isVisible());
+  EXPECT_EQ(Editor()->Memo()->toPlainText(), typed);
+  EXPECT_EQ(Editor()->Memo()->textCursor().selectedText(), QStringLiteral("\u0436"));
+  EXPECT_EQ(qm::testing::ReadFileBytes(file), before);
+  prompts_.answers = {TAnswer::kNo};
+  EXPECT_TRUE(Editor()->close());
+}
+
 }  // namespace
 }  // namespace qm::gui

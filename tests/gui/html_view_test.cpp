@@ -6,10 +6,27 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
+#include <QImage>
+#include <QPainter>
+#include <QPrinter>
+#include <QTextTable>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
+#include "core/render/display_markup.h"
+#include "gui/dialogs/export_dialogs.h"
 #include "gui/html/html_text.h"
 #include "gui/html/html_view.h"
+#include "support/test_support.h"
 
 namespace qm::gui {
 namespace {
@@ -130,6 +147,176 @@ TEST_F(HtmlViewTest, ContextMenuReportsLinkWordAndCaret) {
   EXPECT_EQ(right.at(0).at(0).value<std::string>(), "g:25");
   EXPECT_EQ(right.at(0).at(1).value<std::string>(), "agape");
   EXPECT_NEAR(right.at(0).at(3).toInt(), pos, 1);
+}
+
+// Pages that name files and devices to load. The folder holds a regular
+// file and a FIFO with no writer; a watch on the folder sees any open, and
+// a helper thread sees a reader on the FIFO (opening it would block) and
+// releases it, so a faulty display fails the test instead of hanging it.
+class HostilePageTest : public HtmlViewTest {
+ protected:
+  void SetUp() override {
+    HtmlViewTest::SetUp();
+    secret_ = dir_.File("secret.txt");
+    fifo_ = dir_.File("fifo");
+    std::ofstream(secret_) << "root:x:0:0\n";
+    ASSERT_EQ(mkfifo(fifo_.c_str(), 0600), 0);
+    watch_ = inotify_init1(IN_NONBLOCK);
+    ASSERT_GE(watch_, 0);
+    ASSERT_GE(inotify_add_watch(watch_, dir_.path().c_str(), IN_OPEN | IN_ACCESS), 0);
+    releaser_ = std::thread([this] {
+      while (!done_) {
+        const int w = open(fifo_.c_str(), O_WRONLY | O_NONBLOCK);
+        if (w >= 0) {  // only possible while someone has it open to read
+          fifo_reader_ = true;
+          close(w);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+    });
+  }
+  void TearDown() override {
+    done_ = true;
+    releaser_.join();
+    close(watch_);
+  }
+  // Names of the files in the folder opened or read since the last call.
+  std::vector<std::string> Opened() {
+    std::vector<std::string> names;
+    alignas(inotify_event) char buf[4096];
+    for (;;) {
+      const ssize_t n = read(watch_, buf, sizeof buf);
+      if (n <= 0) break;
+      for (ssize_t at = 0; at < n;) {
+        const auto* ev = reinterpret_cast<const inotify_event*>(buf + at);
+        names.push_back(ev->len > 0 ? ev->name : "(folder)");
+        at += static_cast<ssize_t>(sizeof(inotify_event) + ev->len);
+      }
+    }
+    return names;
+  }
+  std::vector<std::string> Pages() const {
+    std::vector<std::string> pages;
+    for (const std::string& f :
+         std::vector<std::string>{secret_, fifo_, "file://" + fifo_, "/dev/zero", "/dev/urandom"}) {
+      pages.push_back("<img src=\"" + f + "\">");
+      pages.push_back("<link rel=stylesheet href=\"" + f + "\">text");
+      pages.push_back("<p style=\"background-image: url(" + f + ")\">text</p>");
+      pages.push_back("<table background=\"" + f + "\"><tr><td>cell</td></tr></table>");
+      pages.push_back("<body background=\"" + f + "\">text");
+      pages.push_back("<style>p { background-image: url(" + f + ") }</style><p>text</p>");
+      pages.push_back("<ul style=\"list-style-image: url(" + f + ")\"><li>item</ul>");
+    }
+    return pages;
+  }
+
+  qm::testing::TempDir dir_;
+  std::string secret_, fifo_;
+  int watch_ = -1;
+  std::thread releaser_;
+  std::atomic<bool> done_{false};
+  std::atomic<bool> fifo_reader_{false};
+};
+
+TEST_F(HostilePageTest, NothingAPageNamesIsOpenedOnScreenOrForPrinting) {
+  view.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+  ASSERT_TRUE(Opened().empty());
+  QPrinter printer(QPrinter::HighResolution);
+  for (const std::string& page : Pages()) {
+    view.LoadHtml(page);
+    view.viewport()->repaint();
+    LayOutForPrinter(page, printer);
+    // The document refuses on its own too, for markup that was not tamed.
+    TDisplayDocument raw;
+    raw.setHtml(QString::fromStdString(page));
+    raw.setTextWidth(400);
+    QImage image(400, 300, QImage::Format_RGB32);
+    QPainter painter(&image);
+    raw.drawContents(&painter);
+    EXPECT_EQ(Opened(), std::vector<std::string>{}) << page;
+    EXPECT_FALSE(fifo_reader_) << page;
+  }
+  // The tags that name resources show as text.
+  view.LoadHtml("<img src=\"" + secret_ + "\">");
+  EXPECT_EQ(view.PlainText(), "<img src=\"" + secret_ + "\">");
+  // The program's own resources still load.
+  EXPECT_TRUE(TDisplayDocument::ProgramResource(QUrl(QStringLiteral("qrc:/help/index.html"))).isValid());
+  EXPECT_FALSE(TDisplayDocument::ProgramResource(QUrl::fromLocalFile(QString::fromStdString(secret_))).isValid());
+  EXPECT_EQ(Opened(), std::vector<std::string>{});
+}
+
+// Run in a child process: loads pages naming devices that never end under
+// a memory limit, then exits with 0; a display that read one would run out
+// of memory and abort instead.
+void LoadDevicePagesUnderMemoryLimit(THtmlView& view) {
+  long vm_kb = 0;
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmSize:", 0) == 0) vm_kb = std::stol(line.substr(7));
+  }
+  const rlim_t limit = static_cast<rlim_t>(vm_kb + 512 * 1024) * 1024;
+  const rlimit lim{limit, limit};
+  setrlimit(RLIMIT_AS, &lim);
+  for (const std::string d : {"/dev/zero", "/dev/urandom"}) {
+    view.LoadHtml("<img src=\"" + d + "\"><link rel=stylesheet href=\"" + d +
+                  "\"><p style=\"background-image: url(" + d + ")\">x</p>");
+    view.viewport()->repaint();
+    TDisplayDocument raw;
+    raw.setHtml(QStringLiteral("<img src=\"%1\"><link rel=stylesheet href=\"%1\">").arg(QString::fromStdString(d)));
+    raw.setTextWidth(400);
+    QImage image(400, 300, QImage::Format_RGB32);
+    QPainter painter(&image);
+    raw.drawContents(&painter);
+  }
+  std::_Exit(0);
+}
+
+TEST_F(HtmlViewTest, DeviceFilesNamedByAPageCostNoMemory) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(LoadDevicePagesUnderMemoryLimit(view), ::testing::ExitedWithCode(0), "");
+}
+
+// Nesting and line length are bounded before the layout: the structures
+// that hung or crashed the display come out flat, with the rest as text.
+TEST_F(HtmlViewTest, DeepNestingAndHugeLinesAreBounded) {
+  auto repeat = [](const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+  };
+  auto max_table_depth = [this] {
+    int deepest = 0;
+    for (QTextBlock b = view.document()->begin(); b.isValid(); b = b.next()) {
+      int depth = 0;
+      for (QTextFrame* f = view.document()->frameAt(b.position()); f != nullptr; f = f->parentFrame()) {
+        if (qobject_cast<QTextTable*>(f) != nullptr) ++depth;
+      }
+      deepest = std::max(deepest, depth);
+    }
+    return deepest;
+  };
+  // The text without the line breaks added to the markup shown as text.
+  auto unbroken = [this] {
+    std::string text = view.PlainText();
+    std::erase(text, '\n');
+    return text;
+  };
+  for (int n : {300, 5000}) {
+    view.LoadHtml(repeat("<table><tr><td>", n) + "core" + repeat("</td></tr></table>", n));
+    EXPECT_EQ(max_table_depth(), static_cast<int>(kMaxTableDepth)) << n;
+    EXPECT_NE(unbroken().find("<table><tr><td>core</td></tr></table>"), std::string::npos);
+  }
+  view.LoadHtml(repeat("<div>", 20000) + "deep" + repeat("</div>", 20000));
+  EXPECT_NE(unbroken().find("<div>deep</div>"), std::string::npos);
+
+  view.LoadHtml(std::string(1 << 20, 'x'));
+  int longest = 0;
+  for (QTextBlock b = view.document()->begin(); b.isValid(); b = b.next()) {
+    const QString text = b.text();
+    for (const QString& line : text.split(QChar(0x2028))) longest = std::max(longest, static_cast<int>(line.size()));
+  }
+  EXPECT_LE(longest, static_cast<int>(kMaxWordLength));
 }
 
 }  // namespace

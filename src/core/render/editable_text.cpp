@@ -1,5 +1,7 @@
 #include "core/render/editable_text.h"
 
+#include "core/render/display_markup.h"
+
 #include "core/modules/bible_module.h"
 #include "core/refs/reference_scanner.h"
 #include "core/refs/verse_sets.h"
@@ -68,11 +70,33 @@ std::string ToEditableText(std::string_view stored, const TQMBibleModule& bible)
     i = end + 1;
   }
   ReplaceAllIgnoreCase(&out, "<p>", "\n");
-  return out;
+  // A "<" stored as text reads as "<" unless it would then open markup.
+  std::string shown;
+  shown.reserve(out.size());
+  for (size_t k = 0; k < out.size();) {
+    if (out.compare(k, 4, "&lt;") == 0) {
+      if (!OpensKeptTag(out, k + 3)) {
+        shown += '<';
+        k += 4;
+        continue;
+      }
+    }
+    shown += out[k++];
+  }
+  return shown;
 }
 
 std::string FromEditableText(std::string_view editable, const TQMBibleModule& bible) {
-  std::string s(editable);
+  // A "<" that opens no kept markup is text, stored as "&lt;".
+  std::string s;
+  s.reserve(editable.size() + 16);
+  for (size_t k = 0; k < editable.size(); ++k) {
+    if (editable[k] == '<' && !OpensKeptTag(editable, k)) {
+      s += "&lt;";
+    } else {
+      s += editable[k];
+    }
+  }
   size_t from = 0;
   for (;;) {
     const size_t m = s.find('#', from);

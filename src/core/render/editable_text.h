@@ -4,8 +4,12 @@
 // references as verse-link lists (0x05 list 0x08) and paragraph breaks as
 // "<p>". In the editable form a verse-link list reads "#" + references +
 // "|" ("#John 3:16; 4:2|") and each "<p>" is a line break, so a blank line
-// is a paragraph break. Every other byte, control codes included, passes
-// through unchanged in both directions.
+// is a paragraph break. A "<" is markup only when it opens one of the kept
+// tags of the display (core/render/display_markup.h: "<b>", "<i>", ...);
+// any other "<" is text, stored as "&lt;" and shown in the editable form as
+// "<" again (a stored "&lt;" that would then open a kept tag stays "&lt;").
+// Every other byte, control codes included, passes through unchanged in
+// both directions.
 //
 // Line breaks: the stored text uses CR LF. ToEditableText turns "<p>" into a
 // lone LF (so "a\r\n<p>b" reads "a\r\n\nb": an empty line). FromEditableText

@@ -8,6 +8,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QStatusBar>
+#include <QTextBlock>
 #include <QToolBar>
 #include <cstdio>
 
@@ -36,16 +37,19 @@ QAction* MakeAction(QObject* parent, const char* caption, const char* hint, cons
   return a;
 }
 
-// The memo's text as Windows-1252 with CR LF line ends.
-std::string MemoText(const QPlainTextEdit* memo) {
-  const std::string lf = DisplayToAnsi(memo->toPlainText());
-  std::string text;
+// The memo's text in the editable form with CR LF line ends; false with
+// *refused set when it holds a character the stored text cannot.
+bool MemoText(const QPlainTextEdit* memo, std::string* out, QString* refused) {
+  std::string lf;
+  if (!DisplayToEditable(memo->toPlainText(), &lf, refused)) return false;
+  std::string& text = *out;
+  text.clear();
   text.reserve(lf.size() + lf.size() / 16);
   for (char c : lf) {
     if (c == '\n') text += '\r';
     text += c;
   }
-  return text;
+  return true;
 }
 
 std::string TrimLineBreaks(const std::string& s) {
@@ -147,7 +151,7 @@ void TEditorForm::LoadText(const std::string& stored, const TPropertiesResourceV
     if (i > 0) text += '\n';
     text += lines[i];
   }
-  memo_->setPlainText(AnsiToDisplay(text));
+  memo_->setPlainText(EditableToDisplay(text));
   memo_->document()->setModified(false);
   memo_->moveCursor(QTextCursor::Start);
   UpdateActions();
@@ -207,7 +211,26 @@ void TEditorForm::EditEditableCommentary(int j, int position) {
 bool TEditorForm::Save() {
   if ((commentary_ == nullptr && book_ == nullptr) || registry_.ReferenceBible == nullptr) return false;
   const TQMBibleModule& ref = *registry_.ReferenceBible;
-  std::string text = TrimLineBreaks(MemoText(memo_));
+  std::string text;
+  QString refused;
+  if (!MemoText(memo_, &text, &refused)) {
+    // Nothing is saved and the text stays as typed; the character is
+    // selected so that it can be replaced at once.
+    QTextCursor found = memo_->document()->find(refused);
+    int line = 0, column = 0;
+    if (!found.isNull()) {
+      memo_->setTextCursor(found);
+      line = found.blockNumber() + 1;
+      column = found.selectionStart() - found.block().position() + 1;
+    }
+    const std::u32string cps = refused.toStdU32String();
+    char message[400];
+    std::snprintf(message, sizeof message, kUnstorableCharacterMessage,
+                  static_cast<unsigned>(cps.empty() ? 0 : cps.front()), line, column);
+    ShowError(this, message);
+    return false;
+  }
+  text = TrimLineBreaks(text);
   if (!text.empty()) text = FromEditableText(text, ref);
   SetStatus("Saving...");
   bool saved = false;

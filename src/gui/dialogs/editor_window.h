@@ -11,6 +11,12 @@
 // and stays open with the text; the module file is left as it was (the
 // writers guarantee that). Closing with unsaved changes asks first.
 //
+// Characters: the memo shows Hebrew and Greek runs of the stored text as
+// Unicode letters, and Hebrew and Greek letters typed or pasted (from the
+// Bible pane, say) are stored as such runs (gui/html/html_text.h). Any
+// other character must be one of Windows-1252: Save refuses a text with a
+// character outside it, names it and selects it, and saves nothing.
+//
 // Modules belong to the registry; the window keeps pointers while editing.
 #pragma once
 
@@ -40,6 +46,11 @@ class TEditorForm : public QMainWindow {
       "Unable to save changes. Module file may be corrupt. It may be necessary to restart Quillmere.";
   static constexpr const char* kAlreadyEditingMessage =
       "You are already using the editor. You must finish your current editing before editing something else.";
+  // Filled with the code point, its line and its column.
+  static constexpr const char* kUnstorableCharacterMessage =
+      "The character U+%04X in line %d, column %d cannot be saved: the text of this module holds "
+      "Windows-1252 characters and Greek and Hebrew letters only.\n\nReplace or remove the "
+      "character (it is selected), then save again. Nothing was saved.";
   static constexpr const char* kSaveQuestion = "Do you want to save your changes before closing?";
 
   TEditorForm(const TSettings& settings, const TModuleRegistry& registry, QWidget* parent = nullptr);

@@ -37,6 +37,7 @@
 #include "core/shell/settings.h"
 #include "gui/dialogs/user_prompts.h"
 #include "gui/html/html_text.h"
+#include "gui/html/html_view.h"
 #include "gui/widgets/messages.h"
 
 namespace qm::gui {
@@ -272,7 +273,7 @@ qreal PrintBandHeight(QPrinter& printer) { return QFontMetricsF(PrintHeaderFont(
 
 std::unique_ptr<QTextDocument> LayOutForPrinter(const std::string& html, QPrinter& printer) {
   EnsurePrintMargins(printer);
-  auto doc = std::make_unique<QTextDocument>();
+  std::unique_ptr<QTextDocument> doc = std::make_unique<TDisplayDocument>();
   // Laid out at the printer's resolution on its printable area less the
   // header and footer bands: the page count is the count that prints.
   doc->documentLayout()->setPaintDevice(&printer);

@@ -5,8 +5,10 @@
 #include <cctype>
 #include <vector>
 
+#include "core/render/display_markup.h"
 #include "core/render/legacy_fonts.h"
 #include "core/util/ansi.h"
+#include "core/util/script_fonts.h"
 
 namespace qm::gui {
 namespace {
@@ -33,66 +35,13 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-struct Attribute {
-  std::string_view name;
-  size_t value_begin = 0;  // offsets into the tag text
-  size_t value_end = 0;
-  bool has_value = false;
-};
-
-// Splits the inside of a tag ("font face=x color=y") into its name and
-// attributes. Offsets refer to `tag`.
-void ParseTag(std::string_view tag, std::string_view* name, std::vector<Attribute>* attrs) {
-  size_t i = 0;
-  while (i < tag.size() && std::isspace(static_cast<unsigned char>(tag[i]))) ++i;
-  size_t start = i;
-  while (i < tag.size() && !std::isspace(static_cast<unsigned char>(tag[i])) && tag[i] != '/') ++i;
-  if (i == start && i < tag.size() && tag[i] == '/') {  // closing tag
-    ++i;
-    while (i < tag.size() && !std::isspace(static_cast<unsigned char>(tag[i]))) ++i;
-  }
-  *name = tag.substr(start, i - start);
-  while (i < tag.size()) {
-    while (i < tag.size() && (std::isspace(static_cast<unsigned char>(tag[i])) || tag[i] == '/')) ++i;
-    if (i >= tag.size()) break;
-    Attribute a;
-    size_t ns = i;
-    while (i < tag.size() && tag[i] != '=' && !std::isspace(static_cast<unsigned char>(tag[i]))) ++i;
-    a.name = tag.substr(ns, i - ns);
-    size_t j = i;
-    while (j < tag.size() && std::isspace(static_cast<unsigned char>(tag[j]))) ++j;
-    if (j < tag.size() && tag[j] == '=') {
-      ++j;
-      while (j < tag.size() && std::isspace(static_cast<unsigned char>(tag[j]))) ++j;
-      a.has_value = true;
-      if (j < tag.size() && (tag[j] == '"' || tag[j] == '\'')) {
-        char q = tag[j];
-        a.value_begin = j + 1;
-        size_t k = tag.find(q, j + 1);
-        if (k == std::string_view::npos) k = tag.size();
-        a.value_end = k;
-        i = k < tag.size() ? k + 1 : k;
-      } else {
-        a.value_begin = j;
-        size_t k = j;
-        while (k < tag.size() && !std::isspace(static_cast<unsigned char>(tag[k]))) ++k;
-        a.value_end = k;
-        i = k;
-      }
-    } else {
-      i = j;
-    }
-    if (!a.name.empty()) attrs->push_back(a);
-  }
-}
-
 // Copies one tag (without its angle brackets) with the rewrites applied, and
 // updates the stack of scripts of open <font> elements.
 void RewriteTag(std::string_view tag, const TScriptFonts& fonts, std::vector<Script>* fonts_open,
                 QString& out) {
   std::string_view name;
-  std::vector<Attribute> attrs;
-  ParseTag(tag, &name, &attrs);
+  std::vector<THtmlAttribute> attrs;
+  ParseHtmlTag(tag, &name, &attrs);
   const Script current = fonts_open->empty() ? Script::kNone : fonts_open->back();
   const bool is_font = EqualsNoCase(name, "font");
   if (EqualsNoCase(name, "/font")) {
@@ -100,7 +49,7 @@ void RewriteTag(std::string_view tag, const TScriptFonts& fonts, std::vector<Scr
   }
   Script script = current;
   size_t pos = 0;
-  for (const Attribute& a : attrs) {
+  for (const THtmlAttribute& a : attrs) {
     if (!a.has_value) continue;
     std::string_view value = tag.substr(a.value_begin, a.value_end - a.value_begin);
     QString replacement;
@@ -126,26 +75,6 @@ void RewriteTag(std::string_view tag, const TScriptFonts& fonts, std::vector<Scr
   }
   out += AnsiToDisplay(tag.substr(pos));
   if (is_font) fonts_open->push_back(script);
-}
-
-// The position of the ">" that ends the tag opened at `open`, skipping
-// quoted attribute values (link data may contain ">"); npos when none.
-size_t FindTagEnd(std::string_view html, size_t open) {
-  char quote = 0;
-  for (size_t i = open + 1; i < html.size(); ++i) {
-    const char c = html[i];
-    if (quote != 0) {
-      if (c == quote) quote = 0;
-    } else if (c == '"' || c == '\'') {
-      // Only a quote that opens an attribute value counts.
-      size_t k = i;
-      while (k > open && std::isspace(static_cast<unsigned char>(html[k - 1]))) --k;
-      if (k > open && html[k - 1] == '=') quote = c;
-    } else if (c == '>') {
-      return i;
-    }
-  }
-  return std::string_view::npos;
 }
 
 }  // namespace
@@ -184,7 +113,120 @@ const TScriptFonts& InstalledScriptFonts() {
   return fonts;
 }
 
-QString PrepareHtmlForDisplay(std::string_view html, const TScriptFonts& fonts) {
+QString EditableToDisplay(std::string_view editable) {
+  QString out;
+  out.reserve(static_cast<qsizetype>(editable.size()));
+  size_t i = 0;
+  while (i < editable.size()) {
+    const char c = editable[i];
+    if (c == '\x01' || c == '\x02') {
+      size_t end = editable.find('\x08', i + 1);
+      if (end == std::string_view::npos) end = editable.size();
+      const std::string_view run = editable.substr(i + 1, end - i - 1);
+      out += QString::fromStdString(LegacyFontToUtf8(c == '\x01' ? Script::kHebrew : Script::kGreek, run));
+      i = end + 1;
+      continue;
+    }
+    Append(out, Cp1252ToCodePoint(c));
+    ++i;
+  }
+  return out;
+}
+
+namespace {
+
+// The Windows-1252 byte of a code point; false when the code page lacks it.
+bool Cp1252Byte(char32_t cp, char* byte) {
+  static const std::vector<char32_t> table = [] {
+    std::vector<char32_t> t(256);
+    for (int b = 0; b < 256; ++b) t[static_cast<size_t>(b)] = Cp1252ToCodePoint(static_cast<char>(b));
+    return t;
+  }();
+  if (cp < 0x80) {
+    *byte = static_cast<char>(cp);
+    return true;
+  }
+  for (size_t b = 0x80; b < 256; ++b) {
+    if (table[b] == cp) {
+      *byte = static_cast<char>(b);
+      return true;
+    }
+  }
+  return false;
+}
+
+// The script of a letter (a mark alone belongs to none: the stored
+// encodings have no place for it).
+Script ScriptOf(char32_t cp) {
+  if (IsGreekCodePoint(cp)) return GreekBaseLetter(cp) != 0 ? Script::kGreek : Script::kNone;
+  if (IsHebrewCodePoint(cp)) return Script::kHebrew;
+  return Script::kNone;
+}
+
+// Blanks and ASCII punctuation, which the font runs hold as themselves.
+// Markup and the editor's reference marks ("#", "|") never join.
+bool JoinsRun(char32_t cp) {
+  if (cp == ' ') return true;
+  if (cp >= 0x80 || std::ispunct(static_cast<int>(cp)) == 0) return false;
+  return cp != '<' && cp != '>' && cp != '&' && cp != '#' && cp != '|';
+}
+
+}  // namespace
+
+bool DisplayToEditable(const QString& text, std::string* editable, QString* refused) {
+  // Composed forms: "é" typed as "e" and a combining accent is still the
+  // one Windows-1252 letter.
+  const std::u32string cps = text.normalized(QString::NormalizationForm_C).toStdU32String();
+  std::string out;
+  out.reserve(cps.size());
+  size_t i = 0;
+  while (i < cps.size()) {
+    char32_t cp = cps[i];
+    const Script script = ScriptOf(cp);
+    if (script != Script::kNone) {
+      // The run ends before the first character that is neither of the
+      // script nor a joiner followed, further on, by the script again.
+      size_t end = i + 1;
+      for (;;) {
+        size_t k = end;
+        while (k < cps.size() && JoinsRun(cps[k])) ++k;
+        if (k < cps.size() && ScriptOf(cps[k]) == script) {
+          end = k + 1;
+          continue;
+        }
+        break;
+      }
+      out += script == Script::kHebrew ? '\x01' : '\x02';
+      for (size_t k = i; k < end; ++k) {
+        const char32_t x = cps[k];
+        if (ScriptOf(x) == Script::kNone) {
+          out += static_cast<char>(x);
+        } else if (script == Script::kHebrew) {
+          AppendHebrewAsCp1255(&out, x);
+        } else {
+          AppendGreekAsSymbol(&out, x);
+        }
+      }
+      out += '\x08';
+      i = end;
+      continue;
+    }
+    if (cp == 0x2029 || cp == 0x2028) cp = '\n';
+    char byte = 0;
+    if (!Cp1252Byte(cp, &byte)) {
+      *refused = QString::fromUcs4(&cp, 1);
+      return false;
+    }
+    out += byte;
+    ++i;
+  }
+  *editable = std::move(out);
+  return true;
+}
+
+QString PrepareHtmlForDisplay(std::string_view page, const TScriptFonts& fonts) {
+  const std::string tamed = TameHtml(page);
+  const std::string_view html = tamed;
   QString out;
   out.reserve(static_cast<qsizetype>(html.size() + html.size() / 16));
   std::vector<Script> fonts_open;
@@ -192,7 +234,7 @@ QString PrepareHtmlForDisplay(std::string_view html, const TScriptFonts& fonts) 
   while (i < html.size()) {
     const char c = html[i];
     if (c == '<') {
-      size_t end = FindTagEnd(html, i);
+      size_t end = FindHtmlTagEnd(html, i);
       if (end == std::string_view::npos) {  // a lone "<": text
         out += AnsiToDisplay(html.substr(i));
         break;

@@ -3,6 +3,8 @@
 //
 // PrepareHtmlForDisplay turns one generated fragment into the QString the
 // widget loads:
+//   - the page is first tamed (core/render/display_markup.h): only the kept
+//     markup is interpreted, nesting and line length are bounded;
 //   - every byte becomes its Windows-1252 code point; the five unassigned
 //     bytes become the C1 controls of the same value, so link targets come
 //     back byte for byte through DisplayToAnsi;
@@ -13,7 +15,8 @@
 //     Hebrew through the core's mapping (core/render/legacy_fonts.h); both
 //     faces are replaced by an installed family that has the script. Tags
 //     and character entities inside such runs are left alone.
-// Only the listed rewrites happen; the HTML is otherwise passed unchanged.
+// Only the listed rewrites happen; the kept HTML is otherwise passed
+// unchanged.
 #pragma once
 
 #include <QString>
@@ -42,5 +45,20 @@ QString AnsiToDisplay(std::string_view text);
 std::string DisplayToAnsi(const QString& text);
 // The exact inverse of AnsiToDisplay (link targets).
 std::string DisplayToAnsiLossless(const QString& text);
+
+// The editor's text and the editable form of stored text (core/render/
+// editable_text.h). A Hebrew run (0x01 ... 0x08) or Greek run (0x02 ...
+// 0x08) of the editable form shows as Unicode Hebrew or Greek letters
+// without its control codes; every other byte as in AnsiToDisplay.
+QString EditableToDisplay(std::string_view editable);
+
+// Back to the editable form. Hebrew and Greek letters become runs in the
+// stored encodings: a run takes a word of the script and any further words
+// of the same script separated from it only by blanks and punctuation.
+// Paragraph and line separators become line feeds, no-break spaces stay
+// 0xA0. Any other character must be one of Windows-1252; when one is not,
+// returns false with *refused set to the first such character and leaves
+// *editable unspecified.
+bool DisplayToEditable(const QString& text, std::string* editable, QString* refused);
 
 }  // namespace qm::gui

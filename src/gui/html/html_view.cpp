@@ -5,7 +5,9 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QCursor>
+#include <QFile>
 #include <QFontMetrics>
+#include <QImage>
 #include <QMouseEvent>
 #include <QPalette>
 #include <QScrollBar>
@@ -38,7 +40,43 @@ QColor SettingsColor(uint32_t value) {
   }
 }
 
+TDisplayDocument::TDisplayDocument(QObject* parent) : QTextDocument(parent) {}
+
+QVariant TDisplayDocument::ProgramResource(const QUrl& name) {
+  QString path;
+  if (name.scheme().compare(QLatin1String("qrc"), Qt::CaseInsensitive) == 0) {
+    path = QLatin1Char(':') + name.path();
+  } else if (name.scheme().isEmpty() && name.path().startsWith(QLatin1String(":/"))) {
+    path = name.path();
+  } else {
+    return {};
+  }
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return file.readAll();
+}
+
+QVariant TDisplayDocument::Refused() {
+  // An empty picture rather than nothing: given no image, the text layout
+  // would try to read the name as a file by itself. As a style sheet it
+  // reads as empty.
+  static const QImage blank = [] {
+    QImage image(1, 1, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    return image;
+  }();
+  return blank;
+}
+
+QVariant TDisplayDocument::Resolve(const QUrl& name) {
+  const QVariant own = ProgramResource(name);
+  return own.isValid() ? own : Refused();
+}
+
+QVariant TDisplayDocument::loadResource(int /*type*/, const QUrl& name) { return Resolve(name); }
+
 THtmlView::THtmlView(QWidget* parent) : QTextBrowser(parent) {
+  setDocument(new TDisplayDocument(this));
   setOpenLinks(false);
   setOpenExternalLinks(false);
   setUndoRedoEnabled(false);
@@ -240,6 +278,8 @@ void THtmlView::contextMenuEvent(QContextMenuEvent* e) {
   Q_EMIT RightClicked(link, DisplayToAnsi(word.selectedText()), selection, at.position(), e->globalPos());
   e->accept();
 }
+
+QVariant THtmlView::loadResource(int /*type*/, const QUrl& name) { return TDisplayDocument::Resolve(name); }
 
 bool THtmlView::viewportEvent(QEvent* e) {
   // The mouse leaving the text area leaves any link it was over.

@@ -24,6 +24,10 @@
 //
 // Hints: SetHint shows a tooltip after a pause and keeps it up for the given
 // time; texts are plain (line feeds break lines) and wrap at 350 pixels.
+//
+// Resources: the shown text comes from modules and notes, so the view never
+// loads anything a page names: its document is a TDisplayDocument, and the
+// widget's own loader refuses as well.
 #pragma once
 
 #include <QColor>
@@ -31,11 +35,38 @@
 #include <QPoint>
 #include <QString>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QTimer>
+#include <QUrl>
+#include <QVariant>
 #include <string>
 #include <string_view>
 
 namespace qm::gui {
+
+// A text document for pages built from module and note text. An image,
+// style sheet or any other resource a page names resolves only to the
+// program's own resources ("qrc:" addresses and ":/" paths); every other
+// name, local file or network address alike, is refused without being
+// opened (it resolves to an empty picture), and the page shows without it. Every document that lays out such
+// a page (screen or printer) is one of these.
+class TDisplayDocument : public QTextDocument {
+  Q_OBJECT
+
+ public:
+  explicit TDisplayDocument(QObject* parent = nullptr);
+
+  // The content of a program resource, or a null QVariant for any other
+  // name (nothing is opened then).
+  static QVariant ProgramResource(const QUrl& name);
+  // What a refused name resolves to: an empty 1x1 picture.
+  static QVariant Refused();
+  // ProgramResource, or Refused for any other name.
+  static QVariant Resolve(const QUrl& name);
+
+ protected:
+  QVariant loadResource(int type, const QUrl& name) override;
+};
 
 class THtmlView : public QTextBrowser {
   Q_OBJECT
@@ -108,6 +139,7 @@ class THtmlView : public QTextBrowser {
   void contextMenuEvent(QContextMenuEvent* e) override;
   bool viewportEvent(QEvent* e) override;
   void showEvent(QShowEvent* e) override;
+  QVariant loadResource(int type, const QUrl& name) override;
 
  private:
   void RebuildAnchors();
