@@ -203,21 +203,21 @@ TEST_F(EditorWindowTest, LettersMarkupAndRefusedCharactersRoundTrip) {
   Type(QStringLiteral("Caf\u00E9 na\u00EFve \u2014 & 5 < 6 <b>bold?</b> Greek: \u1F00\u03B3\u03AC\u03C0\u03B7 "
                       "Hebrew: \u05E9\u05DC\u05D5\u05DD."));
   ASSERT_TRUE(Editor()->Save());
-  EXPECT_EQ(myc->GetComment(john_ - 1), "Caf\xE9 na\xEFve \x97 & 5 &lt; 6 <b>bold?</b> Greek: \x02" "agaph\x08 "
+  EXPECT_EQ(myc->GetComment(john_ - 1), "Caf\xE9 na\xEFve \x97 & 5 &lt; 6 <b>bold?</b> Greek: \x02" "a\x90ga\x81ph\x08 "
                                         "Hebrew: \x01\xF9\xEC\xE5\xED\x08.");
   // The pane shows the letters, the "<" and the bold word.
   const QString shown = document_text();
-  EXPECT_TRUE(shown.contains(QStringLiteral("Caf\u00E9 na\u00EFve \u2014 & 5 < 6 bold? Greek: \u03B1\u03B3\u03B1\u03C0\u03B7 "
+  EXPECT_TRUE(shown.contains(QStringLiteral("Caf\u00E9 na\u00EFve \u2014 & 5 < 6 bold? Greek: \u1F00\u03B3\u03AC\u03C0\u03B7 "
                                             "Hebrew: \u05E9\u05DC\u05D5\u05DD.")))
       << shown.toStdString();
   QTextCursor bold = pane->Frame()->View()->document()->find(QStringLiteral("bold?"));
   ASSERT_FALSE(bold.isNull());
   EXPECT_EQ(bold.charFormat().fontWeight(), QFont::Bold);
-  // Reopened, the editor shows what was typed (Greek without its accents,
-  // which the stored form does not hold).
+  // Reopened, the editor shows what was typed, Greek accents and
+  // breathings included.
   Editor()->EditResource(myc, john_ - 1);
   EXPECT_EQ(Editor()->Memo()->toPlainText(),
-            QStringLiteral("Caf\u00E9 na\u00EFve \u2014 & 5 < 6 <b>bold?</b> Greek: \u03B1\u03B3\u03B1\u03C0\u03B7 "
+            QStringLiteral("Caf\u00E9 na\u00EFve \u2014 & 5 < 6 <b>bold?</b> Greek: \u1F00\u03B3\u03AC\u03C0\u03B7 "
                            "Hebrew: \u05E9\u05DC\u05D5\u05DD."));
   EXPECT_TRUE(Editor()->close());
 
@@ -227,7 +227,7 @@ TEST_F(EditorWindowTest, LettersMarkupAndRefusedCharactersRoundTrip) {
   Editor()->EditResource(myc, ResourceFolder::kRom5v8 - 1);
   Editor()->ActionPaste->trigger();
   ASSERT_TRUE(Editor()->Save());
-  EXPECT_NE(myc->GetComment(ResourceFolder::kRom5v8 - 1).find("Greek: \x02" "agaph\x08 Hebrew: \x01\xF9\xEC\xE5\xED\x08."),
+  EXPECT_NE(myc->GetComment(ResourceFolder::kRom5v8 - 1).find("Greek: \x02" "a\x90ga\x81ph\x08 Hebrew: \x01\xF9\xEC\xE5\xED\x08."),
             std::string::npos);
 
   // A character neither Windows-1252 nor Greek or Hebrew is refused with
