@@ -151,7 +151,9 @@ TEST_F(ConvertKjvTest, ReadersSearchesFindEveryVerseOfTheText) {
     TKeyArray keys;
     ASSERT_EQ(SearchBible(m, r.query, r.mode, &verses, &keys, false, false, 1, m.VerseCount()),
               SearchOutcome::kDone);
-    if (r.count != 0) EXPECT_EQ(verses.size(), r.count);
+    if (r.count != 0) {
+      EXPECT_EQ(verses.size(), r.count);
+    }
     for (const auto& ref : r.includes) {
       const int v = m.GetVerseIndex(ref[0], ref[1], ref[2]);
       EXPECT_TRUE(std::binary_search(verses.begin(), verses.end(), static_cast<uint16_t>(v)))
