@@ -23,6 +23,7 @@
 #include "gui/app/main_window.h"
 #include "gui/app/qt_settings_store.h"
 #include "gui/app/single_instance.h"
+#include "gui/widgets/app_icon.h"
 #include "gui/widgets/messages.h"
 
 namespace {
@@ -67,6 +68,8 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Quillmere 4"));
   QApplication::setOrganizationName(QStringLiteral("Quillmere 4"));
+  QApplication::setDesktopFileName(QStringLiteral("org.quillmere.Quillmere"));
+  QApplication::setWindowIcon(qm::gui::AppIcon());
 
   QCommandLineParser parser;
   parser.addHelpOption();
