@@ -3,11 +3,8 @@
 // goes to the data folder and never to the library.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <map>
 
@@ -155,29 +152,8 @@ TEST_F(SeparateFoldersTest, ReadOnlyLibraryStaysUntouched) {
   if (::geteuid() != 0) {
     report = work();
   } else {
-    constexpr uid_t kNobody = 65534;
-    ASSERT_EQ(::chmod(dir_.path().c_str(), 0777), 0);
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      ::close(fds[0]);
-      std::string r;
-      if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
-        r = std::string("cannot become nobody: ") + std::strerror(errno);
-      } else {
-        r = work();
-      }
-      const ssize_t written = ::write(fds[1], r.data(), r.size());
-      ::_exit(written == static_cast<ssize_t>(r.size()) ? 0 : 1);
-    }
-    ::close(fds[1]);
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) report.append(buffer, static_cast<size_t>(n));
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+    ASSERT_EQ(::chmod(dir_.path().c_str(), 0777), 0);  // the data folder is made below it
+    report = testing::RunAsNobody(work);
   }
   for (const auto& e : fs::recursive_directory_iterator(library())) {
     if (e.is_directory()) ::chmod(e.path().c_str(), 0755);
