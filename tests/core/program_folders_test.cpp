@@ -12,6 +12,7 @@
 #include "core/modules/commentary_writer.h"
 #include "core/shell/message_sink.h"
 #include "core/shell/module_registry.h"
+#include "core/shell/note_set_import.h"
 #include "core/shell/program_folder.h"
 #include "shell_fixture.h"
 
@@ -62,6 +63,15 @@ std::map<std::string, std::pair<uintmax_t, fs::file_time_type>> Snapshot(const s
   }
   return out;
 }
+
+class QuietFeedback : public TImportFeedback {
+ public:
+  void BeginPass(const std::string&, int) override {}
+  void Progress(int, const std::string&) override {}
+  bool AbortRequested() override { return false; }
+  void ShowError(const std::string& message) override { errors += message; }
+  std::string errors;
+};
 
 std::vector<std::string> ProblemFiles(const TModuleRegistry& r) {
   std::vector<std::string> out;
@@ -118,7 +128,8 @@ TEST_F(SeparateFoldersTest, UserModulesJoinTheLibraryWithoutHidingIt) {
 }
 
 // The library made read-only: start-up, a new personal commentary and book,
-// and a comment written into it all go to the data folder. As root the
+// a comment written into it and an imported note set all go to the data
+// folder. As root the
 // permissions do not stop writes, so the work runs in a child that becomes
 // "nobody"; in every case nothing under the library may change.
 TEST_F(SeparateFoldersTest, ReadOnlyLibraryStaysUntouched) {
@@ -135,11 +146,24 @@ TEST_F(SeparateFoldersTest, ReadOnlyLibraryStaysUntouched) {
     if (!mine->SaveComment(kJohn3v16 - 1, "For God so loved", *r.ReferenceBible)) return "comment not saved";
     if (!CreateUserBook("My Book", "MyBook", user, &error)) return "book: " + error;
     if (r.AddBook(user + "MyBook.qmk", &error) == nullptr) return "add book: " + error;
+    TNoteSet notes;
+    notes.lines[kJohn3v16 - 1] = {"Compare #Ge 1:1."};
+    notes.count = 1;
+    TImportEnvironment env;
+    env.program_folder = r.DataFolder;
+    env.reference_bible = r.ReferenceBible;
+    env.module_names = &r.AllModuleNames;
+    QuietFeedback feedback;
+    if (ConvertNoteSet(notes, "Old Notes", "OLD", env, feedback, "Old Notes") != TImportResult::kImported) {
+      return "import: " + feedback.errors;
+    }
 
     TModuleRegistry again;
     if (!again.Load(folders_, messages)) return "reload failed";
     TQMCommentaryModule* reread = again.FindCommentary("MyNotes");
-    if (reread == nullptr || again.FindBook("MyBook") == nullptr) return "user modules not found again";
+    if (reread == nullptr || again.FindBook("MyBook") == nullptr || again.FindCommentary("OLD") == nullptr) {
+      return "user modules not found again";
+    }
     if (reread->GetComment(kJohn3v16 - 1) != "For God so loved") return "comment lost";
     return "";
   };
