@@ -270,7 +270,9 @@ std::string CliUsage() {
   return "Usage: quillmere-cli [--home DIR] COMMAND [ARGUMENTS]\n"
          "\n"
          "Reads the modules of a Quillmere program folder: DIR, else the folder named\n"
-         "by the environment variable QUILLMERE_HOME, else the folder of this program.\n"
+         "by the environment variable QUILLMERE_HOME, else the installed library\n"
+         "(../share/quillmere/library beside this program) together with your own\n"
+         "modules in $XDG_DATA_HOME/quillmere (default ~/.local/share/quillmere).\n"
          "\n"
          "Commands:\n"
          "  modules                   one line per module: kind (bible, book,\n"
@@ -343,7 +345,7 @@ int RunCli(const std::vector<std::string>& raw_args, std::ostream& out, std::ost
 
     TModuleRegistry registry;
     StderrSink sink(err);
-    if (!registry.Load(ResolveProgramFolder(home, env_home, exe_folder), sink)) {
+    if (!registry.Load(ResolveProgramFolders(home, env_home, exe_folder), sink)) {
       // What was found wrong so far still helps to repair the folder.
       if (name == "problems") CmdProblems(registry, out);
       return 2;

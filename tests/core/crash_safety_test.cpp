@@ -472,32 +472,12 @@ TEST_F(CrashSafetyTest, ReadOnlyUserFolderGivesAClearMessageAndLosesNothing) {
     problems = try_all();
     ::chmod(user_.c_str(), 0755);
   } else {
-    constexpr uid_t kNobody = 65534;
+    constexpr uid_t kNobody = testing::kNobodyId;
     ASSERT_EQ(::chmod(dir_.path().c_str(), 0755), 0);
     for (const auto& e : fs::directory_iterator(user_)) ASSERT_EQ(::chown(e.path().c_str(), kNobody, kNobody), 0);
     ASSERT_EQ(::chown(user_.c_str(), kNobody, kNobody), 0);
     ASSERT_EQ(::chmod(user_.c_str(), 0555), 0);
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      ::close(fds[0]);
-      std::string report;
-      if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
-        report = std::string("cannot become nobody: ") + std::strerror(errno);
-      } else {
-        report = try_all();
-      }
-      const ssize_t written = ::write(fds[1], report.data(), report.size());
-      ::_exit(written == static_cast<ssize_t>(report.size()) ? 0 : 1);
-    }
-    ::close(fds[1]);
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) problems.append(buffer, static_cast<size_t>(n));
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+    problems = testing::RunAsNobody(try_all);
     ::chmod(user_.c_str(), 0755);
   }
   EXPECT_EQ(problems, "");

@@ -53,7 +53,9 @@ class NoteSetImportUiTest : public ::testing::Test {
     ResourceFolder::Get().CopyTo(folder_->path());
     registry_ = new TModuleRegistry;
     TMessageList sink;
-    ASSERT_TRUE(registry_->Load(folder_->path(), sink));
+    // An installed library with the per-user folder beside it: imports go to
+    // the per-user folder.
+    ASSERT_TRUE(registry_->Load(TProgramFolders{folder_->path() + "/", folder_->path() + "/data/"}, sink));
   }
   static void TearDownTestSuite() {
     delete registry_;
@@ -74,7 +76,7 @@ class NoteSetImportUiTest : public ::testing::Test {
   }
   void TearDown() override { SetMessageHook(nullptr); }
 
-  std::string UserFile(const std::string& name) const { return registry_->ProgramFolder + "User/" + name; }
+  std::string UserFile(const std::string& name) const { return registry_->DataFolder + "User/" + name; }
 
   // Answers the name dialog once it is up: records what it proposes, then
   // types the abbreviation (unless empty) and presses OK, or Cancel.
@@ -137,7 +139,7 @@ TEST_F(NoteSetImportUiTest, CommandTurnsTheNoteSetIntoACommentary) {
   EXPECT_EQ(passes, (std::vector<std::string>{kPassLoadingIndex, kPassLoadingEntries, kPassFormatting,
                                               kPassWritingEntries, kPassWritingData}));
   EXPECT_EQ(running_while_passing, std::vector<bool>(5, true));
-  EXPECT_EQ(messages, std::vector<std::string>{ImportSuccessMessage(registry_->ProgramFolder)});
+  EXPECT_EQ(messages, std::vector<std::string>{ImportSuccessMessage(registry_->DataFolder)});
   ASSERT_FALSE(statuses.empty());
   EXPECT_EQ(statuses.front(), kImportRunningStatus);
   EXPECT_EQ(statuses.back(), "");

@@ -60,4 +60,13 @@ std::string BuildStandardBible(const std::string& path, BibleModuleInfo info,
 std::string ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::string& bytes);
 
+// The user id and group id of "nobody".
+inline constexpr unsigned kNobodyId = 65534;
+
+// Runs work in a forked child that has become "nobody", so that file
+// permissions hold even when the tests run as root, and returns what work
+// returned; a child that cannot drop its privileges or does not end normally
+// returns a text that says so.
+std::string RunAsNobody(const std::function<std::string()>& work);
+
 }  // namespace qm::testing

@@ -109,7 +109,30 @@ TModuleRegistry::TModuleRegistry() = default;
 TModuleRegistry::~TModuleRegistry() = default;
 
 bool TModuleRegistry::Load(const std::string& program_folder, TMessageSink& sink) {
-  ProgramFolder = WithTrailingSeparator(program_folder);
+  const std::string folder = WithTrailingSeparator(program_folder);
+  return Load(TProgramFolders{folder, folder}, sink);
+}
+
+bool TModuleRegistry::Load(const TProgramFolders& folders, TMessageSink& sink) {
+  ProgramFolder = WithTrailingSeparator(folders.library);
+  DataFolder = WithTrailingSeparator(folders.data);
+  const bool separate = folders.Separate();
+  if (separate) {
+    // An installed library that is not there says where it was looked for
+    // and how to choose another folder.
+    std::error_code dir_ec;
+    fs::directory_iterator probe(ProgramFolder, dir_ec);
+    if (dir_ec) {
+      sink.ShowMessage(std::string(kLibraryMissingPrefix) + ProgramFolder + " (" + dir_ec.message() + ").\n" +
+                       kLibraryMissingHint);
+      return false;
+    }
+    std::string error;
+    if (!PrepareDataFolder(folders, &error)) {
+      sink.ShowMessage(error);
+      return false;
+    }
+  }
 
   // The program folder itself: a missing or unreadable one is named with
   // the system's reason rather than blamed on its first file.
@@ -177,6 +200,7 @@ bool TModuleRegistry::Load(const std::string& program_folder, TMessageSink& sink
   }
 
   Discover(ProgramFolder + "Bibles", ".qmb", Kind::kBible);
+  if (separate) Discover(DataFolder + "Bibles", ".qmb", Kind::kBible, true);
   ReferenceBible = FindExact(Bibles, kReferenceBibleAbbrev, kBibleAbbrev);
   if (ReferenceBible == nullptr) {
     // A KJV file that is there but would not open is not "not found".
@@ -189,10 +213,18 @@ bool TModuleRegistry::Load(const std::string& program_folder, TMessageSink& sink
 
   Discover(ProgramFolder + "Books", ".qmk", Kind::kBook);
   Discover(ProgramFolder + "User", ".qmk", Kind::kBook);
+  if (separate) {
+    Discover(DataFolder + "Books", ".qmk", Kind::kBook, true);
+    Discover(DataFolder + "User", ".qmk", Kind::kBook, true);
+  }
   OrderBooks();
 
   Discover(ProgramFolder + "Commentaries", ".qmc", Kind::kCommentary);
   Discover(ProgramFolder + "User", ".qmc", Kind::kCommentary);
+  if (separate) {
+    Discover(DataFolder + "Commentaries", ".qmc", Kind::kCommentary, true);
+    Discover(DataFolder + "User", ".qmc", Kind::kCommentary, true);
+  }
   OrderCommentaries();
   return true;
 }
@@ -243,19 +275,31 @@ bool TModuleRegistry::OpenAdded(const std::string& path, Kind kind, std::string*
   return false;
 }
 
-void TModuleRegistry::Discover(const std::string& folder, const char* extension, Kind kind) {
+void TModuleRegistry::Discover(const std::string& folder, const char* extension, Kind kind, bool user_folder) {
   for (const std::string& name : ListFolder(folder, extension)) {
-    if (LoadedFileNames.Contains(name)) continue;
-    OpenModule(folder + "/" + name, name, kind);
+    if (LoadedFileNames.Contains(name)) {
+      if (user_folder) problems_.push_back({folder + "/" + name, "a module file of the same name is loaded already; skipped"});
+      continue;
+    }
+    OpenModule(folder + "/" + name, name, kind, user_folder);
   }
 }
 
-bool TModuleRegistry::OpenModule(const std::string& path, const std::string& file_name, Kind kind) {
+bool TModuleRegistry::OpenModule(const std::string& path, const std::string& file_name, Kind kind,
+                                 bool user_folder) {
+  // A module of the user's folder may not take an abbreviation already
+  // loaded: it would hide the library's module of that name.
+  auto refuse_taken = [&](const TSortedStringList& abbrevs, const std::string& abbrev) {
+    if (!user_folder || !abbrevs.Contains(abbrev)) return false;
+    problems_.push_back({path, "the abbreviation " + abbrev + " is already used by another module; skipped"});
+    return true;
+  };
   try {
     switch (kind) {
       case Kind::kBible: {
         auto bible = std::make_unique<TQMBibleModule>(path);
         const std::string title = bible->GetBibleTitle(), abbrev = bible->GetBibleAbbrev();
+        if (refuse_taken(BibleAbbrevs, abbrev)) return false;
         const bool strongs = bible->HasStrongs();
         Bibles.push_back(std::move(bible));
         LoadedFileNames.Add(file_name);
@@ -278,6 +322,7 @@ bool TModuleRegistry::OpenModule(const std::string& path, const std::string& fil
       }
       case Kind::kBook: {
         auto book = std::make_unique<TQMDictionaryModule>(path);
+        if (refuse_taken(BookAbbrevs, book->GetAbbreviation())) return false;
         LoadedFileNames.Add(file_name);
         BookTitles.Add(book->GetTitle());
         BookAbbrevs.Add(book->GetAbbreviation());
@@ -288,6 +333,7 @@ bool TModuleRegistry::OpenModule(const std::string& path, const std::string& fil
       }
       case Kind::kCommentary: {
         auto commentary = std::make_unique<TQMCommentaryModule>(path);
+        if (refuse_taken(CommentaryAbbrevs, commentary->GetAbbreviation())) return false;
         LoadedFileNames.Add(file_name);
         CommentaryTitles.Add(commentary->GetTitle());
         CommentaryAbbrevs.Add(commentary->GetAbbreviation());

@@ -11,6 +11,13 @@
 //   Books/*.qmk, User/*.qmk                 book modules
 //   Commentaries/*.qmc, User/*.qmc          commentary modules
 //
+// With separate folders (TProgramFolders), the support files and shipped
+// modules come from the library, read only; the per-user data folder is
+// created when missing and its "Bibles/", "Books/", "Commentaries/" and
+// "User/" are scanned after the library's. A user module whose abbreviation
+// or file name is taken by a library module is skipped and listed in
+// Problems(), so it never hides a shipped one.
+//
 // Load() stops at the first missing required file with the message the user
 // is shown (through the sink) and returns false; the registry then holds
 // what was loaded so far and must not be used further, except for
@@ -41,6 +48,7 @@
 #include "core/modules/commentary_module.h"
 #include "core/modules/strongs_module.h"
 #include "core/shell/clock.h"
+#include "core/shell/program_folder.h"
 #include "core/shell/string_list.h"
 
 namespace qm {
@@ -59,6 +67,12 @@ inline constexpr const char* kGreekLexiconId = "StrGrk";
 inline constexpr const char* kPopupBookId = "KJBC";
 
 // The messages that end start-up.
+// An installed library that is missing or unreadable: the folder and the
+// reason follow the prefix, then kLibraryMissingHint.
+inline constexpr const char* kLibraryMissingPrefix = "The Quillmere module library can not be read: ";
+inline constexpr const char* kLibraryMissingHint =
+    "Reinstall Quillmere, or choose the folder that holds the modules with --home DIR or the QUILLMERE_HOME "
+    "environment variable.";
 inline constexpr const char* kParagraphMapMissingMessage =
     "pmap.dat file not found. Reinstallation may be necessary.";
 inline constexpr const char* kStrongsDataMissingSuffix = "stgdat.qm4 not found. Can not continue loading.";
@@ -103,8 +117,11 @@ class TModuleRegistry {
   // Runs the loading part of start-up over program_folder (with or without a
   // trailing "/"). REQUIRES: called once, on a fresh registry.
   bool Load(const std::string& program_folder, TMessageSink& sink);
+  // The same over an installed library and a per-user data folder.
+  bool Load(const TProgramFolders& folders, TMessageSink& sink);
 
-  std::string ProgramFolder;  // with a trailing "/"
+  std::string ProgramFolder;  // the library; with a trailing "/"
+  std::string DataFolder;     // where the program writes; with a trailing "/"
 
   std::vector<std::unique_ptr<TQMBibleModule>> Bibles;
   TQMDictionaryModuleArray Books;
@@ -180,8 +197,10 @@ class TModuleRegistry {
 
  private:
   enum class Kind { kBible, kBook, kCommentary };
-  void Discover(const std::string& folder, const char* extension, Kind kind);
-  bool OpenModule(const std::string& path, const std::string& file_name, Kind kind);
+  // user_folder: a folder of the per-user data folder, whose modules may not
+  // take a name already loaded.
+  void Discover(const std::string& folder, const char* extension, Kind kind, bool user_folder = false);
+  bool OpenModule(const std::string& path, const std::string& file_name, Kind kind, bool user_folder = false);
   bool OpenAdded(const std::string& path, Kind kind, std::string* error);
   void SortBibles();
   void OrderBooks();          // sorts Books and finds the lexicons and the popup book

@@ -4,7 +4,8 @@
 //   quillmere [--home DIR] [--settings FILE] [--exit-after-startup]
 //
 // --home chooses the program folder (modules and support files); without
-// it QUILLMERE_HOME, then the executable's folder. --settings keeps the
+// it QUILLMERE_HOME, then the installed library with the per-user data
+// folder (core/shell/program_folder.h). --settings keeps the
 // settings in FILE instead of the user's store. --exit-after-startup quits
 // as soon as the first chapter is shown (timing and smoke tests).
 #include <QApplication>
@@ -22,6 +23,7 @@
 #include "gui/app/main_window.h"
 #include "gui/app/qt_settings_store.h"
 #include "gui/app/single_instance.h"
+#include "gui/widgets/app_icon.h"
 #include "gui/widgets/messages.h"
 
 namespace {
@@ -66,6 +68,8 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Quillmere 4"));
   QApplication::setOrganizationName(QStringLiteral("Quillmere 4"));
+  QApplication::setDesktopFileName(QStringLiteral("org.quillmere.Quillmere"));
+  QApplication::setWindowIcon(qm::gui::AppIcon());
 
   QCommandLineParser parser;
   parser.addHelpOption();
@@ -81,8 +85,9 @@ int main(int argc, char** argv) {
   const bool exit_after_startup = parser.isSet(exit_after);
   std::optional<std::string> home_option;
   if (parser.isSet(home)) home_option = parser.value(home).toStdString();
-  const std::string folder =
-      qm::ResolveProgramFolder(home_option, std::getenv(qm::kHomeEnvVar), qm::ExecutableFolder(argv[0]));
+  const qm::TProgramFolders folders =
+      qm::ResolveProgramFolders(home_option, std::getenv(qm::kHomeEnvVar), qm::ExecutableFolder(argv[0]));
+  const std::string& folder = folders.library;
 
   // One copy per user, display and program folder.
   QString guard_problem;
@@ -112,7 +117,8 @@ int main(int argc, char** argv) {
   }
 
   qm::gui::TMainWindowOptions options;
-  options.program_folder = folder;
+  options.program_folder = folders.library;
+  options.data_folder = folders.data;
   options.store = store.get();
   options.sink = &sink;
   auto window = std::make_unique<qm::gui::TMainWindow>(options);

@@ -712,7 +712,9 @@ void TMainWindow::BuildResourceMenus() {
 bool TMainWindow::Startup() {
   startup_in_progress_ = true;
   LoadSettings(settings_, *options_.store);
-  if (!registry_.Load(options_.program_folder, *options_.sink)) return false;
+  const TProgramFolders folders{options_.program_folder,
+                                options_.data_folder.empty() ? options_.program_folder : options_.data_folder};
+  if (!registry_.Load(folders, *options_.sink)) return false;
   ApplyLinkExclusions(settings_, registry_);
   // A pane without modules stays hidden, as do the panes that were hidden
   // at the last close.

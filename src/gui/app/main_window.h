@@ -53,7 +53,8 @@ class TPreferencesCommand;
 class TNoteSetImportCommand;
 
 struct TMainWindowOptions {
-  std::string program_folder;
+  std::string program_folder;         // the module library (or the one folder of --home)
+  std::string data_folder;            // the per-user data folder; empty: program_folder
   TQtSettingsStore* store = nullptr;  // required
   TMessageSink* sink = nullptr;       // start-up and settings messages; required
   const TClock* clock = nullptr;      // null: the system clock

@@ -84,7 +84,7 @@ TUserModuleCommands::TUserModuleCommands(const TModuleRegistry& registry, QWidge
   connect(ActionNewBook, &QAction::triggered, this, &TUserModuleCommands::NewBook);
 }
 
-std::string TUserModuleCommands::UserFolder() const { return registry_.ProgramFolder + "User/"; }
+std::string TUserModuleCommands::UserFolder() const { return registry_.DataFolder + "User/"; }
 
 void TUserModuleCommands::NewCommentary() {
   dialog_->SetModuleNames(&registry_.AllModuleNames);

@@ -160,7 +160,7 @@ bool TNoteSetImportCommand::ChooseFile(QString* file) {
 void TNoteSetImportCommand::ActionImport3xExecute() {
   if (!AskIntro()) return;
   if (set_status_) set_status_(kImportRunningStatus);
-  if (ImportNoteSet()) ShowInformation(window_, ImportSuccessMessage(registry_.ProgramFolder));
+  if (ImportNoteSet()) ShowInformation(window_, ImportSuccessMessage(registry_.DataFolder));
   if (set_status_) set_status_("");
 }
 
@@ -175,7 +175,7 @@ TImportResult TNoteSetImportCommand::ImportFile(const QString& chosen_file, TCon
   // gives it in its own encoding, the modules keep Windows-1252.
   display_name_ = DisplayToAnsi(QFileInfo(chosen_file).completeBaseName());
   TImportEnvironment env;
-  env.program_folder = registry_.ProgramFolder;
+  env.program_folder = registry_.DataFolder;
   env.reference_bible = registry_.ReferenceBible;
   env.module_names = &registry_.AllModuleNames;
   const TImportResult result =
