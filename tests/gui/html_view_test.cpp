@@ -10,6 +10,10 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QTextTable>
+#include <QDialog>
+#include <QLabel>
+#include <QToolTip>
+#include <QTextDocument>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -26,6 +30,9 @@
 #include "gui/dialogs/export_dialogs.h"
 #include "gui/html/html_text.h"
 #include "gui/html/html_view.h"
+#include "gui/dialogs/user_prompts.h"
+#include "gui/widgets/messages.h"
+#include "support/ui_driver.h"
 #include "support/test_support.h"
 
 namespace qm::gui {
@@ -244,6 +251,55 @@ TEST_F(HostilePageTest, NothingAPageNamesIsOpenedOnScreenOrForPrinting) {
   EXPECT_TRUE(TDisplayDocument::ProgramResource(QUrl(QStringLiteral("qrc:/help/index.html"))).isValid());
   EXPECT_FALSE(TDisplayDocument::ProgramResource(QUrl::fromLocalFile(QString::fromStdString(secret_))).isValid());
   EXPECT_EQ(Opened(), std::vector<std::string>{});
+}
+
+// Message boxes, prompts, labels and tooltips get module titles, book names
+// and reasons: markup in them is shown as it is, never laid out as rich text
+// (which would open the files it names).
+TEST_F(HostilePageTest, MessagesPromptsAndTooltipsShowMarkupAsText) {
+  const std::string text = "Title <img src=\"" + fifo_ + "\"> <img src=\"" + secret_ + "\">";
+  const QString shown = AnsiToDisplay(text);
+  std::vector<QString> seen;
+  // Lays the box out and paints it, notes its text and closes it.
+  const auto look = [&seen](QWidget* w) {
+    auto* box = qobject_cast<QDialog*>(w);
+    if (box == nullptr) return false;
+    box->grab();
+    for (QLabel* label : box->findChildren<QLabel*>()) {
+      if (!label->text().isEmpty()) seen.push_back(label->text());
+    }
+    box->reject();
+    return true;
+  };
+  SetMessageHook(nullptr);
+  EXPECT_EQ(qm::testing::WithModalSteps([&] { ShowInformation(nullptr, text); }, {look}), 1);
+  EXPECT_EQ(qm::testing::WithModalSteps([&] { ShowError(nullptr, text); }, {look}), 1);
+  EXPECT_EQ(qm::testing::WithModalSteps([&] { Prompts().Ask(nullptr, text, true, true); }, {look}), 1);
+  std::string value;
+  EXPECT_EQ(qm::testing::WithModalSteps([&] { Prompts().InputText(nullptr, "Caption", text, &value); }, {look}), 1);
+  EXPECT_EQ(seen, std::vector<QString>(4, shown));
+  EXPECT_EQ(Opened(), std::vector<std::string>{});
+  EXPECT_FALSE(fifo_reader_);
+
+  // A tooltip made plain shows the markup's characters.
+  QLabel tip_owner(QStringLiteral("x"));
+  tip_owner.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&tip_owner));
+  QToolTip::showText(tip_owner.mapToGlobal(QPoint(2, 2)), PlainToolTip(shown), &tip_owner);
+  QApplication::processEvents();
+  QLabel* tip = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w->inherits("QTipLabel") && w->isVisible()) tip = qobject_cast<QLabel*>(w);
+  }
+  ASSERT_NE(tip, nullptr);
+  tip->grab();
+  QTextDocument doc;
+  doc.setHtml(tip->text());
+  EXPECT_EQ(doc.toPlainText(), shown);
+  QToolTip::hideText();
+  EXPECT_EQ(PlainToolTip(QStringLiteral("no markup")), QStringLiteral("no markup"));
+  EXPECT_EQ(Opened(), std::vector<std::string>{});
+  EXPECT_FALSE(fifo_reader_);
 }
 
 // Run in a child process: loads pages naming devices that never end under

@@ -31,6 +31,8 @@ TFormImportProgress::TFormImportProgress(QWidget* parent)
   setWindowModality(Qt::ApplicationModal);
   LabelPass = new QLabel(this);
   LabelProg = new QLabel(this);
+  LabelPass->setTextFormat(Qt::PlainText);
+  LabelProg->setTextFormat(Qt::PlainText);
   LabelWait = new QLabel(QString::fromLatin1(kImportPleaseWait), this);
   PBar = new QProgressBar(this);
   PBar->setTextVisible(false);
