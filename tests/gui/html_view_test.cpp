@@ -17,6 +17,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -26,7 +27,11 @@
 #include <thread>
 #include <unistd.h>
 
+#include "core/modules/bible_module.h"
+#include "core/modules/bible_writer.h"
 #include "core/render/display_markup.h"
+#include "core/render/text_view_renderer.h"
+#include "core/shell/settings.h"
 #include "gui/dialogs/export_dialogs.h"
 #include "gui/html/html_text.h"
 #include "gui/html/html_view.h"
@@ -56,6 +61,11 @@ class HtmlViewTest : public ::testing::Test {
     c.setPosition(pos);
     QRect r = view.cursorRect(c);
     return QPoint(r.left() + 3, r.center().y());
+  }
+  QTextCursor CursorAt(size_t pos) {
+    QTextCursor c(view.document());
+    c.setPosition(static_cast<int>(pos));
+    return c;
   }
   THtmlView view;
 };
@@ -154,6 +164,57 @@ TEST_F(HtmlViewTest, ContextMenuReportsLinkWordAndCaret) {
   EXPECT_EQ(right.at(0).at(0).value<std::string>(), "g:25");
   EXPECT_EQ(right.at(0).at(1).value<std::string>(), "agape");
   EXPECT_NEAR(right.at(0).at(3).toInt(), pos, 1);
+}
+
+// A verse list in columns with footnotes: the verse text keeps most of the
+// row and the table never overruns the view (no horizontal scroll bar), at
+// any width of the pane.
+TEST_F(HtmlViewTest, VerseColumnsWithFootnotesFitTheViewWidth) {
+  qm::testing::TempDir dir;
+  BibleModuleInfo info;
+  info.title = "Footnoted Bible";
+  info.abbrev = "FNB";
+  info.footnotes = true;
+  // Genesis 1:3-5 with the footnotes of a real Bible.
+  const std::string path = qm::testing::BuildStandardBible(dir.File("fnb.qmb"), info, [](int index, int, int, int) {
+    switch (index) {
+      case 3: return std::optional<std::string>("And God said, Let there be light: and there was light.");
+      case 4:
+        return std::optional<std::string>(
+            "And God saw the light, that it was good: and God divided the light from the darkness."
+            "{the light from\x85: Heb. between the light and between the darkness}");
+      default:
+        return std::optional<std::string>(
+            "And God called the light Day, and the darkness he called Night. And the evening and the morning "
+            "were the first day.{And the evening\x85: Heb. And the evening was, and the morning was etc.}");
+    }
+  });
+  TQMBibleModule bible(path);
+  TSettings settings;
+  TTextViewRenderer renderer(settings);
+  renderer.SetBible(&bible);
+  renderer.View = settings.VerseListView;
+  renderer.View.ShowFootnotes = true;
+  renderer.Paged = true;
+  TVerseList verses;
+  for (uint16_t v = 3; v <= 5; ++v) verses.push_back(v);
+  renderer.RenderVerses(verses, {"light"}, false, true);
+  view.SetDefaults("Arial", 10, Qt::white, Qt::black);
+  view.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+  view.LoadHtml(renderer.Document());
+  for (int width = 300; width <= 1200; width += 30) {
+    view.resize(width, 300);
+    QApplication::processEvents();
+    EXPECT_LE(view.document()->size().width(), view.viewport()->width()) << width;
+    EXPECT_EQ(view.horizontalScrollBar()->maximum(), 0) << width;
+    // The verse text starts within the first third and its footnote
+    // beyond the middle of the row.
+    const int text_x = view.cursorRect(CursorAt(view.PlainText().find("And God saw"))).left();
+    const int note_x = view.cursorRect(CursorAt(view.PlainText().find("1. the light"))).left();
+    EXPECT_LT(text_x, view.viewport()->width() / 3) << width;
+    EXPECT_GT(note_x, view.viewport()->width() / 2) << width;
+  }
 }
 
 // Pages that name files and devices to load. The folder holds a regular
