@@ -176,6 +176,7 @@ TMainWindow::TMainWindow(const TMainWindowOptions& options) : options_(options) 
   InstallPreferencesCommand(prefs_command_->ActionPrefs);
   import_command_ = new TNoteSetImportCommand(registry_, this,
                                               [this](const std::string& s) { SetStatusText(s); });
+  import_command_->OnModuleImported = [this](const std::string& path) { return OpenNewModule(path); };
   InstallImportCommand(import_command_->ActionImport3x);
 }
 
