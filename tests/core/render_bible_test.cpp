@@ -172,11 +172,11 @@ const LayoutCase kLayoutCases[] = {
      [](TextViewTest&, TTextViewRenderer& r) { r.View.ShowFootnotes = true; }, {2, 3}, false, 2,
      R"(<table cellspacing=0 cellpadding=2><tr><td valign=top><a name="#2"><b>Genesis&nbsp;1:2</b></a></td>)"
      R"(<td valign=top>And the earth<sup>1 </sup> was void<sup>2 </sup> and dark.</td><td valign=top></td>)"
-     R"(<td valign=top><font size=-1><font color="#800080">1. Or, land</font><br>)"
+     R"(<td valign=top width=35%><font size=-1><font color="#800080">1. Or, land</font><br>)"
      R"(<font color="#800080">2. Heb. emptiness</font><br></font></td></tr>)"
      R"(<tr><td valign=top><a name="#3"><b>Genesis&nbsp;1:3</b></a></td>)"
      R"(<td valign=top>And God said<sup>3 </sup> Let there be light.</td><td valign=top></td>)"
-     R"(<td valign=top><font size=-1><font color="#800080">3. Heb. spoke</font><br></font></td></tr></table>)"},
+     R"(<td valign=top width=35%><font size=-1><font color="#800080">3. Heb. spoke</font><br></font></td></tr></table>)"},
     {"own_font_module_with_footnote",
      [](TextViewTest& f, TTextViewRenderer& r) {
        r.View.ShowFootnotes = true;
@@ -185,7 +185,7 @@ const LayoutCase kLayoutCases[] = {
      {3}, false, 1,
      R"(<table cellspacing=0 cellpadding=2><tr><td valign=top><a name="#3"><b>Genesis&nbsp;1:3</b></a></td>)"
      R"(<td valign=top><font face="Doulos">And God said<sup>1 </sup> Let there be light.</font></td><td valign=top></td>)"
-     R"(<td valign=top><font size=-1><font color="#800080">1. <font face="Doulos">Heb. spoke</font></font><br></font></td></tr></table>)"},
+     R"(<td valign=top width=35%><font size=-1><font color="#800080">1. <font face="Doulos">Heb. spoke</font></font><br></font></td></tr></table>)"},
     {"verse_links_running",
      [](TextViewTest& f, TTextViewRenderer& r) {
        f.UseLinks();

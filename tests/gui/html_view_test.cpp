@@ -10,9 +10,14 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QTextTable>
+#include <QDialog>
+#include <QLabel>
+#include <QToolTip>
+#include <QTextDocument>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -22,10 +27,17 @@
 #include <thread>
 #include <unistd.h>
 
+#include "core/modules/bible_module.h"
+#include "core/modules/bible_writer.h"
 #include "core/render/display_markup.h"
+#include "core/render/text_view_renderer.h"
+#include "core/shell/settings.h"
 #include "gui/dialogs/export_dialogs.h"
 #include "gui/html/html_text.h"
 #include "gui/html/html_view.h"
+#include "gui/dialogs/user_prompts.h"
+#include "gui/widgets/messages.h"
+#include "support/ui_driver.h"
 #include "support/test_support.h"
 
 namespace qm::gui {
@@ -49,6 +61,11 @@ class HtmlViewTest : public ::testing::Test {
     c.setPosition(pos);
     QRect r = view.cursorRect(c);
     return QPoint(r.left() + 3, r.center().y());
+  }
+  QTextCursor CursorAt(size_t pos) {
+    QTextCursor c(view.document());
+    c.setPosition(static_cast<int>(pos));
+    return c;
   }
   THtmlView view;
 };
@@ -149,6 +166,57 @@ TEST_F(HtmlViewTest, ContextMenuReportsLinkWordAndCaret) {
   EXPECT_NEAR(right.at(0).at(3).toInt(), pos, 1);
 }
 
+// A verse list in columns with footnotes: the verse text keeps most of the
+// row and the table never overruns the view (no horizontal scroll bar), at
+// any width of the pane.
+TEST_F(HtmlViewTest, VerseColumnsWithFootnotesFitTheViewWidth) {
+  qm::testing::TempDir dir;
+  BibleModuleInfo info;
+  info.title = "Footnoted Bible";
+  info.abbrev = "FNB";
+  info.footnotes = true;
+  // Genesis 1:3-5 with the footnotes of a real Bible.
+  const std::string path = qm::testing::BuildStandardBible(dir.File("fnb.qmb"), info, [](int index, int, int, int) {
+    switch (index) {
+      case 3: return std::optional<std::string>("And God said, Let there be light: and there was light.");
+      case 4:
+        return std::optional<std::string>(
+            "And God saw the light, that it was good: and God divided the light from the darkness."
+            "{the light from\x85: Heb. between the light and between the darkness}");
+      default:
+        return std::optional<std::string>(
+            "And God called the light Day, and the darkness he called Night. And the evening and the morning "
+            "were the first day.{And the evening\x85: Heb. And the evening was, and the morning was etc.}");
+    }
+  });
+  TQMBibleModule bible(path);
+  TSettings settings;
+  TTextViewRenderer renderer(settings);
+  renderer.SetBible(&bible);
+  renderer.View = settings.VerseListView;
+  renderer.View.ShowFootnotes = true;
+  renderer.Paged = true;
+  TVerseList verses;
+  for (uint16_t v = 3; v <= 5; ++v) verses.push_back(v);
+  renderer.RenderVerses(verses, {"light"}, false, true);
+  view.SetDefaults("Arial", 10, Qt::white, Qt::black);
+  view.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+  view.LoadHtml(renderer.Document());
+  for (int width = 300; width <= 1200; width += 30) {
+    view.resize(width, 300);
+    QApplication::processEvents();
+    EXPECT_LE(view.document()->size().width(), view.viewport()->width()) << width;
+    EXPECT_EQ(view.horizontalScrollBar()->maximum(), 0) << width;
+    // The verse text starts within the first third and its footnote
+    // beyond the middle of the row.
+    const int text_x = view.cursorRect(CursorAt(view.PlainText().find("And God saw"))).left();
+    const int note_x = view.cursorRect(CursorAt(view.PlainText().find("1. the light"))).left();
+    EXPECT_LT(text_x, view.viewport()->width() / 3) << width;
+    EXPECT_GT(note_x, view.viewport()->width() / 2) << width;
+  }
+}
+
 // Pages that name files and devices to load. The folder holds a regular
 // file and a FIFO with no writer; a watch on the folder sees any open, and
 // a helper thread sees a reader on the FIFO (opening it would block) and
@@ -244,6 +312,55 @@ TEST_F(HostilePageTest, NothingAPageNamesIsOpenedOnScreenOrForPrinting) {
   EXPECT_TRUE(TDisplayDocument::ProgramResource(QUrl(QStringLiteral("qrc:/help/index.html"))).isValid());
   EXPECT_FALSE(TDisplayDocument::ProgramResource(QUrl::fromLocalFile(QString::fromStdString(secret_))).isValid());
   EXPECT_EQ(Opened(), std::vector<std::string>{});
+}
+
+// Message boxes, prompts, labels and tooltips get module titles, book names
+// and reasons: markup in them is shown as it is, never laid out as rich text
+// (which would open the files it names).
+TEST_F(HostilePageTest, MessagesPromptsAndTooltipsShowMarkupAsText) {
+  const std::string text = "Title <img src=\"" + fifo_ + "\"> <img src=\"" + secret_ + "\">";
+  const QString shown = AnsiToDisplay(text);
+  std::vector<QString> seen;
+  // Lays the box out and paints it, notes its text and closes it.
+  const auto look = [&seen](QWidget* w) {
+    auto* box = qobject_cast<QDialog*>(w);
+    if (box == nullptr) return false;
+    box->grab();
+    for (QLabel* label : box->findChildren<QLabel*>()) {
+      if (!label->text().isEmpty()) seen.push_back(label->text());
+    }
+    box->reject();
+    return true;
+  };
+  SetMessageHook(nullptr);
+  EXPECT_EQ(qm::testing::WithModalSteps([&] { ShowInformation(nullptr, text); }, {look}), 1);
+  EXPECT_EQ(qm::testing::WithModalSteps([&] { ShowError(nullptr, text); }, {look}), 1);
+  EXPECT_EQ(qm::testing::WithModalSteps([&] { Prompts().Ask(nullptr, text, true, true); }, {look}), 1);
+  std::string value;
+  EXPECT_EQ(qm::testing::WithModalSteps([&] { Prompts().InputText(nullptr, "Caption", text, &value); }, {look}), 1);
+  EXPECT_EQ(seen, std::vector<QString>(4, shown));
+  EXPECT_EQ(Opened(), std::vector<std::string>{});
+  EXPECT_FALSE(fifo_reader_);
+
+  // A tooltip made plain shows the markup's characters.
+  QLabel tip_owner(QStringLiteral("x"));
+  tip_owner.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&tip_owner));
+  QToolTip::showText(tip_owner.mapToGlobal(QPoint(2, 2)), PlainToolTip(shown), &tip_owner);
+  QApplication::processEvents();
+  QLabel* tip = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w->inherits("QTipLabel") && w->isVisible()) tip = qobject_cast<QLabel*>(w);
+  }
+  ASSERT_NE(tip, nullptr);
+  tip->grab();
+  QTextDocument doc;
+  doc.setHtml(tip->text());
+  EXPECT_EQ(doc.toPlainText(), shown);
+  QToolTip::hideText();
+  EXPECT_EQ(PlainToolTip(QStringLiteral("no markup")), QStringLiteral("no markup"));
+  EXPECT_EQ(Opened(), std::vector<std::string>{});
+  EXPECT_FALSE(fifo_reader_);
 }
 
 // Run in a child process: loads pages naming devices that never end under

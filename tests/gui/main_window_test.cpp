@@ -22,11 +22,13 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+#include "core/modules/commentary_writer.h"
 #include "core/shell/clock.h"
 #include "core/shell/message_sink.h"
 #include "gui/app/main_window.h"
 #include "gui/app/qt_settings_store.h"
 #include "gui/dialogs/new_module_dialog.h"
+#include "gui/dialogs/note_set_import_ui.h"
 #include "gui/dialogs/search_dialogs.h"
 #include "gui/html/html_view.h"
 #include "gui/panes/bible_pane.h"
@@ -865,6 +867,21 @@ TEST_F(MainWindowTest, NewUserModulesOpenAtOnceInTheMenusAndTabs) {
     EXPECT_EQ(books->CurrentBook(), b.get()) << b->GetAbbreviation();
   }
 
+  // An imported note set is opened the same way: a commentary tab at once.
+  const std::string imported = folder.path() + "/User/IMP.qmc";
+  {
+    CommentaryModuleBuilder builder(CommentaryModuleInfo{"Imported Notes", "IMP"}, window_->Registry().ReferenceBible);
+    builder.SetComment(Verse(43, 3, 16) - 1, "An imported note.");
+    std::ofstream(imported, std::ios::binary) << builder.Build();
+  }
+  ASSERT_TRUE(window_->ImportCommand()->OnModuleImported);
+  EXPECT_EQ(window_->ImportCommand()->OnModuleImported(imported), "");
+  EXPECT_TRUE(MenuCaptions(window_->CommentaryMenu()).contains(QStringLiteral("IMP - Imported Notes")));
+  EXPECT_EQ(TabCaptions(comments->Tabs()), (QStringList{QStringLiteral("IMP"), QStringLiteral("MYN")}));
+  ASSERT_NE(comments->CurrentCommentary(), nullptr);
+  EXPECT_EQ(comments->CurrentCommentary()->GetAbbreviation(), "IMP");
+  EXPECT_NE(comments->Frame()->View()->toPlainText().indexOf(QStringLiteral("An imported note.")), -1);
+
   // A file that cannot be opened is reported with its path and reason.
   const std::string bad = folder.path() + "/User/BAD.qmc";
   {
@@ -872,7 +889,7 @@ TEST_F(MainWindowTest, NewUserModulesOpenAtOnceInTheMenusAndTabs) {
     out << "not a commentary";
   }
   EXPECT_NE(window_->OpenNewModule(bad), "");
-  EXPECT_EQ(comments->Tabs()->count(), 1);
+  EXPECT_EQ(comments->Tabs()->count(), 2);
 }
 
 }  // namespace

@@ -126,10 +126,19 @@ TEST_F(NoteSetImportUiTest, CommandTurnsTheNoteSetIntoACommentary) {
     *file = QString::fromStdString(base + ".NMI");  // the extension's case does not matter
     return true;
   };
+  std::vector<std::string> opened;
+  command->OnModuleImported = [&opened](const std::string& path) {
+    opened.push_back(path);
+    return std::string();
+  };
   AnswerNames("");
   command->ActionImport3x->trigger();
 
   EXPECT_TRUE(asked);
+  // The new commentary is opened at once; the message asks for no restart.
+  EXPECT_EQ(opened, std::vector<std::string>{UserFile("MSN.qmc")});
+  EXPECT_NE(ImportSuccessMessage("/q/").find("THIS MODULE IS NOW AVAILABLE IN QUILLMERE 4."), std::string::npos);
+  EXPECT_EQ(ImportSuccessMessage("/q/").find("RESTART QUILLMERE 4 TO"), std::string::npos);
   // No folder of Quillmere 3.x here: the dialog starts in the home folder.
   EXPECT_EQ(start, QDir::homePath());
   EXPECT_EQ(caption, kImportNameDialogCaption);
@@ -156,6 +165,24 @@ TEST_F(NoteSetImportUiTest, CommandTurnsTheNoteSetIntoACommentary) {
   TVerseRangeList romans{{ResourceFolder::kRom5v8, ResourceFolder::kRom5v8}};
   EXPECT_EQ(cmt.GetComment(kJohn3v16 - 1), "See \x05" + VerseRangesToText(romans) + "\x08 and #nothing here.\r\n");
   EXPECT_FALSE(cmt.HasComment(1));  // only blanks
+}
+
+// A written commentary that cannot be opened is named with the reason, in
+// place of the success message.
+TEST_F(NoteSetImportUiTest, ImportedCommentaryThatCannotBeOpenedIsReported) {
+  const std::string base = notes_dir.File("old/Unopened Notes");
+  WriteNoteSet(base, {{3, "A note."}});
+  command->intro_override = [] { return true; };
+  command->file_dialog_override = [&](const QString&, QString* file) {
+    *file = QString::fromStdString(base + ".nmi");
+    return true;
+  };
+  command->OnModuleImported = [](const std::string&) { return std::string("no room for it"); };
+  AnswerNames("UNO");
+  command->ActionImport3x->trigger();
+  EXPECT_EQ(messages, std::vector<std::string>{TUserModuleCommands::kNotOpenedMessage + UserFile("UNO.qmc") +
+                                               "\n\nno room for it"});
+  EXPECT_TRUE(fs::exists(UserFile("UNO.qmc")));
 }
 
 // Abort pressed while a pass runs (or the window closed, or Escape): the

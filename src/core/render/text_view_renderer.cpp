@@ -31,6 +31,7 @@ struct TTextViewRenderer::Pass {
   int footnotes = 0;  // runs over the whole document
   int count = 0;
   std::string notes;
+  bool notes_have_footnotes = false;  // the entry's notes hold footnote texts
 };
 
 std::string SafeVerseText(const TQMBibleModule& m, int index, bool show_strongs, bool keep_footnotes) {
@@ -188,6 +189,7 @@ int TTextViewRenderer::RenderVerses(const TVerseList& verses, const TKeyArray& k
 void TTextViewRenderer::RenderEntry(int v, Pass& pass) {
   ++pass.count;
   pass.notes.clear();
+  pass.notes_have_footnotes = false;
   int book = 0, chapter = 0, verse = 0;
   bible_->GetVerseRef(v, book, chapter, verse);
 
@@ -247,8 +249,12 @@ void TTextViewRenderer::RenderEntry(int v, Pass& pass) {
       doc += "<td></td></tr>";
     } else {
       // Each note carries the number of its superscript in the text; the
-      // verse number before them would read as a second label.
-      doc += "<td valign=top><font size=-1>";
+      // verse number before them would read as a second label. A column
+      // without a set width takes a share of the row in proportion to its
+      // longest unbroken line, so long footnotes squeezed the verse text and
+      // the rounded shares overran the view by a pixel: footnotes get a
+      // fixed share and the text the rest.
+      doc += pass.notes_have_footnotes ? "<td valign=top width=35%><font size=-1>" : "<td valign=top><font size=-1>";
       doc += pass.notes;
       doc += "</font></td></tr>";
     }
@@ -294,6 +300,7 @@ std::string TTextViewRenderer::TextPass(const TQMBibleModule& m, int v, Pass& pa
         const size_t b = text.find('}');
         if (a == std::string::npos || b == std::string::npos || b < a) break;
         const int k = ++pass.footnotes;
+        pass.notes_have_footnotes = true;
         pass.notes += "<font color=\"#" + pass.footnote_color + "\">";
         AppendInt(&pass.notes, k);
         pass.notes += ". ";

@@ -183,8 +183,8 @@ std::string ImportBadAbbreviationMessage(const std::string& abbreviation) {
 std::string ImportSuccessMessage(const std::string& program_folder) {
   return "Conversion successful. The imported Note Set has been placed in \n" + program_folder + "User/" + "\n" +
          "as a user-created commentary." + "\n" + "\n" +
-         "THIS MODULE WILL BE AVAILABLE THE NEXT TIME YOU START QUILLMERE 4." + "\n" +
-         "YOU MUST CLOSE AND RESTART QUILLMERE 4 TO ACCESS THE NEW MODULE.";
+         "THIS MODULE IS NOW AVAILABLE IN QUILLMERE 4." + "\n" +
+         "YOU CAN ACCESS OR EDIT THE NEW MODULE AT ONCE, WITHOUT RESTARTING QUILLMERE 4.";
 }
 
 std::string ShortenedNoteNotice(size_t kept, size_t total, const std::string& note_set_name) {
@@ -439,6 +439,7 @@ TImportResult ConvertNoteSet(const TNoteSet& notes, const std::string& title, co
       return TImportResult::kFailed;
     }
     ReplaceFile(temp, target, "");
+    rep.module_path = target;
   } catch (const FileWriteError& e) {
     RemoveQuietly(temp);
     feedback.ShowError(ImportWriteErrorMessage(e.what()));

@@ -173,6 +173,7 @@ struct TNoteSet {
 struct TConvertReport {
   int notes_written = 0;
   std::vector<int> shortened_verses;  // verse indexes whose note was cut short
+  std::string module_path;            // the commentary written (when imported)
 };
 
 // The folder the file dialog opens in: the first of candidates that exists

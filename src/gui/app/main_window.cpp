@@ -176,6 +176,7 @@ TMainWindow::TMainWindow(const TMainWindowOptions& options) : options_(options) 
   InstallPreferencesCommand(prefs_command_->ActionPrefs);
   import_command_ = new TNoteSetImportCommand(registry_, this,
                                               [this](const std::string& s) { SetStatusText(s); });
+  import_command_->OnModuleImported = [this](const std::string& path) { return OpenNewModule(path); };
   InstallImportCommand(import_command_->ActionImport3x);
 }
 
@@ -809,7 +810,8 @@ void TMainWindow::ShowStartupProblems() {
   auto* layout = new QHBoxLayout(notice);
   layout->setContentsMargins(0, 0, 0, 0);
   auto* label = new QLabel(full.section('\n', 0, 0) + " " + names.join(", "), notice);
-  label->setToolTip(full);
+  label->setTextFormat(Qt::PlainText);
+  label->setToolTip(PlainToolTip(full));
   auto* details = new QToolButton(notice);
   details->setText(tr("Details..."));
   auto* dismiss = new QToolButton(notice);
@@ -818,7 +820,9 @@ void TMainWindow::ShowStartupProblems() {
   layout->addWidget(details);
   layout->addWidget(dismiss);
   connect(details, &QToolButton::clicked, this, [this, full] {
-    QMessageBox::information(this, QApplication::applicationName(), full);
+    QMessageBox box(QMessageBox::Information, QApplication::applicationName(), full, QMessageBox::Ok, this);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
   });
   connect(dismiss, &QToolButton::clicked, notice, &QObject::deleteLater);
   statusBar()->addPermanentWidget(notice);

@@ -156,6 +156,7 @@ class TMainWindow : public QMainWindow, public TPaneHost {
   TExportUi* ExportUi() const { return export_ui_; }
   TResourceSearchUi* ResourceSearch() const { return resource_search_; }
   TUserModuleCommands* UserModules() const { return user_modules_; }
+  TNoteSetImportCommand* ImportCommand() const { return import_command_; }
   TBookmarkCommands* BookmarkCommands() const { return bookmark_commands_; }
   TDevotionalCommands* Devotionals() const { return devotionals_; }
   QMenu* BookMenu() const { return menu_book_; }

@@ -35,6 +35,8 @@ TDlgBookmark::TDlgBookmark(QWidget* parent) : QDialog(parent) {
   bold.setBold(true);
   LabelSetNo->setFont(bold);
   LabelCurrently = new QLabel(this);
+  LabelSetNo->setTextFormat(Qt::PlainText);
+  LabelCurrently->setTextFormat(Qt::PlainText);
   auto* group = new QGroupBox(QStringLiteral(" Set To: "), this);
   auto* group_layout = new QVBoxLayout(group);
   const char* designed[3] = {"Passage", "Commentary", "Dictionary"};

@@ -71,6 +71,7 @@ TEditorForm::TEditorForm(const TSettings& settings, const TModuleRegistry& regis
   memo_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setCentralWidget(memo_);
   status_ = new QLabel(this);
+  status_->setTextFormat(Qt::PlainText);
   statusBar()->addWidget(status_, 1);
   statusBar()->setSizeGripEnabled(true);
 

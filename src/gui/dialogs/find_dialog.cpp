@@ -102,6 +102,7 @@ bool TResourceSearchUi::AskYesNo(const std::string& text) {
   if (question_override) return question_override(text);
   QMessageBox box(QMessageBox::Information, QStringLiteral("Quillmere 4"), AnsiToDisplay(text),
                   QMessageBox::Yes | QMessageBox::No, window_);
+  box.setTextFormat(Qt::PlainText);
   box.setDefaultButton(QMessageBox::Yes);
   return box.exec() == QMessageBox::Yes;
 }

@@ -21,6 +21,7 @@ TImportNameDlg::TImportNameDlg(const TSortedStringList* module_names, QWidget* p
     : QDialog(parent), module_names_(module_names) {
   setWindowTitle(QStringLiteral("New Note Set Title"));
   LabelOldName = new QLabel(this);
+  LabelOldName->setTextFormat(Qt::PlainText);
   EditNewName = new QLineEdit(this);
   EditNewName->setMaxLength(static_cast<int>(kNewModuleTitleMaxLength));
   EditNewAbbreviation = new QLineEdit(this);

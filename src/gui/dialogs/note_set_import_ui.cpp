@@ -31,6 +31,8 @@ TFormImportProgress::TFormImportProgress(QWidget* parent)
   setWindowModality(Qt::ApplicationModal);
   LabelPass = new QLabel(this);
   LabelProg = new QLabel(this);
+  LabelPass->setTextFormat(Qt::PlainText);
+  LabelProg->setTextFormat(Qt::PlainText);
   LabelWait = new QLabel(QString::fromLatin1(kImportPleaseWait), this);
   PBar = new QProgressBar(this);
   PBar->setTextVisible(false);
@@ -160,14 +162,25 @@ bool TNoteSetImportCommand::ChooseFile(QString* file) {
 void TNoteSetImportCommand::ActionImport3xExecute() {
   if (!AskIntro()) return;
   if (set_status_) set_status_(kImportRunningStatus);
-  if (ImportNoteSet()) ShowInformation(window_, ImportSuccessMessage(registry_.DataFolder));
+  std::string path;
+  if (ImportNoteSet(&path)) {
+    const std::string error = OnModuleImported ? OnModuleImported(path) : std::string();
+    if (error.empty()) {
+      ShowInformation(window_, ImportSuccessMessage(registry_.DataFolder));
+    } else {
+      gui::ShowError(window_, TUserModuleCommands::kNotOpenedMessage + path + "\n\n" + error);
+    }
+  }
   if (set_status_) set_status_("");
 }
 
-bool TNoteSetImportCommand::ImportNoteSet() {
+bool TNoteSetImportCommand::ImportNoteSet(std::string* module_path) {
   QString file;
   if (!ChooseFile(&file)) return false;
-  return ImportFile(file) == TImportResult::kImported;
+  TConvertReport report;
+  if (ImportFile(file, &report) != TImportResult::kImported) return false;
+  if (module_path != nullptr) *module_path = report.module_path;
+  return true;
 }
 
 TImportResult TNoteSetImportCommand::ImportFile(const QString& chosen_file, TConvertReport* report) {

@@ -104,12 +104,17 @@ class TNoteSetImportCommand : public QObject, public TNoteSetImportHost {
   // "Import Quillmere 3.x Note Set", disabled while an import runs.
   QAction* ActionImport3x;
 
+  // Opens the commentary an import wrote (its path) in the running program;
+  // returns "" or the reason it could not be opened.
+  std::function<std::string(const std::string& path)> OnModuleImported;
+
   // The command: the introduction question (OK and Cancel), the status text,
-  // ImportNoteSet, the success message.
+  // ImportNoteSet, OnModuleImported, then the success message, or the error
+  // naming the file and reason when the new commentary could not be opened.
   void ActionImport3xExecute();
   // The file dialog and the import of the chosen note set; true when a
-  // commentary was written.
-  bool ImportNoteSet();
+  // commentary was written, its path then in *module_path when given.
+  bool ImportNoteSet(std::string* module_path = nullptr);
   // The import of one chosen note set file (the name dialog onward).
   TImportResult ImportFile(const QString& chosen_file, TConvertReport* report = nullptr);
 

@@ -220,6 +220,7 @@ TSearchBibleDlg::TSearchBibleDlg(TSettings& settings, const TModuleRegistry& reg
   auto* range_box = new QGroupBox(QStringLiteral(" Search Range: "), this);
   auto* range_layout = new QVBoxLayout(range_box);
   LabelRange = new QLabel(range_box);
+  LabelRange->setTextFormat(Qt::PlainText);
   range_layout->addWidget(LabelRange);
   auto* range_buttons = new QHBoxLayout;
   auto* ot = new QPushButton(QStringLiteral("&O. T."), range_box);

@@ -24,6 +24,7 @@ class TDialogPrompts : public TUserPrompts {
     if (with_cancel) buttons |= QMessageBox::Cancel;
     QMessageBox box(warning ? QMessageBox::Warning : QMessageBox::Question, QString::fromLatin1(kProductTitle),
                     AnsiToDisplay(text), buttons, parent);
+    box.setTextFormat(Qt::PlainText);
     switch (box.exec()) {
       case QMessageBox::Yes: return TAnswer::kYes;
       case QMessageBox::No: return TAnswer::kNo;
@@ -74,7 +75,11 @@ std::unique_ptr<QInputDialog> MakeInputDialog(QWidget* parent, const QString& ca
   dialog->setTextValue(text);
   // The dialog's layout fixes its size from its contents, so the width goes
   // on the prompt.
-  if (auto* label = dialog->findChild<QLabel*>()) label->setMinimumWidth(WidthForTitle(caption));
+  // The prompt may hold a module's name: shown as plain text.
+  if (auto* label = dialog->findChild<QLabel*>()) {
+    label->setTextFormat(Qt::PlainText);
+    label->setMinimumWidth(WidthForTitle(caption));
+  }
   return dialog;
 }
 

@@ -16,6 +16,7 @@
 #include "gui/html/html_text.h"
 #include "gui/html/html_view.h"
 #include "gui/panes/bible_pane.h"
+#include "gui/widgets/messages.h"
 
 namespace qm::gui {
 
@@ -50,7 +51,7 @@ QAction* MakePaneAction(QObject* parent, const char* caption, const char* hint) 
 }
 
 void SetHint(QAction* action, const std::string& hint) {
-  action->setToolTip(AnsiToDisplay(hint));
+  action->setToolTip(PlainToolTip(AnsiToDisplay(hint)));
   action->setStatusTip(AnsiToDisplay(hint));
 }
 

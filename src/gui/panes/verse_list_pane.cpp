@@ -38,6 +38,7 @@ TFrameVerseListView::TFrameVerseListView(TSettings& settings, const TModuleRegis
   const int widths[3] = {48, 50, 50};
   for (int i = 0; i < 3; ++i) {
     panels_[i] = new QLabel(this);
+    panels_[i]->setTextFormat(Qt::PlainText);
     panels_[i]->setMinimumWidth(widths[i]);
     status_->addWidget(panels_[i], i == 2 ? 1 : 0);
   }

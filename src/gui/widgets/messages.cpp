@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTextDocument>
 
 #include "core/shell/help_topics.h"
 #include "gui/html/html_text.h"
@@ -47,6 +48,7 @@ void ShowInformation(QWidget* parent, const std::string& text, const char* help_
   for (;;) {
     QMessageBox box(QMessageBox::Information, QString::fromLatin1(kProductTitle), AnsiToDisplay(text),
                     QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::PlainText);
     QPushButton* help = has_help ? box.addButton(QMessageBox::Help) : nullptr;
     box.setDefaultButton(QMessageBox::Ok);
     box.exec();
@@ -62,7 +64,15 @@ void ShowError(QWidget* parent, const std::string& text) {
     Hook()(text);
     return;
   }
-  QMessageBox::critical(parent, QString::fromLatin1(kProductTitle), AnsiToDisplay(text));
+  QMessageBox box(QMessageBox::Critical, QString::fromLatin1(kProductTitle), AnsiToDisplay(text), QMessageBox::Ok,
+                  parent);
+  box.setTextFormat(Qt::PlainText);
+  box.exec();
+}
+
+QString PlainToolTip(const QString& text) {
+  if (!Qt::mightBeRichText(text)) return text;
+  return QStringLiteral("<p style=\"white-space:pre-wrap\">") + text.toHtmlEscaped() + QStringLiteral("</p>");
 }
 
 void ShowHelpTopic(QWidget* parent, const std::string& topic) {

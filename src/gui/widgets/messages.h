@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 
+class QString;
 class QWidget;
 
 namespace qm::gui {
@@ -18,6 +19,14 @@ namespace qm::gui {
 // Windows-1252 text, "\n" line breaks.
 void ShowInformation(QWidget* parent, const std::string& text, const char* help_topic = nullptr);
 void ShowError(QWidget* parent, const std::string& text);
+
+// Message boxes lay their text out as plain text: module titles, book
+// names and reasons come from files, and rich text would make the widget
+// load the resources its markup names.
+
+// A tooltip showing text literally. Tooltips have no text format of their
+// own: text that looks like markup is escaped into a rich-text paragraph.
+QString PlainToolTip(const QString& text);
 
 // nullptr removes the hook.
 void SetMessageHook(std::function<void(const std::string& text)> hook);
