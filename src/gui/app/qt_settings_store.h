@@ -1,5 +1,5 @@
 // TQtSettingsStore: the settings store of the desktop program, kept with
-// QSettings in an INI file: by default the user's "Quillmere 4.conf" in the
+// QSettings in an INI file: by default the user's "Quillmere 4.ini" in the
 // user's configuration folder (~/.config on Linux), or a file given by path
 // (tests, --settings).
 //
