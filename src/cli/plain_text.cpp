@@ -269,7 +269,7 @@ std::string VerseToPlainUtf8(std::string_view verse_text) {
     }
     out.push_back(s[i]);
   }
-  return Tidy(Cp1252ToUtf8(out));
+  return Tidy(ScriptRunsToUtf8(out));
 }
 
 }  // namespace qm

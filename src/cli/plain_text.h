@@ -23,7 +23,8 @@ std::string EntryToPlainUtf8(std::string_view stored, const std::vector<std::str
                              const TQMBibleModule& reference);
 
 // A verse as returned by GetVerseText without Strong's markers and
-// footnotes: supplied-word brackets and small-text marks removed, UTF-8.
+// footnotes: supplied-word brackets and small-text marks removed, Hebrew
+// font runs as Hebrew letters, UTF-8.
 std::string VerseToPlainUtf8(std::string_view verse_text);
 
 // The plain-text form of one verse-link list (the bytes between 0x05 and

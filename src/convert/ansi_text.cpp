@@ -246,7 +246,8 @@ std::string AnsiEncoder::Encode(std::string_view utf8, ScriptMode mode) {
     }
     bool greek = IsGreekCodePoint(cp);
     bool hebrew = IsHebrewCodePoint(cp);
-    if (mode == ScriptMode::kFontRuns && (IsGreekLetter(cp) || IsHebrewLetter(cp))) {
+    if ((mode == ScriptMode::kFontRuns && (IsGreekLetter(cp) || IsHebrewLetter(cp))) ||
+        (mode == ScriptMode::kHebrewRuns && IsHebrewLetter(cp))) {
       // One run: letters and marks of the script, and blanks or punctuation
       // between them.
       std::string run;
@@ -288,7 +289,7 @@ std::string AnsiEncoder::Encode(std::string_view utf8, ScriptMode mode) {
       continue;
     }
     std::string rep;
-    if (mode == ScriptMode::kLatinOnly && (greek || hebrew)) rep.clear();
+    if ((mode == ScriptMode::kLatinOnly || mode == ScriptMode::kHebrewRuns) && (greek || hebrew)) rep.clear();
     else if (greek) rep = GreekToLatin(cp);
     else if (hebrew) rep = HebrewToLatin(cp);
     else rep = Substitute(cp);

@@ -40,6 +40,8 @@ enum class ScriptMode {
   kPlain,     // transliterate Greek and Hebrew
   kFontRuns,  // Greek and Hebrew as font runs (0x01 / 0x02 ... 0x08)
   kLatinOnly, // Greek and Hebrew dropped (headings that also spell them out)
+  kHebrewRuns,// Hebrew as font runs (0x01 ... 0x08), Greek dropped: Bible
+              // headings, where 0x02 is a Strong's code
 };
 
 class AnsiEncoder {

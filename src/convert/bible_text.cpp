@@ -233,7 +233,7 @@ ConvertedVerse ConvertOsisVerse(std::string_view raw, const BibleTextOptions& op
 
   auto encode = [&](std::string_view text, bool in_title) {
     std::string utf8 = StripUsfm(DecodeEntities(text));
-    std::string s = encoder->Encode(utf8, in_title ? ScriptMode::kLatinOnly : ScriptMode::kPlain);
+    std::string s = encoder->Encode(utf8, in_title ? ScriptMode::kHebrewRuns : ScriptMode::kPlain);
     for (char& c : s) c = SanitizeChar(c, note_depth == 0);
     return s;
   };

@@ -125,6 +125,8 @@ TEST_F(CliTest, ReadsPassagesAsPlainText) {
           {{"read", "KJV", "Phlm 4"}, "Philemon 1:4\tText of Philemon 1:4.\n"},
           // A printed book name reads back.
           {{"read", "KJV", "Song of Solomon 2:1"}, "Song of Solomon 2:1\tText of Song of Solomon 2:1.\n"},
+          // A stanza heading's Hebrew letter prints as the letter itself.
+          {{"read", "KJV", "Ps 119:1"}, "Psalms 119:1\t\u05D0 ALEPH. Blessed are the undefiled in the way.\n"},
       },
       &Home);
   // The program folder may come from the environment.

@@ -67,8 +67,12 @@ TEST(ConvertOsisVerse, MarkupBecomesTheBibleInputForm) {
       {"psalm title as small text",
        R"(<title canonical="true" type="psalm">A <w lemma="strong:H4210">Psalm</w> of David.</title> <lg sID="a"/> <divineName><w lemma="strong:H3068">LORD</w></divineName>, how)",
        "<<A Psalm<H4210> of David.>> LORD<H3068>, how"},
-      {"heading that spells out its Hebrew letter", R"(<title><foreign>ב BETH.</foreign></title> Wherewithal)",
-       "<<BETH.>> Wherewithal"},
+      // The letter as a Hebrew font run (Windows-1255 beth 0xE1, written
+      // here as the Windows-1252 "\u00E1" of the same byte).
+      {"heading with its Hebrew letter", R"(<title><foreign>ב BETH.</foreign></title> Wherewithal)",
+       "<<\x01\u00E1\x08 BETH.>> Wherewithal"},
+      // Greek has no run in verse text (0x02 is a Strong's code there).
+      {"heading with Greek", R"(<title>λόγος LOGOS</title> Word)", "<<LOGOS>> Word"},
       {"pilcrow and paragraph start",
        R"(<div type="x-milestone" subType="x-preverse" sID="pv2"/><div sID="gen5" type="x-p"/> <div type="x-milestone" subType="x-preverse" eID="pv2"/>¶ And God said)",
        "And God said", true},

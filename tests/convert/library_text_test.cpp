@@ -4,6 +4,7 @@
 // from the installed SWORD data; the tests skip without it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <map>
 #include <memory>
@@ -122,14 +123,27 @@ TEST_F(LibraryTextTest, KjvPsalm119ShowsEveryAcrosticHeadingBeforeItsVerse) {
   const char* const names[] = {"ALEPH", "BETH",   "GIMEL",  "DALETH", "HE",    "VAU",  "ZAIN",  "CHETH",
                                "TETH",  "JOD",    "CAPH",   "LAMED",  "MEM",   "NUN",  "SAMECH", "AIN",
                                "PE",    "TZADDI", "KOPH",   "RESH",   "SCHIN", "TAU"};
+  // The Hebrew letter of each stanza in Windows-1255, in the Hebrew font run.
+  const unsigned char letters[] = {0xE0, 0xE1, 0xE2, 0xE3, 0xE4, 0xE5, 0xE6, 0xE7, 0xE8, 0xE9, 0xEB,
+                                   0xEC, 0xEE, 0xF0, 0xF1, 0xF2, 0xF4, 0xF6, 0xF7, 0xF8, 0xF9, 0xFA};
   for (int k = 0; k < 22; ++k) {
     int verse = 1 + 8 * k;
-    std::string text = Verse("KJV", 19, 119, verse);
-    EXPECT_EQ(text.rfind("<<" + std::string(names[k]) + ".>> ", 0), 0u) << "Psalm 119:" << verse << ": " << text;
+    const std::string text = Bible("KJV").verses[Index(19, 119, verse)].value_or("");  // Windows-1252
+    const std::string heading =
+        std::string("<<\x01") + static_cast<char>(letters[k]) + "\x08 " + names[k] + ".>> ";
+    EXPECT_EQ(text.rfind(heading, 0), 0u) << "Psalm 119:" << verse << ": " << text;
     std::string next = Verse("KJV", 19, 119, verse + 1);
     EXPECT_EQ(next.find("<<"), std::string::npos) << next;
   }
   EXPECT_NE(Verse("KJV", 19, 119, 1).find("Blessed"), std::string::npos);
+  // Those are the only Hebrew runs of the text, each closed.
+  int runs = 0;
+  for (const auto& t : Bible("KJV").verses) {
+    if (!t) continue;
+    runs += static_cast<int>(std::count(t->begin(), t->end(), '\x01'));
+    EXPECT_EQ(std::count(t->begin(), t->end(), '\x01'), std::count(t->begin(), t->end(), '\x08')) << *t;
+  }
+  EXPECT_EQ(runs, 22);
   // Headings of other chapters stay where they were: Psalm 3's title.
   EXPECT_EQ(Verse("KJV", 19, 3, 1).rfind("<<A Psalm", 0), 0u);
 }

@@ -48,6 +48,7 @@ inline std::optional<std::string> KjvText(int index, int b, int c, int v) {
     case kJohn3v17: return "For God sent not his Son into the world to condemn the world; but that the world "
                            "through him might be saved.";
     case 26046: return "In the beginning was the Word<G3056>, and the Word was with God, and the Word was God.";
+    case 15900: return "<<\x01\xE0\x08 ALEPH.>> Blessed [are] the undefiled in the way.";  // Psalm 119:1
     default: return DefaultVerseText(index, b, c, v);
   }
 }

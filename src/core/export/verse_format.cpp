@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/render/legacy_fonts.h"
 #include "core/render/text_ops.h"
 #include "core/render/text_view_renderer.h"
 
@@ -121,6 +122,7 @@ std::string TVerseFormatter::FormatVerseRange(int first, int last, const TQMBibl
       // bytes that must not be read as markup.
       ReplaceAll(&t, ">>", "</font>");
       ReplaceAll(&t, "<<", "<font size=-1>");
+      MarkHebrewRuns(&t);
     } else {
       // Plain text has no small type: the words stay, the marks go.
       ReplaceAll(&t, "<<", "");

@@ -24,7 +24,8 @@
 // Verse text markup after decoding: 0x04 d / 0x05 d d word references
 // (base-205 index into the word list, expanded by GetVerseText), 0x02 d d
 // Hebrew and 0x03 d d Greek Strong's number attached to the preceding word,
-// "[...]" italics, "{...}" footnotes, "<<...>>" small text.
+// "[...]" italics, "{...}" footnotes, "<<...>>" small text, 0x01 ... 0x08
+// a run of Hebrew letters (Windows-1255, util/script_fonts.h).
 //
 // Every offset and length read from the file is checked against its size: a
 // damaged file raises ECreateError from the constructor; a damaged verse

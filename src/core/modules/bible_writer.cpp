@@ -10,6 +10,7 @@
 #include "core/util/ansi.h"
 #include "core/util/base205.h"
 #include "core/util/coding.h"
+#include "core/util/script_fonts.h"
 #include "core/util/zlib_codec.h"
 
 namespace qm {
@@ -53,7 +54,7 @@ std::vector<Piece> ParseVerse(const std::string& input) {
   std::string s;
   s.reserve(input.size());
   for (char c : input) {
-    if (c < 1 || c > 5) s += c;
+    if (c < 2 || c > 5) s += c;
   }
   auto literal = [&](char c) {
     if (pieces.empty() || pieces.back().kind != Piece::kText) pieces.push_back({Piece::kText, {}});
@@ -62,7 +63,11 @@ std::vector<Piece> ParseVerse(const std::string& input) {
   for (size_t i = 0; i < s.size();) {
     char code;
     int number;
-    if (size_t len = ParseStrongsMarker(s, i, &code, &number)) {
+    if (s[i] == '\x01') {
+      // A Hebrew font run is kept as it stands and is not indexed.
+      const size_t end = FontRunEnd(s, i);
+      while (i < end) literal(s[i++]);
+    } else if (size_t len = ParseStrongsMarker(s, i, &code, &number)) {
       pieces.push_back({Piece::kStrongs, {}, code, number});
       i += len;
     } else if (IsWordChar(s, i)) {

@@ -8,7 +8,9 @@
 //     base-205 digits. Numbers outside 1..8674 / 1..5624 are dropped.
 //   - "[...]" supplied words, "{...}" footnotes, "<<...>>" small text, kept
 //     as they stand (the header flags say whether they mean anything).
-// Bytes 0x01..0x05 in the input are control codes of the format and are
+//   - a Hebrew font run 0x01 ... 0x08 (Windows-1255 letters, see
+//     util/script_fonts.h), kept as it stands and never indexed.
+// Bytes 0x02..0x05 in the input are control codes of the format and are
 // dropped.
 //
 // Indexing: a word is a run of letters (IsAnsiLetter), with an apostrophe

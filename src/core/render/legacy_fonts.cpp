@@ -72,6 +72,27 @@ std::string LegacyFontToUtf8(TLegacyFont font, std::string_view bytes) {
   return Cp1252ToUtf8(bytes);
 }
 
+void MarkHebrewRuns(std::string* text) {
+  size_t i = text->find('\x01');
+  if (i == std::string::npos) return;
+  std::string out(*text, 0, i);
+  while (i < text->size()) {
+    if ((*text)[i] != '\x01') {
+      out += (*text)[i++];
+      continue;
+    }
+    const size_t end = FontRunEnd(*text, i);
+    const size_t stop = (*text)[end - 1] == '\x08' ? end - 1 : end;  // the run's last letter
+    out += "<font face=\"";
+    out += kResourceHebrewFace;
+    out += "\" size=+1>";
+    out.append(*text, i + 1, stop - i - 1);
+    out += "</font>";
+    i = end;
+  }
+  text->swap(out);
+}
+
 std::string HtmlToUtf8WithLegacyFonts(std::string_view html, std::string_view hebrew_face,
                                       std::string_view greek_face) {
   std::string out;

@@ -26,6 +26,12 @@ enum class TLegacyFont { kNone, kHebrew, kGreek };
 inline constexpr char kResourceHebrewFace[] = "Basic Hebrew";
 inline constexpr char kResourceGreekFace[] = "Symbol";
 
+// Replaces each Hebrew font run of Bible verse text (0x01 ... 0x08, see
+// util/script_fonts.h) with the same run inside <font face="Basic Hebrew"
+// size=+1> ... </font>, as the resource renderer shows it. A run without its
+// terminator is closed at the end of the text.
+void MarkHebrewRuns(std::string* text);
+
 // The script a face name stands for, compared ignoring ASCII case.
 // hebrew_face / greek_face are the faces configured for Strong's words; the
 // fixed resource faces are always recognised.

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <exception>
 
+#include "core/render/legacy_fonts.h"
 #include "core/render/text_ops.h"
 #include "core/util/ansi.h"
 
@@ -291,6 +292,7 @@ std::string TTextViewRenderer::TextPass(const TQMBibleModule& m, int v, Pass& pa
     text.swap(out);
   }
 
+  MarkHebrewRuns(&text);
   if (m.ShowStrongs()) StrongsLinks(&text, pass.strongs_color);
 
   if (m.HasFootnotes() && View.ShowFootnotes) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/util/ansi.h"
+#include "core/util/script_fonts.h"
 
 namespace qm {
 namespace {
@@ -86,11 +87,16 @@ std::string FoldApostrophes(std::string s) {
   return s;
 }
 
-// Calls fn(word) for each word of text (the module writer's word rule)
-// until fn returns true; returns whether it did.
+// Calls fn(word) for each word of text (the module writer's word rule;
+// Hebrew font runs hold no words) until fn returns true; returns whether it
+// did.
 template <class Fn>
 bool AnyWord(std::string_view text, Fn fn) {
   for (size_t i = 0; i < text.size();) {
+    if (text[i] == '\x01') {
+      i = FontRunEnd(text, i);  // Hebrew letters, not words
+      continue;
+    }
     if (!IsWordChar(text, i)) {
       ++i;
       continue;

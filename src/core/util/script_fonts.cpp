@@ -345,4 +345,9 @@ std::string ScriptRunsToUtf8(std::string_view text) {
   return out;
 }
 
+size_t FontRunEnd(std::string_view text, size_t start) {
+  const size_t end = text.find('\x08', start + 1);
+  return end == std::string_view::npos ? text.size() : end + 1;
+}
+
 }  // namespace qm

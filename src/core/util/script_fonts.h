@@ -25,8 +25,11 @@
 //   - "stgdat.qm4": the word of every Hebrew number (Windows-1255) and of
 //     every Greek number (Symbol layout);
 //   - book and commentary text: a run between control code 0x01 and the
-//     terminator 0x08 is Hebrew, a run between 0x02 and 0x08 is Greek.
-// Bible verse text never carries either script.
+//     terminator 0x08 is Hebrew, a run between 0x02 and 0x08 is Greek;
+//   - Bible verse text: Hebrew runs (0x01 ... 0x08) only, such as the
+//     letters heading the stanzas of an acrostic psalm (0x02 and 0x03 are
+//     Strong's codes there). Runs hold letters of another script, not
+//     words of the text: the word index and searches pass over them.
 //
 // The converter writes these encodings with the *ToSymbol / *ToCp1255
 // functions; displays and terminal output turn them back into Unicode with
@@ -74,5 +77,10 @@ std::string Cp1255HebrewToUtf8(std::string_view cp1255_text);
 // without its terminator goes to the end of the text, a stray terminator is
 // dropped.
 std::string ScriptRunsToUtf8(std::string_view text);
+
+// The position just past the font run that opens at text[start] (a run code
+// 0x01 or 0x02): after its terminator 0x08, or text.size() when the run has
+// none.
+size_t FontRunEnd(std::string_view text, size_t start);
 
 }  // namespace qm
