@@ -6,6 +6,12 @@
 //   - one SaveEntry on that book as a user book (every other body copied,
 //     the index rebuilt from all entry texts);
 //   - one SaveComment on a user commentary holding 10,000 comments.
+// At the sizes of the largest personal modules (built when the benchmark
+// starts):
+//   - one SaveEntry on a 50,000-entry user book, one SaveComment on a user
+//     commentary with a comment on every one of the 31,102 verses;
+//   - Find (the whole scan, as the Find dialog runs it) for a word that is
+//     in neither, on both.
 // Each write goes through a temporary file, fsync and rename, as in use.
 //
 // Run: build/bin/bench_book_bench
@@ -22,6 +28,7 @@
 #include "core/modules/commentary_module.h"
 #include "core/modules/commentary_writer.h"
 #include "core/refs/verse_sets.h"
+#include "core/search/text_search.h"
 #include "support/test_support.h"
 
 namespace qm {
@@ -134,6 +141,101 @@ void BM_SaveCommentOn10000Comments(benchmark::State& state) {
   state.counters["comments"] = static_cast<double>(commentary.CommentedVerses().size());
 }
 BENCHMARK(BM_SaveCommentOn10000Comments)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+constexpr int kBigBookEntries = 50000;
+
+// The 50,000-entry user book and the fully commented user commentary, built
+// once per run in a folder that lives as long as the process.
+struct BigModules {
+  testing::TempDir dir;
+  std::string book_path, commentary_path;
+  std::unique_ptr<TQMBibleModule> bible;
+
+  BigModules() {
+    bible = std::make_unique<TQMBibleModule>(
+        testing::BuildStandardBible(dir.File("kjv.qmb"), BibleModuleInfo{"King James", "KJV", "", false}));
+    const std::string folder = dir.File("User");
+    CreateUserBook("Big Book", "BIG", folder);
+    CreateUserCommentary("Big Commentary", "BIGC", folder);
+    book_path = folder + "/BIG.qmk";
+    commentary_path = folder + "/BIGC.qmc";
+    std::mt19937 rng(11);
+    {
+      BookModuleBuilder b(BookModuleInfo{"Big Book", "BIG", "USER", true});
+      b.Reserve(kBigBookEntries);
+      for (int i = 0; i < kBigBookEntries; ++i) b.AddEntry("Entry " + std::to_string(100000 + i), MakeText(rng, 600));
+      b.WriteFile(book_path);
+    }
+    CommentaryModuleBuilder c(CommentaryModuleInfo{"Big Commentary", "BIGC"}, bible.get());
+    for (int i = 0; i < TQMCommentaryModule::kVerseSlots; ++i) c.SetComment(i, MakeText(rng, 600));
+    c.WriteFile(commentary_path);
+  }
+};
+
+BigModules& Big() {
+  static BigModules* big = new BigModules;
+  return *big;
+}
+
+void BM_SaveEntryOn50000EntryUserBook(benchmark::State& state) {
+  TQMDictionaryModule book(Big().book_path);
+  std::mt19937 rng(3);
+  const std::string a = MakeText(rng, 600), b = MakeText(rng, 600);
+  bool flip = false;
+  for (auto _ : state) {
+    book.SaveEntry(kBigBookEntries / 2, flip ? a : b);
+    flip = !flip;
+  }
+  state.counters["entries"] = book.EntryCount();
+}
+BENCHMARK(BM_SaveEntryOn50000EntryUserBook)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_SaveCommentOn31102Comments(benchmark::State& state) {
+  TQMCommentaryModule commentary(Big().commentary_path);
+  std::mt19937 rng(9);
+  const std::string a = MakeText(rng, 600), b = MakeText(rng, 600);
+  bool flip = false;
+  for (auto _ : state) {
+    commentary.SaveComment(15000, flip ? a : b, *Big().bible);
+    flip = !flip;
+  }
+  state.counters["comments"] = static_cast<double>(commentary.CommentedVerses().size());
+}
+BENCHMARK(BM_SaveCommentOn31102Comments)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// A host that answers like the Find dialog's pane, without painting.
+class QuietHost : public TTextSearchHost {
+ public:
+  TFindRequest ShowFindDialog(const std::string&) override { return {}; }
+  void ShowInformation(const std::string&) override {}
+  bool AskYesNo(const std::string&) override { return false; }
+  void SetStatus(const std::string& text) override { benchmark::DoNotOptimize(text.data()); }
+  int CurrentPlace() override { return 0; }
+  bool FindInShownText(const std::string&, bool) override { return false; }
+  void ShowUnit(int) override {}
+};
+
+template <typename Module>
+void FindMissingWord(benchmark::State& state, const std::string& path) {
+  const Module module(path);
+  const TSearchableResource resource(module);
+  QuietHost host;
+  TResourceTextSearch search(resource, host);
+  for (auto _ : state) {
+    const int found = search.Scan(0, PrepareSearchText("zerubbabelite", false), false);
+    if (found >= 0) state.SkipWithError("the missing word was found");
+  }
+}
+
+void BM_FindMissingWordIn50000EntryBook(benchmark::State& state) {
+  FindMissingWord<TQMDictionaryModule>(state, Big().book_path);
+}
+BENCHMARK(BM_FindMissingWordIn50000EntryBook)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_FindMissingWordIn31102Comments(benchmark::State& state) {
+  FindMissingWord<TQMCommentaryModule>(state, Big().commentary_path);
+}
+BENCHMARK(BM_FindMissingWordIn31102Comments)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 }  // namespace qm

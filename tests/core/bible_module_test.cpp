@@ -287,6 +287,23 @@ TEST_F(BibleModuleTest, TwoObjectsOverOneFileAreIndependent) {
   EXPECT_EQ(second.GetVerseText(1, false, true), "In the beginning God created [the] heaven.");
 }
 
+// The second object over a file (the "with Strong's Links" entry) reads the
+// first's parsed sections, outlives it, and keeps its own names and flags.
+TEST_F(BibleModuleTest, SharedObjectReadsTheSameSections) {
+  auto first = std::make_unique<TQMBibleModule>(path_);
+  TQMBibleModule shared(*first, TQMBibleModule::ShareParsed{});
+  shared.SetAbbrevOverride("KJVSL");
+  shared.SetShowStrongs(true);
+  EXPECT_EQ(&shared.Words(), &first->Words());
+  EXPECT_EQ(first->GetBibleAbbrev(), "KJV");
+  EXPECT_FALSE(first->ShowStrongs());
+  const std::string text = first->GetVerseText(1, false, true);
+  first.reset();
+  EXPECT_EQ(shared.GetBibleAbbrev(), "KJVSL");
+  EXPECT_EQ(shared.GetVerseText(1, false, true), text);
+  EXPECT_EQ(shared.GetVerseIndex(66, 22, 21), shared.VerseCount());
+}
+
 // --- Damaged and foreign files -------------------------------------------------
 
 class BibleModuleDamageTest : public BibleModuleTest {
@@ -305,6 +322,23 @@ class BibleModuleDamageTest : public BibleModuleTest {
       return e.what();
     }
     return "(opened)";
+  }
+  // Opens the file and uses every section in the order the reader once
+  // checked them at open (titles, words, verse table, occurrence indexes):
+  // the error of the first damaged one.
+  static std::string UseError(const std::string& path) {
+    try {
+      TQMBibleModule m(path);
+      m.GetShortBookTitle(1);
+      m.Words();
+      m.GetVerseIndex(1, 1, 1);
+      m.WordOccurrences(0);
+      m.HebrewOccurrences(1);
+      m.GreekOccurrences(1);
+    } catch (const ECreateError& e) {
+      return e.what();
+    }
+    return "(used)";
   }
 };
 
@@ -359,19 +393,28 @@ TEST_F(BibleModuleDamageTest, OffsetsOutsideTheFileFailToOpen) {
     std::string err = OpenError(p);
     EXPECT_EQ(err.rfind("File damaged: " + p, 0), 0u) << c.name << ": " << err;
   }
-  // A truncated file: the verse texts and lists at its end are gone.
+  // A truncated file: the verse texts and lists at its end are gone, found
+  // when the verse table is first used.
   std::string truncated = Patched("trunc.qmb", [](std::string& b) { b.resize(b.size() / 2); });
-  EXPECT_EQ(OpenError(truncated).rfind("File damaged: ", 0), 0u);
+  EXPECT_EQ(UseError(truncated).rfind("File damaged: " + truncated, 0), 0u);
 }
 
 TEST_F(BibleModuleDamageTest, DamagedVerseRecords) {
   const uint32_t table = DecodeFixed32(ReadFileBytes(path_).data() + 102);
-  // A record that reaches past the end of the file: the file does not open.
+  // A record that reaches past the end of the file: the verse table is
+  // refused when first used, by every look-up that needs it.
   std::string outside = Patched("outside.qmb", [&](std::string& b) {
     EncodeFixed32(&b[table + 9 * 5], static_cast<uint32_t>(b.size() - 2));
   });
-  EXPECT_EQ(OpenError(outside),
-            "File damaged: " + outside + " (text of verse 6 lies outside the file)");
+  EXPECT_EQ(OpenError(outside), "(opened)");
+  EXPECT_EQ(UseError(outside), "File damaged: " + outside + " (text of verse 6 lies outside the file)");
+  {
+    TQMBibleModule m(outside);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      EXPECT_THROW(m.GetVerseText(1, false, false), ECreateError);
+      EXPECT_THROW(m.GetChapterCount(1), ECreateError);
+    }
+  }
   // A corrupt stream: only that verse fails, with an error the caller catches.
   std::string corrupt = Patched("records.qmb", [&](std::string& b) {
     const uint32_t off7 = DecodeFixed32(&b[table + 9 * 6]);
@@ -388,9 +431,9 @@ TEST_F(BibleModuleDamageTest, DamagedVerseRecords) {
                                      "decompress: incorrect header check)");
   }
   EXPECT_EQ(m.GetVerseText(8, false, false), "Text of Genesis 1:8.");
-  // Records out of verse order break the versification: refused at open.
+  // Records out of verse order break the versification: refused on first use.
   std::string unordered = Patched("order.qmb", [&](std::string& b) { b[table + 9 * 3 + 8] = 1; });
-  EXPECT_EQ(OpenError(unordered), "File damaged: " + unordered + " (verse table out of order)");
+  EXPECT_EQ(UseError(unordered), "File damaged: " + unordered + " (verse table out of order)");
 }
 
 // The counts in the header must describe their lists exactly: a smaller
@@ -416,7 +459,9 @@ TEST_F(BibleModuleDamageTest, HeaderCountsAreCheckedAgainstTheirLists) {
       if (c.field == 48) b[48] = static_cast<char>(c.value);
       else EncodeFixed16(&b[c.field], static_cast<uint16_t>(c.value));
     });
-    EXPECT_EQ(OpenError(p), "File damaged: " + p + " (" + c.what + ")") << c.value;
+    // The header alone opens; the list is refused when first used.
+    EXPECT_EQ(OpenError(p), "(opened)") << c.value;
+    EXPECT_EQ(UseError(p), "File damaged: " + p + " (" + c.what + ")") << c.value;
   }
 }
 

@@ -400,7 +400,6 @@ TEST(BookOpen, DamagedFilesFailWithAClearMessage) {
       {"titles length", [&](std::string& s) { set32(s, titles_at, 0xFFFFFFF0); }, "File damaged: ..."},
       {"titles stream", [&](std::string& s) { s[titles_at + 4] ^= 0x55; }, "File damaged: ..."},
       {"links table outside", [&](std::string& s) { set32(s, Book::kLinksTableField, links_table + 8); }, "File damaged: ..."},
-      {"links record outside", [&](std::string& s) { set32(s, links_table + 6 * 6, 0x7FFFFF00); }, "File damaged: ..."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -409,7 +408,15 @@ TEST(BookOpen, DamagedFilesFailWithAClearMessage) {
     const std::string path = dir.File("damaged.qmk");
     WriteFileBytes(path, bytes);
     try {
+      // The title list is checked when first used: the same message then,
+      // and on every later use.
       Book book(path);
+      try {
+        book.Titles();
+      } catch (const ECreateError& first) {
+        EXPECT_THROW(book.IndexOfTitle("a"), ECreateError);
+        throw;
+      }
       FAIL() << "opened";
     } catch (const ECreateError& e) {
       const std::string msg = e.what();
@@ -419,6 +426,18 @@ TEST(BookOpen, DamagedFilesFailWithAClearMessage) {
         EXPECT_EQ(msg, c.expected);
       }
     }
+  }
+  // A verse-links record outside the file is checked when read: that verse
+  // has no links, the rest of the book reads as before.
+  {
+    std::string bytes = original;
+    set32(bytes, links_table + 6 * 6, 0x7FFFFF00);
+    const std::string path = dir.File("record.qmk");
+    WriteFileBytes(path, bytes);
+    Book book(path);
+    EXPECT_TRUE(book.GetVerseLinks(6).empty());
+    EXPECT_FALSE(book.HasVerseLinks(6));
+    EXPECT_EQ(book.GetEntryText(1), "text");
   }
   try {
     Book book(dir.File("missing.qmk"));

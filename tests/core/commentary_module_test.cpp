@@ -268,7 +268,6 @@ TEST(CommentaryOpen, DamagedFilesFailWithAClearMessage) {
       {"short file", [](std::string& s) { s.resize(100); }, "File header invalid: "},
       {"table outside", [&](std::string& s) { set32(s, Cmt::kVerseTableField, 200); }, "File damaged: ..."},
       {"count too big", [&](std::string& s) { set32(s, Cmt::kVerseCountField, 40000); }, "File damaged: ..."},
-      {"comment outside", [&](std::string& s) { set32(s, 105 + 40, 0x7FFFFFF0); }, "File damaged: ..."},
       {"list outside", [&](std::string& s) { set32(s, Cmt::kListOffsetField, 0x7FFFFFF0); }, "File damaged: ..."},
       {"list length", [&](std::string& s) { set32(s, list_at, 0x00FFFFFF); }, "File damaged: ..."},
       {"list stream", [&](std::string& s) { s[list_at + 4] ^= 0x55; }, "File damaged: ..."},
@@ -280,7 +279,9 @@ TEST(CommentaryOpen, DamagedFilesFailWithAClearMessage) {
     const std::string path = dir.File("damaged.qmc");
     WriteFileBytes(path, bytes);
     try {
+      // The list is inflated when first used: the same message then.
       Cmt m(path);
+      m.CommentedVerses();
       FAIL() << "opened";
     } catch (const ECreateError& e) {
       const std::string msg = e.what();
@@ -298,9 +299,24 @@ TEST(CommentaryOpen, DamagedFilesFailWithAClearMessage) {
     EXPECT_EQ(std::string(e.what()), "File mapping failed on " + dir.File("missing.qmc") + " (No such file or directory)");
   }
 
-  // A record whose length runs past the end, and a corrupt stream: the
-  // module opens, that comment raises, the others read.
+  // A comment offset outside the file, a record whose length runs past the
+  // end, and a corrupt stream: the module opens, that comment raises, the
+  // others read.
   std::string bytes = original;
+  set32(bytes, 105 + 40, 0x7FFFFFF0);
+  WriteFileBytes(dir.File("offset.qmc"), bytes);
+  {
+    Cmt m(dir.File("offset.qmc"));
+    try {
+      m.GetComment(10);
+      ADD_FAILURE() << "a comment outside the file was read";
+    } catch (const EDamagedRecord& e) {
+      EXPECT_EQ(std::string(e.what()),
+                "File damaged: " + dir.File("offset.qmc") + " (comment of verse 11 outside the file)");
+    }
+    EXPECT_EQ(m.GetComment(2), "comment");
+  }
+  bytes = original;
   const uint32_t record = DecodeFixed32(bytes.data() + 105 + 8);
   EncodeFixed16(bytes.data() + record, 0xFFFF);
   const std::string path = dir.File("record.qmc");

@@ -4,8 +4,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <limits>
+#include <string_view>
+#include <thread>
+#include <vector>
 
 #include "core/util/ansi.h"
 #include "core/util/base205.h"
@@ -146,6 +150,89 @@ TEST(MappedFile, SurvivesTheFileBeingRewrittenInPlace) {
   MappedFile again;
   ASSERT_TRUE(again.Open(path));
   EXPECT_EQ(again.Slice(0, again.size()), "new");
+}
+
+// A lazily opened file reads only the blocks that are used, and the content
+// it read stays; a block first read after the file was rewritten in place
+// (or replaced) is refused with an error naming the file, never read as a
+// mix of old and new bytes, never a crash.
+TEST(MappedFile, LazyReadsBlocksOnFirstUseAndRefusesAChangedFile) {
+  testing::TempDir dir;
+  const std::string path = dir.File("f");
+  const uint64_t block = MappedFile::kBlockSize;
+  std::string content;
+  for (char c : {'a', 'b', 'c'}) content += std::string(block, c);
+  content += "tail";
+  testing::WriteFileBytes(path, content);
+
+  MappedFile f;
+  ASSERT_TRUE(f.OpenLazy(path));
+  EXPECT_EQ(f.size(), content.size());
+  EXPECT_EQ(f.Slice(block - 2, 4), "aabb");  // across two blocks
+  EXPECT_EQ(f.U8(3 * block + 3), 'l');
+  EXPECT_THROW(f.Slice(3 * block, 5), FileRangeError);  // past the end: a range error as ever
+  std::string s;
+  EXPECT_FALSE(f.CString(3 * block, &s));
+
+  // Cut short and rewritten: blocks read before keep their bytes; the block
+  // never read is refused.
+  ASSERT_EQ(::truncate(path.c_str(), 10), 0);
+  EXPECT_EQ(f.Slice(block - 2, 4), "aabb");
+  try {
+    f.Slice(2 * block, 1);
+    ADD_FAILURE() << "a block of the changed file was read";
+  } catch (const FileRangeError& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("File changed since it was opened: " + path + " (", 0), 0u) << e.what();
+  }
+  testing::WriteFileBytes(path, content);  // same size, new time: still refused
+  EXPECT_THROW(f.data(), FileRangeError);
+
+  // Removed: the reason is the system's.
+  MappedFile g;
+  ASSERT_TRUE(g.OpenLazy(path));
+  ASSERT_EQ(::unlink(path.c_str()), 0);
+  try {
+    g.Slice(0, 1);
+    ADD_FAILURE() << "a removed file was read";
+  } catch (const FileRangeError& e) {
+    EXPECT_EQ(std::string(e.what()), "File changed since it was opened: " + path + " (No such file or directory)");
+  }
+
+  // The same refusals as Open for what is not a regular file.
+  MappedFile pipe;
+  const std::string fifo = dir.File("pipe");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_FALSE(pipe.OpenLazy(fifo));
+  EXPECT_EQ(pipe.error(), "Not a regular file (a named pipe)");
+  testing::WriteFileBytes(path, "");
+  MappedFile empty;
+  ASSERT_TRUE(empty.OpenLazy(path));
+  EXPECT_EQ(empty.Slice(0, 0), "");
+  EXPECT_THROW(empty.U8(0), FileRangeError);
+}
+
+// Many threads reading the same lazily opened file at once each see the
+// file's bytes (every block is read once, under the object's lock).
+TEST(MappedFile, LazyReadsFromManyThreads) {
+  testing::TempDir dir;
+  const std::string path = dir.File("f");
+  std::string content(8 * MappedFile::kBlockSize + 5, '\0');
+  for (size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>(i * 7 + i / 4096);
+  testing::WriteFileBytes(path, content);
+  MappedFile f;
+  ASSERT_TRUE(f.OpenLazy(path));
+  std::vector<std::thread> threads;
+  std::atomic<int> wrong{0};
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (size_t at = static_cast<size_t>(t) * 1000; at + 3000 < content.size(); at += 2999) {
+        if (f.Slice(at, 3000) != std::string_view(content).substr(at, 3000)) ++wrong;
+      }
+    });
+  }
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(wrong.load(), 0);
+  EXPECT_EQ(std::string_view(f.data(), f.size()), content);
 }
 
 TEST(Ansi, CaseFolding) {

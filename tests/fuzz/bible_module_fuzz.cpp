@@ -56,7 +56,7 @@ void ReadModule(const TQMBibleModule& m) {
   for (int mode = 0; mode < 4; ++mode) {
     TVerseList verses;
     TKeyArray keys;
-    const std::string query = m.Words().empty() ? std::string("a *e* h1") : m.Words().front() + " *e* h1 g1";
+    const std::string query = m.Words().empty() ? std::string("a *e* h1") : std::string(m.Words().front()) + " *e* h1 g1";
     try {
       SearchBible(m, query, mode, &verses, &keys, mode == 1, mode != 2, 1, m.VerseCount());
     } catch (const EDamagedRecord&) {

@@ -1,6 +1,7 @@
 #include "core/modules/bible_module.h"
 
 #include <algorithm>
+#include <mutex>
 
 #include "core/util/base205.h"
 #include "core/util/zlib_codec.h"
@@ -12,23 +13,6 @@ constexpr char kMagic[6] = {5, 'Q', 'M', 'B', 'I', 'B'};
 constexpr int kHebrewNumbers = 8674;
 constexpr int kGreekNumbers = 5624;
 
-// Splits the inflated text of a list at line breaks (LF or CR LF); a final
-// line break does not start another line.
-std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t pos = 0;
-  while (pos < text.size()) {
-    size_t nl = text.find('\n', pos);
-    size_t end = nl == std::string::npos ? text.size() : nl;
-    size_t len = end - pos;
-    if (len > 0 && text[pos + len - 1] == '\r') --len;
-    lines.emplace_back(text, pos, len);
-    if (nl == std::string::npos) break;
-    pos = nl + 1;
-  }
-  return lines;
-}
-
 }  // namespace
 
 std::string StrongsDisplayForm(char code, uint32_t number) {
@@ -38,13 +22,25 @@ std::string StrongsDisplayForm(char code, uint32_t number) {
   return s;
 }
 
-TQMBibleModule::TQMBibleModule(const std::string& file_name) : file_name_(file_name) {
-  if (!file_.Open(file_name)) throw ECreateError("File mapping failed on " + file_name + " (" + file_.error() + ")");
+struct TQMBibleModule::Sections {
+  MappedFile file;
+  std::once_flag titles_once, words_once, table_once, occurrence_once[3];
+  LineTable short_titles, long_titles, words;
+  std::vector<std::vector<ChapterRun>> chapters;
+};
+
+TQMBibleModule::TQMBibleModule(const std::string& file_name)
+    : file_name_(file_name), sections_(std::make_shared<Sections>()) {
+  MappedFile& file = sections_->file;
+  if (!file.OpenLazy(file_name)) {
+    throw ECreateError("File mapping failed on " + file_name + " (" + file.error() + ")");
+  }
 
   // A file shorter than the header reads as zeros past its end, so it fails
   // the magic check below like any other foreign file.
   char header[kHeaderSize] = {};
-  std::copy_n(file_.data(), std::min<uint64_t>(file_.size(), kHeaderSize), header);
+  const std::string_view head = file.Slice(0, std::min<uint64_t>(file.size(), kHeaderSize));
+  std::copy(head.begin(), head.end(), header);
 
   if (!std::equal(kMagic, kMagic + 6, header + 148)) {
     std::string found = DecodeShortString(header + 148, 6);
@@ -62,25 +58,61 @@ TQMBibleModule::TQMBibleModule(const std::string& file_name) : file_name_(file_n
   has_footnotes_ = header[56] != 0;
   font_name_ = DecodeShortString(header + 57, 41);
   verse_table_ = DecodeFixed32(header + 102);
-  word_index_ = {DecodeFixed32(header + 110), word_count_};
+  occurrence_[0] = {DecodeFixed32(header + 110), word_count_};
   if (has_strongs_) {
-    hebrew_index_ = {DecodeFixed32(header + 118), kHebrewNumbers};
-    greek_index_ = {DecodeFixed32(header + 122), kGreekNumbers};
+    occurrence_[1] = {DecodeFixed32(header + 118), kHebrewNumbers};
+    occurrence_[2] = {DecodeFixed32(header + 122), kGreekNumbers};
   }
+  short_list_ = {DecodeFixed32(header + 126), DecodeFixed16(header + 138)};
+  long_list_ = {DecodeFixed32(header + 130), DecodeFixed16(header + 140)};
+  word_list_ = {DecodeFixed32(header + 134), DecodeFixed32(header + 142)};
 
   if (book_count_ < 1) Damaged("no books");
   if (verse_count_ < 1) Damaged("no verses");
-  short_titles_ = ReadList(DecodeFixed32(header + 126), DecodeFixed16(header + 138), book_count_,
-                           "short book titles");
-  long_titles_ = ReadList(DecodeFixed32(header + 130), DecodeFixed16(header + 140), book_count_,
-                          "long book titles");
-  words_ = ReadList(DecodeFixed32(header + 134), DecodeFixed32(header + 142), word_count_,
-                    "word list");
-  ValidateVerseTable();
-  ValidateOccurrences(word_index_, "word index");
-  ValidateOccurrences(hebrew_index_, "Hebrew Strong's index");
-  ValidateOccurrences(greek_index_, "Greek Strong's index");
+  // The extents of the sections, from the header alone; their content is
+  // checked on first use.
+  const struct {
+    const ListSection& list;
+    int expected;
+    const char* what;
+  } lists[] = {{short_list_, book_count_, "short book titles"},
+               {long_list_, book_count_, "long book titles"},
+               {word_list_, word_count_, "word list"}};
+  for (const auto& l : lists) {
+    if ((l.expected != 0 || l.list.size != 0) && !file.Contains(l.list.offset, l.list.size)) {
+      Damaged(std::string(l.what) + " outside the file");
+    }
+  }
+  if (!file.Contains(verse_table_, uint64_t{kVerseRecordSize} * verse_count_)) {
+    Damaged("verse table outside the file");
+  }
+  const char* const index_names[] = {"word index", "Hebrew Strong's index", "Greek Strong's index"};
+  for (int i = 0; i < 3; ++i) {
+    const OccurrenceIndex& idx = occurrence_[i];
+    if (idx.entries != 0 && !file.Contains(idx.table, uint64_t{6} * idx.entries)) {
+      Damaged(std::string(index_names[i]) + " outside the file");
+    }
+  }
 }
+
+TQMBibleModule::TQMBibleModule(const TQMBibleModule& base, ShareParsed)
+    : file_name_(base.file_name_),
+      title_(base.title_),
+      abbrev_(base.abbrev_),
+      font_name_(base.font_name_),
+      book_count_(base.book_count_),
+      verse_count_(base.verse_count_),
+      word_count_(base.word_count_),
+      has_strongs_(base.has_strongs_),
+      has_italics_(base.has_italics_),
+      own_font_(base.own_font_),
+      has_footnotes_(base.has_footnotes_),
+      verse_table_(base.verse_table_),
+      occurrence_{base.occurrence_[0], base.occurrence_[1], base.occurrence_[2]},
+      short_list_(base.short_list_),
+      long_list_(base.long_list_),
+      word_list_(base.word_list_),
+      sections_(base.sections_) {}
 
 void TQMBibleModule::Damaged(const std::string& why) const {
   throw ECreateError("File damaged: " + file_name_ + " (" + why + ")");
@@ -93,13 +125,11 @@ void TQMBibleModule::DamagedVerse(int index, const std::string& why) const {
                        std::to_string(r.verse) + ", verse " + std::to_string(index) + ": " + why + ")");
 }
 
-std::vector<std::string> TQMBibleModule::ReadList(uint64_t offset, uint64_t size, int expected,
-                                                  const char* what) const {
-  if (expected == 0 && size == 0) return {};
-  if (!file_.Contains(offset, size)) Damaged(std::string(what) + " outside the file");
-  std::vector<std::string> lines;
+LineTable TQMBibleModule::ReadList(const ListSection& list, int expected, const char* what) const {
+  if (expected == 0 && list.size == 0) return {};
+  LineTable lines;
   try {
-    lines = SplitLines(Inflate(file_.Slice(offset, size)));
+    lines = LineTable::Split(Inflate(sections_->file.Slice(list.offset, list.size)));
   } catch (const ZlibError& e) {
     Damaged(std::string(what) + ": " + e.what());
   }
@@ -112,57 +142,89 @@ std::vector<std::string> TQMBibleModule::ReadList(uint64_t offset, uint64_t size
   return lines;
 }
 
-void TQMBibleModule::ValidateVerseTable() {
-  if (!file_.Contains(verse_table_, uint64_t{kVerseRecordSize} * verse_count_)) {
-    Damaged("verse table outside the file");
-  }
+const TQMBibleModule::Sections& TQMBibleModule::Titles() const {
+  Sections& s = *sections_;
+  std::call_once(s.titles_once, [&] {
+    LineTable short_titles = ReadList(short_list_, book_count_, "short book titles");
+    s.long_titles = ReadList(long_list_, book_count_, "long book titles");
+    s.short_titles = std::move(short_titles);
+  });
+  return s;
+}
+
+const LineTable& TQMBibleModule::Words() const {
+  Sections& s = *sections_;
+  std::call_once(s.words_once, [&] { s.words = ReadList(word_list_, word_count_, "word list"); });
+  return s.words;
+}
+
+const std::vector<std::vector<TQMBibleModule::ChapterRun>>& TQMBibleModule::Chapters() const {
+  Sections& s = *sections_;
+  std::call_once(s.table_once, [&] {
+    std::vector<std::vector<ChapterRun>> chapters;
+    ValidateVerseTable(&chapters);
+    s.chapters = std::move(chapters);
+  });
+  return s.chapters;
+}
+
+void TQMBibleModule::ValidateVerseTable(std::vector<std::vector<ChapterRun>>* chapters) const {
+  const MappedFile& file = sections_->file;
+  // One read for the whole table; Record then finds it in memory.
+  file.Load(verse_table_, uint64_t{kVerseRecordSize} * verse_count_);
   // The versification functions rely on a table in ascending (book, chapter,
   // verse) order in which every book has at least one verse.
-  chapters_.assign(book_count_ + 1, {});
+  chapters->assign(book_count_ + 1, {});
   int prev_key = -1;
   for (int i = 1; i <= verse_count_; ++i) {
     VerseRecord r = Record(i);
     int key = (r.book << 16) | (r.chapter << 8) | r.verse;
     if (r.book < 1 || r.book > book_count_ || key <= prev_key) Damaged("verse table out of order");
-    if (r.offset != -1 && !file_.Contains(static_cast<uint32_t>(r.offset), r.length)) {
+    if (r.offset != -1 && !file.Contains(static_cast<uint32_t>(r.offset), r.length)) {
       Damaged("text of verse " + std::to_string(i) + " lies outside the file");
     }
     prev_key = key;
-    auto& runs = chapters_[r.book];
+    auto& runs = (*chapters)[r.book];
     if (runs.empty() || runs.back().chapter != r.chapter) runs.push_back({r.chapter, i, i});
     runs.back().last = i;
   }
   for (int b = 1; b <= book_count_; ++b) {
-    if (chapters_[b].empty()) Damaged("book " + std::to_string(b) + " has no verses");
+    if ((*chapters)[b].empty()) Damaged("book " + std::to_string(b) + " has no verses");
   }
 }
 
 void TQMBibleModule::ValidateOccurrences(const OccurrenceIndex& idx, const char* what) const {
   if (idx.entries == 0) return;
-  if (!file_.Contains(idx.table, uint64_t{6} * idx.entries)) Damaged(std::string(what) + " outside the file");
+  const MappedFile& file = sections_->file;
+  const char* table = file.Load(idx.table, uint64_t{6} * idx.entries);
   for (int k = 0; k < idx.entries; ++k) {
-    const char* e = file_.data() + idx.table + 6 * uint64_t(k);
-    if (!file_.Contains(DecodeFixed32(e), uint64_t{2} * DecodeFixed16(e + 4))) {
+    const char* e = table + 6 * uint64_t(k);
+    if (!file.Contains(DecodeFixed32(e), uint64_t{2} * DecodeFixed16(e + 4))) {
       Damaged(std::string(what) + " entry " + std::to_string(k) + " outside the file");
     }
   }
 }
 
 TQMBibleModule::VerseRecord TQMBibleModule::Record(int index) const {
-  const char* p = file_.data() + verse_table_ + uint64_t{kVerseRecordSize} * (index - 1);
+  const char* p = sections_->file.Load(verse_table_ + uint64_t{kVerseRecordSize} * (index - 1), kVerseRecordSize);
   return {static_cast<int32_t>(DecodeFixed32(p)), DecodeFixed16(p + 4), static_cast<uint8_t>(p[6]),
           static_cast<uint8_t>(p[7]), static_cast<uint8_t>(p[8])};
 }
 
-U16ArrayView TQMBibleModule::Occurrences(const OccurrenceIndex& idx, int k) const {
+U16ArrayView TQMBibleModule::Occurrences(int which, int k) const {
+  const OccurrenceIndex& idx = occurrence_[which];
   if (k < 0 || k >= idx.entries) return {};
-  const char* e = file_.data() + idx.table + 6 * uint64_t(k);
-  return U16ArrayView(file_.data() + DecodeFixed32(e), DecodeFixed16(e + 4));
+  static const char* const kNames[] = {"word index", "Hebrew Strong's index", "Greek Strong's index"};
+  Sections& s = *sections_;
+  std::call_once(s.occurrence_once[which], [&] { ValidateOccurrences(idx, kNames[which]); });
+  const char* e = s.file.Load(idx.table + 6 * uint64_t(k), 6);
+  const uint16_t count = DecodeFixed16(e + 4);
+  return U16ArrayView(s.file.Load(DecodeFixed32(e), uint64_t{2} * count), count);
 }
 
-U16ArrayView TQMBibleModule::WordOccurrences(int k) const { return Occurrences(word_index_, k); }
-U16ArrayView TQMBibleModule::HebrewOccurrences(int n) const { return Occurrences(hebrew_index_, n - 1); }
-U16ArrayView TQMBibleModule::GreekOccurrences(int n) const { return Occurrences(greek_index_, n - 1); }
+U16ArrayView TQMBibleModule::WordOccurrences(int k) const { return Occurrences(0, k); }
+U16ArrayView TQMBibleModule::HebrewOccurrences(int n) const { return Occurrences(1, n - 1); }
+U16ArrayView TQMBibleModule::GreekOccurrences(int n) const { return Occurrences(2, n - 1); }
 
 std::string TQMBibleModule::GetBibleTitle() const {
   return title_override_.empty() ? title_ : title_override_;
@@ -183,7 +245,7 @@ std::string TQMBibleModule::GetBibleAbbrev() const {
 int TQMBibleModule::GetVerseIndex(int book, int chapter, int verse) const {
   if (book > book_count_ || book < 1) return 1;
   const int n = verse_count_;
-  const std::vector<ChapterRun>& runs = chapters_[book];
+  const std::vector<ChapterRun>& runs = Chapters()[book];
   auto run = std::lower_bound(runs.begin(), runs.end(), chapter,
                               [](const ChapterRun& r, int c) { return r.chapter < c; });
   int d = run == runs.end() ? runs.back().last + 1 : run->first;
@@ -231,7 +293,7 @@ std::string TQMBibleModule::GetShortBookTitle(int book) const {
     return "[Non-fatal internal error: book out of range on GetShortBookTitle (" +
            std::to_string(book) + ")]";
   }
-  return short_titles_[book - 1];
+  return std::string(Titles().short_titles[book - 1]);
 }
 
 std::string TQMBibleModule::GetLongBookTitle(int book) const {
@@ -239,7 +301,7 @@ std::string TQMBibleModule::GetLongBookTitle(int book) const {
     return "[Non-fatal internal error: book out of range on GetLongBookTitle (" +
            std::to_string(book) + ")]";
   }
-  return long_titles_[book - 1];
+  return std::string(Titles().long_titles[book - 1]);
 }
 
 bool TQMBibleModule::HasVerseText(int index) const {
@@ -251,16 +313,19 @@ std::string TQMBibleModule::GetVerseText(int index, bool show_strongs, bool keep
     return "[Non-fatal internal error: Verse out of range on GetVerseText (" + std::to_string(index) +
            ")]";
   }
+  const MappedFile& file = sections_->file;
+  Chapters();  // the verse table checked: every text lies inside the file
+  const LineTable& words = Words();
   const VerseRecord rec = Record(index);
   std::string text;
   if (rec.offset == -1) {
     text = "-";
   } else {
     const auto offset = static_cast<uint32_t>(rec.offset);
-    if (!file_.Contains(offset, rec.length)) DamagedVerse(index, "its text lies outside the file");
+    if (!file.Contains(offset, rec.length)) DamagedVerse(index, "its text lies outside the file");
     std::string stored;
     try {
-      stored = Inflate(file_.Slice(offset, rec.length));
+      stored = Inflate(file.Slice(offset, rec.length));
     } catch (const ZlibError& e) {
       DamagedVerse(index, std::string("its text does not decompress: ") + e.what());
     }
@@ -274,7 +339,7 @@ std::string TQMBibleModule::GetVerseText(int index, bool show_strongs, bool keep
         uint32_t k = Base205ToInt(std::string_view(stored).substr(p + 1, digits));
         // A reference cut short by the end of the text or naming a missing
         // entry expands to nothing rather than reading past the list.
-        if (p + digits < stored.size() && k < words_.size()) text += words_[k];
+        if (p + digits < stored.size() && k < words.size()) text += words[k];
         p += 1 + digits;
       } else {
         text += c;

@@ -27,23 +27,41 @@
 // "[...]" italics, "{...}" footnotes, "<<...>>" small text, 0x01 ... 0x08
 // a run of Hebrew letters (Windows-1255, util/script_fonts.h).
 //
+// Opening reads and checks only the header and the extent of each section;
+// each section (title lists, word list, verse table, each occurrence index)
+// is read, checked and parsed on first use, so a library of many modules
+// opens at the cost of its headers. The objects are safe to read from
+// several threads (each section is parsed once, under std::call_once).
+//
 // Every offset and length read from the file is checked against its size: a
-// damaged file raises ECreateError from the constructor; a damaged verse
-// record or a corrupt stream raises EDamagedRecord from GetVerseText, naming
-// the file, the verse and the reason. The counts in the header (books,
-// words) must equal the lengths of the lists they describe. Two objects over the same file are independent.
+// damaged header or a section outside the file raises ECreateError from the
+// constructor; a section found damaged on first use raises ECreateError with
+// the same message ("File damaged: <file> (<what>)") from the accessor that
+// needed it, on every later use too; a damaged verse record or a corrupt
+// stream raises EDamagedRecord from GetVerseText, naming the file, the verse
+// and the reason. The counts in the header (books, words) must equal the
+// lengths of the lists they describe. A file changed on disk after opening
+// raises FileRangeError ("File changed since it was opened: ...") from the
+// first read of a part not read before.
+//
+// The second object made by the ShareParsed constructor (the "with Strong's
+// Links" entry) reads the same file through the first one's sections: each
+// is read and parsed once for both; titles, abbreviations and the Strong's
+// display flag stay each object's own.
 //
 // Verse indexes are 1..VerseCount; book numbers 1..BookCount; chapter and
 // verse 255 mean "the last one" in GetVerseIndex.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/modules/module_error.h"
 #include "core/util/coding.h"
+#include "core/util/line_table.h"
 #include "core/util/mapped_file.h"
 
 namespace qm {
@@ -59,8 +77,12 @@ class TQMBibleModule {
   static constexpr size_t kHeaderSize = 154;
   static constexpr size_t kVerseRecordSize = 9;
 
-  // Opens and validates the file. Throws ECreateError.
+  // Opens the file and checks its header. Throws ECreateError.
   explicit TQMBibleModule(const std::string& file_name);
+  // A second object over base's file sharing its parsed sections (base may
+  // be destroyed first).
+  struct ShareParsed {};
+  TQMBibleModule(const TQMBibleModule& base, ShareParsed);
   TQMBibleModule(const TQMBibleModule&) = delete;
   TQMBibleModule& operator=(const TQMBibleModule&) = delete;
 
@@ -86,7 +108,8 @@ class TQMBibleModule {
   bool UsesOwnFont() const { return own_font_; }
   bool HasFootnotes() const { return has_footnotes_; }
 
-  // Versification. None of these throw.
+  // Versification. None of these throw, except ECreateError when the verse
+  // table or the title lists turn out damaged on first use.
   int GetVerseIndex(int book, int chapter, int verse) const;
   void GetVerseRef(int index, int& book, int& chapter, int& verse) const;
   int GetChapterCount(int book) const;
@@ -108,11 +131,12 @@ class TQMBibleModule {
   bool HasVerseText(int index) const;
 
   // The word list, as stored (the writer stores lowercase words).
-  const std::vector<std::string>& Words() const { return words_; }
+  const LineTable& Words() const;
 
   // Occurrence lists: the 0-based verse positions where word-list entry k,
   // Hebrew number n (1..8674) or Greek number n (1..5624) occurs. Bounds were
-  // checked at open; out-of-range arguments give an empty view.
+  // checked on the index's first use; out-of-range arguments give an empty
+  // view.
   U16ArrayView WordOccurrences(int k) const;
   U16ArrayView HebrewOccurrences(int n) const;
   U16ArrayView GreekOccurrences(int n) const;
@@ -130,30 +154,35 @@ class TQMBibleModule {
     uint64_t table = 0;  // file offset of the 6-byte entries
     int entries = 0;     // 0 when absent
   };
+  struct ListSection {
+    uint64_t offset = 0, size = 0;
+  };
+  // The runs of verses of each chapter, per book (index = book number).
+  struct ChapterRun {
+    int chapter, first, last;  // first and last verse index of the run
+  };
+  // The file and its sections, shared by the objects over one file.
+  struct Sections;
 
-  std::vector<std::string> ReadList(uint64_t offset, uint64_t size, int expected,
-                                    const char* what) const;
+  const Sections& Titles() const;
+  const std::vector<std::vector<ChapterRun>>& Chapters() const;
+  LineTable ReadList(const ListSection& list, int expected, const char* what) const;
   [[noreturn]] void DamagedVerse(int index, const std::string& why) const;
-  void ValidateVerseTable();
+  void ValidateVerseTable(std::vector<std::vector<ChapterRun>>* chapters) const;
   void ValidateOccurrences(const OccurrenceIndex& idx, const char* what) const;
-  U16ArrayView Occurrences(const OccurrenceIndex& idx, int k) const;
+  U16ArrayView Occurrences(int which, int k) const;
   [[noreturn]] void Damaged(const std::string& why) const;
 
   std::string file_name_;
-  MappedFile file_;
   std::string title_, abbrev_, font_name_;
   std::string title_override_, abbrev_override_;
   bool show_strongs_ = false;
   int book_count_ = 0, verse_count_ = 0, word_count_ = 0;
   bool has_strongs_ = false, has_italics_ = false, own_font_ = false, has_footnotes_ = false;
   uint64_t verse_table_ = 0;
-  OccurrenceIndex word_index_, hebrew_index_, greek_index_;
-  std::vector<std::string> short_titles_, long_titles_, words_;
-  // The runs of verses of each chapter, per book (index = book number).
-  struct ChapterRun {
-    int chapter, first, last;  // first and last verse index of the run
-  };
-  std::vector<std::vector<ChapterRun>> chapters_;
+  OccurrenceIndex occurrence_[3];  // words, Hebrew numbers, Greek numbers
+  ListSection short_list_, long_list_, word_list_;
+  std::shared_ptr<Sections> sections_;
 };
 
 }  // namespace qm

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <mutex>
 
 #include "core/util/ansi.h"
 #include "core/util/coding.h"
@@ -43,19 +44,31 @@ bool ModulePathEditable(const std::string& path) {
   return ::access(path.c_str(), W_OK) == 0;
 }
 
+struct TQMDictionaryModule::TitleList {
+  uint64_t offset = 0;  // of the stream
+  uint32_t size = 0;
+  std::string error_prefix;
+  std::once_flag once;
+  std::vector<std::string> lines;
+};
+
 TQMDictionaryModule::TQMDictionaryModule(const std::string& file_name) : file_name_(file_name) {
   Adopt(Load(file_name, ""));
 }
+
+TQMDictionaryModule::~TQMDictionaryModule() = default;
 
 TQMDictionaryModule::State TQMDictionaryModule::Load(const std::string& path, const std::string& prefix) {
   State s;
   auto damaged = [&](const std::string& why) {
     throw ECreateError(prefix + "File damaged: " + path + " (" + why + ")");
   };
-  if (!s.file.Open(path)) throw ECreateError(prefix + "File mapping failed on " + path + " (" + s.file.error() + ")");
+  if (!s.file.OpenLazy(path)) {
+    throw ECreateError(prefix + "File mapping failed on " + path + " (" + s.file.error() + ")");
+  }
 
   // A file shorter than its header has no magic to find.
-  if (s.file.size() >= kHeaderSize) std::memcpy(s.header.data(), s.file.data(), kHeaderSize);
+  if (s.file.size() >= kHeaderSize) std::memcpy(s.header.data(), s.file.Load(0, kHeaderSize), kHeaderSize);
   const char* magic = s.header.data() + kMagicField;
   if (std::memcmp(magic, kMagic, kMagicWidth) != 0) {
     throw ECreateError(prefix + "File header invalid: " + DecodeShortString(magic, kMagicWidth));
@@ -66,6 +79,8 @@ TQMDictionaryModule::State TQMDictionaryModule::Load(const std::string& path, co
   const int32_t count = HeaderI32(s.header, kEntryCountField);
   if (count < 0) damaged("negative entry count");
   s.entry_count = count;
+  s.titles = std::make_shared<TitleList>();
+  s.titles->error_prefix = prefix;
   if (count > 0) {
     const int32_t table = HeaderI32(s.header, kEntryTableField);
     if (table < 0 || !s.file.Contains(static_cast<uint64_t>(table), uint64_t{4} * count)) {
@@ -79,14 +94,8 @@ TQMDictionaryModule::State TQMDictionaryModule::Load(const std::string& path, co
     if (n > INT32_MAX || !s.file.Contains(static_cast<uint64_t>(titles) + 4, n)) {
       damaged("title list outside the file");
     }
-    std::string text;
-    try {
-      text = Inflate(s.file.Slice(static_cast<uint64_t>(titles) + 4, n));
-    } catch (const ZlibError& e) {
-      damaged(std::string("title list: ") + e.what());
-    }
-    s.titles = TextToLines(text);
-    if (s.titles.size() != static_cast<size_t>(count)) throw ECreateError(prefix + "EntryTitle count mismatch.");
+    s.titles->offset = static_cast<uint64_t>(titles) + 4;
+    s.titles->size = n;
   }
 
   s.links_present = s.header[kLinksPresentField] != 0;
@@ -96,17 +105,7 @@ TQMDictionaryModule::State TQMDictionaryModule::Load(const std::string& path, co
       damaged("verse-links table outside the file");
     }
     s.links_table = static_cast<uint64_t>(table);
-    // Check every record once here so that the look-ups, which the Bible
-    // view makes for every verse it shows, never meet a bad one.
-    const char* rec = s.file.data() + s.links_table;
-    for (int k = 0; k < kLinkSlots; ++k, rec += kLinkRecordSize) {
-      const auto offset = static_cast<int32_t>(DecodeFixed32(rec));
-      if (offset == -1) continue;
-      const uint16_t n = DecodeFixed16(rec + 4);
-      if (offset < 0 || !s.file.Contains(static_cast<uint64_t>(offset), uint64_t{2} * n)) {
-        damaged("verse-links record " + std::to_string(k) + " outside the file");
-      }
-    }
+    // The records are checked one by one as they are read (LinkRun).
   }
   return s;
 }
@@ -134,9 +133,29 @@ std::string TQMDictionaryModule::GetIdentifier() const {
   return DecodeShortString(header_.data() + kIdentifierField, kIdentifierWidth);
 }
 
+const std::vector<std::string>& TQMDictionaryModule::Titles() const {
+  TitleList& list = *titles_;
+  std::call_once(list.once, [&] {
+    if (entry_count_ == 0) return;
+    std::string text;
+    try {
+      text = Inflate(file_.Slice(list.offset, list.size));
+    } catch (const ZlibError& e) {
+      throw ECreateError(list.error_prefix + "File damaged: " + file_name_ + " (title list: " + e.what() + ")");
+    }
+    std::vector<std::string> lines = TextToLines(text);
+    if (lines.size() != static_cast<size_t>(entry_count_)) {
+      throw ECreateError(list.error_prefix + "EntryTitle count mismatch.");
+    }
+    list.lines = std::move(lines);
+  });
+  return list.lines;
+}
+
 int TQMDictionaryModule::IndexOfTitle(std::string_view title) const {
-  for (size_t i = 0; i < titles_.size(); ++i) {
-    if (AnsiSameText(titles_[i], title)) return static_cast<int>(i);
+  const std::vector<std::string>& titles = Titles();
+  for (size_t i = 0; i < titles.size(); ++i) {
+    if (AnsiSameText(titles[i], title)) return static_cast<int>(i);
   }
   return -1;
 }
@@ -159,27 +178,54 @@ std::string TQMDictionaryModule::GetEntryText(int entry) const {
   try {
     return Inflate(body);
   } catch (const ZlibError& e) {
-    throw EDamagedRecord("File damaged: " + file_name_ + " (" + GetAbbreviation() + " entry \"" + titles_[entry] +
+    throw EDamagedRecord("File damaged: " + file_name_ + " (" + GetAbbreviation() + " entry \"" + Titles()[entry] +
                          "\": its text does not decompress: " + e.what() + ")");
   }
 }
 
+bool TQMDictionaryModule::LinkRun(int position, uint64_t* at, uint16_t* count) const {
+  if (!links_present_ || position < 0 || position >= kLinkSlots) return false;
+  const char* rec = file_.Load(links_table_ + kLinkRecordSize * static_cast<uint64_t>(position), kLinkRecordSize);
+  const auto offset = static_cast<int32_t>(DecodeFixed32(rec));
+  if (offset < 0) return false;
+  *at = static_cast<uint64_t>(offset);
+  *count = DecodeFixed16(rec + 4);
+  return file_.Contains(*at, uint64_t{2} * *count);
+}
+
 TEntryIndex TQMDictionaryModule::GetVerseLinks(int position) const {
   TEntryIndex out;
-  if (!links_present_ || position < 0 || position >= kLinkSlots) return out;
-  const char* rec = file_.data() + links_table_ + kLinkRecordSize * static_cast<size_t>(position);
-  const auto offset = static_cast<int32_t>(DecodeFixed32(rec));
-  if (offset == -1) return out;
-  U16ArrayView run(file_.data() + offset, DecodeFixed16(rec + 4));
+  uint64_t at = 0;
+  uint16_t count = 0;
+  if (!LinkRun(position, &at, &count)) return out;
+  U16ArrayView run(file_.Load(at, uint64_t{2} * count), count);
   out.reserve(run.size());
   for (uint16_t e : run) out.push_back(e);
   return out;
 }
 
 bool TQMDictionaryModule::HasVerseLinks(int position) const {
-  if (!links_present_ || position < 0 || position >= kLinkSlots) return false;
-  const char* rec = file_.data() + links_table_ + kLinkRecordSize * static_cast<size_t>(position);
-  return static_cast<int32_t>(DecodeFixed32(rec)) != -1;
+  uint64_t at = 0;
+  uint16_t count = 0;
+  return LinkRun(position, &at, &count);
+}
+
+std::vector<std::vector<uint16_t>> TQMDictionaryModule::IndexedVerses() const {
+  std::vector<std::vector<uint16_t>> verses;
+  if (!links_present_) return verses;
+  verses.resize(static_cast<size_t>(entry_count_));
+  for (int k = 0; k < kLinkSlots; ++k) {
+    const char* rec = file_.Load(links_table_ + kLinkRecordSize * static_cast<uint64_t>(k), kLinkRecordSize);
+    if (static_cast<int32_t>(DecodeFixed32(rec)) == -1) continue;
+    uint64_t at = 0;
+    uint16_t count = 0;
+    if (!LinkRun(k, &at, &count)) return {};
+    for (uint16_t e : U16ArrayView(file_.Load(at, uint64_t{2} * count), count)) {
+      if (e >= verses.size()) return {};
+      verses[e].push_back(static_cast<uint16_t>(k + 1));
+    }
+  }
+  return verses;
 }
 
 }  // namespace qm

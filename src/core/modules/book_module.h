@@ -24,11 +24,17 @@
 // index - 1 (0..31101).
 //
 // Every offset and length read from the file is checked against its size.
-// Open checks the header, the extent of the entry table, the title list and
-// every verse-links record, and raises ECreateError for a damaged file; a
+// Open reads and checks the header and the extents of the entry table, the
+// title list and the verse-links table, and raises ECreateError for a
+// damaged file. The rest is read on first use: the title list is inflated by
+// the first Titles() / IndexOfTitle (ECreateError "EntryTitle count
+// mismatch." or "File damaged: ..." when it is damaged, on every use), each
+// verse-links record is checked when read (a damaged one links nowhere). A
 // damaged entry record or a corrupt stream raises EDamagedRecord (naming the
 // file, the entry and the reason) from GetEntryText, and the other entries
-// stay readable.
+// stay readable. A file changed on disk after opening raises FileRangeError
+// ("File changed since it was opened: ...") from the first read of a part
+// not read before. Reads are safe from several threads.
 //
 // The object owns its mapping. The editing operations (defined with the
 // writers in book_writer.cpp) replace the file and map the new one into the
@@ -49,6 +55,8 @@
 #include "core/util/mapped_file.h"
 
 namespace qm {
+
+class BookModuleBuilder;
 
 // The entry numbers that link to one verse.
 using TEntryIndex = std::vector<uint16_t>;
@@ -85,6 +93,7 @@ class TQMDictionaryModule {
   explicit TQMDictionaryModule(const std::string& file_name);
   TQMDictionaryModule(const TQMDictionaryModule&) = delete;
   TQMDictionaryModule& operator=(const TQMDictionaryModule&) = delete;
+  ~TQMDictionaryModule();
 
   const std::string& FileName() const { return file_name_; }
   std::string GetTitle() const;
@@ -94,7 +103,7 @@ class TQMDictionaryModule {
 
   // The entry titles in entry order; IndexOfTitle finds one ignoring case
   // (AnsiCompareText), -1 when absent.
-  const std::vector<std::string>& Titles() const { return titles_; }
+  const std::vector<std::string>& Titles() const;
   int IndexOfTitle(std::string_view title) const;
 
   // The inflated text of an entry; empty when entry is not in
@@ -107,8 +116,8 @@ class TQMDictionaryModule {
   std::string_view StoredBody(int entry) const;
 
   // Entry numbers linking to verse position 0..31101; empty without an
-  // index, for a verse nobody links to, or a position out of range. Never
-  // throws: the index was checked at open.
+  // index, for a verse nobody links to, a damaged record, or a position out
+  // of range. Throws only FileRangeError (the file changed on disk).
   TEntryIndex GetVerseLinks(int position) const;
   bool HasVerseLinks(int position) const;
   bool LinksPresent() const { return links_present_; }
@@ -133,7 +142,8 @@ class TQMDictionaryModule {
   // (with its verse-links index built in the same pass) goes to the file
   // name + ".new", the previous file becomes the file name + ".bak" (one
   // generation) and the new file is renamed into place and mapped again.
-  // Stored bodies are copied unchanged; only a new text is compressed.
+  // Stored bodies are copied unchanged; only a new text is compressed, and
+  // only its verse links are looked for (the others come from the index).
   // Each returns false, writing nothing, when the module is read-only or the
   // entry number is out of range. On failure nothing on disk changed except
   // as the error says, the object keeps its previous content, and:
@@ -162,10 +172,12 @@ class TQMDictionaryModule {
   bool RebuildVerseLinks();
 
  private:
+  // The title list, inflated on first use.
+  struct TitleList;
   struct State {
     MappedFile file;
     std::array<char, kHeaderSize> header{};
-    std::vector<std::string> titles;
+    std::shared_ptr<TitleList> titles;
     int entry_count = 0;
     uint64_t entry_table = 0;
     bool links_present = false;
@@ -181,10 +193,22 @@ class TQMDictionaryModule {
   // it. Defined in book_writer.cpp.
   void Replace(const std::string& content, const std::string& error_prefix);
 
+  // Adds every entry to b in file order with its stored body and the verse
+  // links of the index, except entry `changed`: left out, or (keep_changed)
+  // given text. Defined in book_writer.cpp.
+  void CopyEntries(BookModuleBuilder* b, int changed, bool keep_changed, std::string_view text = {}) const;
+
+  // The verse-links record of a position: the file offset and length of its
+  // run; false when the position has none or the record is damaged.
+  bool LinkRun(int position, uint64_t* at, uint16_t* count) const;
+  // Per entry, the verses (1..31102) the index lists it under, ascending;
+  // empty when the book has no index or a record of it is damaged.
+  std::vector<std::vector<uint16_t>> IndexedVerses() const;
+
   std::string file_name_;
   MappedFile file_;
   std::array<char, kHeaderSize> header_{};
-  std::vector<std::string> titles_;
+  std::shared_ptr<TitleList> titles_;
   int entry_count_ = 0;
   uint64_t entry_table_ = 0;
   bool links_present_ = false;

@@ -103,6 +103,19 @@ void BookModuleBuilder::AddStoredEntry(std::string title, std::string compressed
   entries_.push_back(std::move(e));
 }
 
+void BookModuleBuilder::AddStoredEntry(std::string title, std::string compressed_body,
+                                       std::vector<uint16_t> verses) {
+  CheckTitle(title);
+  if (compressed_body.size() > kMaxRecordLength) {
+    throw ETextTooLong(TooLong("Entry \"" + title + "\"", compressed_body.size()));
+  }
+  Entry e;
+  if (verse_links_ && !compressed_body.empty()) e.verses = std::move(verses);
+  e.title = std::move(title);
+  e.body = std::move(compressed_body);
+  entries_.push_back(std::move(e));
+}
+
 void BookModuleBuilder::SortByTitle() {
   std::stable_sort(entries_.begin(), entries_.end(),
                    [](const Entry& a, const Entry& b) { return AnsiCompareText(a.title, b.title) < 0; });
@@ -258,8 +271,7 @@ bool TQMDictionaryModule::AddEntry(const std::string& title) {
                        " already contains an entry by that title. Please enter a different title.");
   }
   BookModuleBuilder b(RawHeader(), true);
-  b.Reserve(static_cast<size_t>(entry_count_) + 1);
-  for (int i = 0; i < entry_count_; ++i) b.AddStoredEntry(titles_[i], std::string(StoredBody(i)));
+  CopyEntries(&b, -1, true);
   b.AddEntry(title, "");
   b.SortByTitle();
   Replace(b.Build(), "");
@@ -269,14 +281,7 @@ bool TQMDictionaryModule::AddEntry(const std::string& title) {
 bool TQMDictionaryModule::SaveEntry(int entry, std::string_view text) {
   if (read_only_ || entry < 0 || entry >= entry_count_) return false;
   BookModuleBuilder b(RawHeader(), true);
-  b.Reserve(static_cast<size_t>(entry_count_));
-  for (int i = 0; i < entry_count_; ++i) {
-    if (i == entry) {
-      b.AddEntry(titles_[i], text);
-    } else {
-      b.AddStoredEntry(titles_[i], std::string(StoredBody(i)));
-    }
-  }
+  CopyEntries(&b, entry, true, text);
   Replace(b.Build(), "");
   return true;
 }
@@ -284,10 +289,7 @@ bool TQMDictionaryModule::SaveEntry(int entry, std::string_view text) {
 bool TQMDictionaryModule::DeleteEntry(int entry) {
   if (read_only_ || entry < 0 || entry >= entry_count_) return false;
   BookModuleBuilder b(RawHeader(), true);
-  b.Reserve(static_cast<size_t>(entry_count_));
-  for (int i = 0; i < entry_count_; ++i) {
-    if (i != entry) b.AddStoredEntry(titles_[i], std::string(StoredBody(i)));
-  }
+  CopyEntries(&b, entry, false);
   Replace(b.Build(), "");
   return true;
 }
@@ -296,10 +298,35 @@ bool TQMDictionaryModule::RebuildVerseLinks() {
   if (read_only_) return false;
   if (entry_count_ == 0) return true;
   BookModuleBuilder b(RawHeader(), true);
+  // The point of a rebuild is to look at every entry again: no links are
+  // taken from the index.
+  file_.data();
+  const std::vector<std::string>& titles = Titles();
   b.Reserve(static_cast<size_t>(entry_count_));
-  for (int i = 0; i < entry_count_; ++i) b.AddStoredEntry(titles_[i], std::string(StoredBody(i)));
+  for (int i = 0; i < entry_count_; ++i) b.AddStoredEntry(titles[i], std::string(StoredBody(i)));
   Replace(b.Build(), "Post-Verselist-Rebuild: ");
   return true;
+}
+
+void TQMDictionaryModule::CopyEntries(BookModuleBuilder* b, int changed, bool keep_changed,
+                                      std::string_view text) const {
+  // Every block is read before the file is replaced, so that this object
+  // keeps its full content whatever happens to the file.
+  file_.data();
+  const std::vector<std::string>& titles = Titles();
+  // The unchanged entries' verse links as the index lists them: finding them
+  // in the text would mean inflating every body of the book.
+  std::vector<std::vector<uint16_t>> verses = IndexedVerses();
+  b->Reserve(static_cast<size_t>(entry_count_) + 1);
+  for (int i = 0; i < entry_count_; ++i) {
+    if (i == changed) {
+      if (keep_changed) b->AddEntry(titles[i], text);
+    } else if (verses.empty()) {
+      b->AddStoredEntry(titles[i], std::string(StoredBody(i)));
+    } else {
+      b->AddStoredEntry(titles[i], std::string(StoredBody(i)), std::move(verses[static_cast<size_t>(i)]));
+    }
+  }
 }
 
 }  // namespace qm

@@ -49,6 +49,11 @@ class BookModuleBuilder {
   // once to find its links; a body that does not inflate contributes none.
   void AddStoredEntry(std::string title, std::string compressed_body);
 
+  // The same with the entry's verse links known (from an existing index):
+  // the body is not inflated. REQUIRES: verses is what VerseLinkTargets
+  // gives for the inflated body.
+  void AddStoredEntry(std::string title, std::string compressed_body, std::vector<uint16_t> verses);
+
   // Orders the entries by title with AnsiCompareText; entries that compare
   // equal keep their order.
   void SortByTitle();

@@ -1,6 +1,7 @@
 #include "core/modules/commentary_module.h"
 
 #include <cstring>
+#include <mutex>
 
 #include "core/modules/book_module.h"
 #include "core/util/ansi.h"
@@ -9,19 +10,28 @@
 
 namespace qm {
 
+struct TQMCommentaryModule::VerseList {
+  uint64_t offset = 0;  // of the length field
+  uint32_t size = 0;    // of the stream
+  std::once_flag once;
+  std::vector<std::string> lines;
+};
+
 TQMCommentaryModule::TQMCommentaryModule(const std::string& file_name) : file_name_(file_name) {
   Adopt(Load(file_name));
 }
+
+TQMCommentaryModule::~TQMCommentaryModule() = default;
 
 TQMCommentaryModule::State TQMCommentaryModule::Load(const std::string& path) {
   State s;
   auto damaged = [&](const std::string& why) {
     throw ECreateError("File damaged: " + path + " (" + why + ")");
   };
-  if (!s.file.Open(path)) throw ECreateError("File mapping failed on " + path + " (" + s.file.error() + ")");
+  if (!s.file.OpenLazy(path)) throw ECreateError("File mapping failed on " + path + " (" + s.file.error() + ")");
 
   // A file shorter than its header has no magic to find.
-  if (s.file.size() >= kHeaderSize) std::memcpy(s.header.data(), s.file.data(), kHeaderSize);
+  if (s.file.size() >= kHeaderSize) std::memcpy(s.header.data(), s.file.Load(0, kHeaderSize), kHeaderSize);
   const char* magic = s.header.data() + kMagicField;
   if (std::memcmp(magic, kMagic, kMagicWidth) != 0) {
     throw ECreateError("File header invalid: " + DecodeShortString(magic, kMagicWidth));
@@ -38,34 +48,22 @@ TQMCommentaryModule::State TQMCommentaryModule::Load(const std::string& path) {
   }
   s.verse_count = count;
   s.verse_table = static_cast<uint64_t>(table);
-  // Each comment offset must at least reach its length field; the pane asks
-  // HasComment for every verse it shows, so this is checked once here.
-  const char* p = s.file.data() + s.verse_table;
-  for (int k = 0; k < count; ++k, p += 4) {
-    const auto offset = static_cast<int32_t>(DecodeFixed32(p));
-    if (offset >= 0 && !s.file.Contains(static_cast<uint64_t>(offset), 2)) {
-      damaged("comment of verse " + std::to_string(k + 1) + " outside the file");
-    }
-  }
+  // The comment offsets are checked one by one as they are read (StoredComment).
 
   const auto list = static_cast<int32_t>(DecodeFixed32(s.header.data() + kListOffsetField));
   if (list < 0 || !s.file.Contains(static_cast<uint64_t>(list), 4)) damaged("verse list outside the file");
   const uint32_t n = s.file.U32(static_cast<uint64_t>(list));
-  if (n != 0) {
-    if (!s.file.Contains(static_cast<uint64_t>(list) + 4, n)) damaged("verse list outside the file");
-    try {
-      s.commented = TextToLines(Inflate(s.file.Slice(static_cast<uint64_t>(list) + 4, n)));
-    } catch (const ZlibError& e) {
-      damaged(std::string("verse list: ") + e.what());
-    }
-  }
+  if (n != 0 && !s.file.Contains(static_cast<uint64_t>(list) + 4, n)) damaged("verse list outside the file");
+  s.list = std::make_shared<VerseList>();
+  s.list->offset = static_cast<uint64_t>(list);
+  s.list->size = n;
   return s;
 }
 
 void TQMCommentaryModule::Adopt(State&& s) {
   file_ = std::move(s.file);
   header_ = s.header;
-  commented_ = std::move(s.commented);
+  list_ = std::move(s.list);
   verse_count_ = s.verse_count;
   verse_table_ = s.verse_table;
 }
@@ -84,7 +82,7 @@ std::string TQMCommentaryModule::GetIdentifier() const {
 
 int32_t TQMCommentaryModule::TableValue(int position) const {
   if (position < 0 || position >= verse_count_) return -1;
-  return static_cast<int32_t>(DecodeFixed32(file_.data() + verse_table_ + 4 * static_cast<uint64_t>(position)));
+  return static_cast<int32_t>(DecodeFixed32(file_.Load(verse_table_ + 4 * static_cast<uint64_t>(position), 4)));
 }
 
 bool TQMCommentaryModule::HasComment(int position) const { return TableValue(position) >= 0; }
@@ -93,7 +91,11 @@ std::string_view TQMCommentaryModule::StoredComment(int position) const {
   const int32_t offset = TableValue(position);
   if (offset < 0) return {};
   const auto at = static_cast<uint64_t>(offset);
-  const uint16_t n = file_.U16(at);  // checked at open
+  if (!file_.Contains(at, 2)) {
+    throw EDamagedRecord("File damaged: " + file_name_ + " (comment of verse " + std::to_string(position + 1) +
+                         " outside the file)");
+  }
+  const uint16_t n = file_.U16(at);
   if (!file_.Contains(at + 2, n)) {
     throw EDamagedRecord("File damaged: " + file_name_ + " (comment of verse " + std::to_string(position + 1) +
                          " runs past the end of the file)");
@@ -111,9 +113,25 @@ std::string TQMCommentaryModule::GetComment(int position) const {
   }
 }
 
+const std::vector<std::string>& TQMCommentaryModule::CommentedVerses() const {
+  VerseList& list = *list_;
+  std::call_once(list.once, [&] {
+    if (list.size == 0) return;
+    try {
+      list.lines = TextToLines(Inflate(file_.Slice(list.offset + 4, list.size)));
+    } catch (const ZlibError& e) {
+      throw ECreateError("File damaged: " + file_name_ + " (verse list: " + e.what() + ")");
+    }
+  });
+  return list.lines;
+}
+
+std::string_view TQMCommentaryModule::StoredList() const { return file_.Slice(list_->offset, 4 + list_->size); }
+
 int TQMCommentaryModule::IndexOfCommentedVerse(std::string_view reference) const {
-  for (size_t i = 0; i < commented_.size(); ++i) {
-    if (AnsiSameText(commented_[i], reference)) return static_cast<int>(i);
+  const std::vector<std::string>& commented = CommentedVerses();
+  for (size_t i = 0; i < commented.size(); ++i) {
+    if (AnsiSameText(commented[i], reference)) return static_cast<int>(i);
   }
   return -1;
 }

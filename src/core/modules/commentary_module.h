@@ -17,10 +17,16 @@
 // empty list) holding "Book c:v" lines ended by CR LF, ascending by verse.
 //
 // Every offset and length read from the file is checked against its size.
-// Open checks the header, the verse table (each offset lies in the file)
-// and the list, and raises ECreateError for a damaged file; a comment record
-// whose length runs past the end, or whose stream is corrupt, raises
-// EDamagedRecord from GetComment, naming the file, the verse and the reason.
+// Open reads and checks the header and the extents of the verse table and
+// the list, and raises ECreateError for a damaged file. The rest is read on
+// first use: the list is inflated by the first CommentedVerses (which raises
+// ECreateError "File damaged: <file> (verse list: <reason>)" when it does
+// not inflate), each verse-table entry is checked when read. A comment
+// record outside the file, whose length runs past the end, or whose stream
+// is corrupt, raises EDamagedRecord from GetComment / StoredComment, naming
+// the file, the verse and the reason. A file changed on disk after opening
+// raises FileRangeError ("File changed since it was opened: ...") from the
+// first read of a part not read before. Reads are safe from several threads.
 //
 // SaveComment (defined with the writers in commentary_writer.cpp) replaces
 // the file and maps the new one into the same object, so references held by
@@ -66,6 +72,7 @@ class TQMCommentaryModule {
   explicit TQMCommentaryModule(const std::string& file_name);
   TQMCommentaryModule(const TQMCommentaryModule&) = delete;
   TQMCommentaryModule& operator=(const TQMCommentaryModule&) = delete;
+  ~TQMCommentaryModule();
 
   const std::string& FileName() const { return file_name_; }
   std::string GetTitle() const;
@@ -84,7 +91,7 @@ class TQMCommentaryModule {
 
   // "Book c:v" of every commented verse, ascending; IndexOfCommentedVerse
   // finds one ignoring case (-1 when absent).
-  const std::vector<std::string>& CommentedVerses() const { return commented_; }
+  const std::vector<std::string>& CommentedVerses() const;
   int IndexOfCommentedVerse(std::string_view reference) const;
 
   // True when the path lacks "user" (any case), the file is not writable or
@@ -107,7 +114,8 @@ class TQMCommentaryModule {
   // when text is empty, rewriting the whole file: the new file goes to the
   // file name + ".new", the previous one becomes the file name + ".bak" (one
   // generation), the new one is renamed into place and mapped again. Other
-  // comments are copied unchanged. bible names the books of the
+  // comments are copied unchanged, and so is the compressed commented-verse
+  // list when the set of commented verses stays the same. bible names the books of the
   // commented-verse list (the reference Bible).
   // Returns false, writing nothing, when the module is read-only or the
   // position is outside the table. Throws, leaving file and object as they
@@ -116,21 +124,25 @@ class TQMCommentaryModule {
   bool SaveComment(int position, std::string_view text, const TQMBibleModule& bible);
 
  private:
+  // The commented-verse list, inflated on first use.
+  struct VerseList;
   struct State {
     MappedFile file;
     std::array<char, kHeaderSize> header{};
-    std::vector<std::string> commented;
+    std::shared_ptr<VerseList> list;
     int verse_count = 0;
     uint64_t verse_table = 0;
   };
   static State Load(const std::string& path);
   void Adopt(State&& state);
   int32_t TableValue(int position) const;
+  // The stored list block (length field and stream), as it lies in the file.
+  std::string_view StoredList() const;
 
   std::string file_name_;
   MappedFile file_;
   std::array<char, kHeaderSize> header_{};
-  std::vector<std::string> commented_;
+  std::shared_ptr<VerseList> list_;
   int verse_count_ = 0;
   uint64_t verse_table_ = 0;
   bool show_links_ = false;

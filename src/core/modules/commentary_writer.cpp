@@ -102,16 +102,20 @@ std::string CommentaryModuleBuilder::Build() const {
       SetI32(&out, table + 4 * j, -1);
       continue;
     }
-    if (bible_ == nullptr) throw std::logic_error("a commentary with comments needs a reference Bible");
-    list += CommentaryReference(*bible_, static_cast<int>(j) + 1);
-    list += "\r\n";
+    if (!stored_list_) {
+      if (bible_ == nullptr) throw std::logic_error("a commentary with comments needs a reference Bible");
+      list += CommentaryReference(*bible_, static_cast<int>(j) + 1);
+      list += "\r\n";
+    }
     SetI32(&out, table + 4 * j, static_cast<int32_t>(std::min<size_t>(out.size(), INT32_MAX)));
     PutFixed16(&out, static_cast<uint16_t>(c.size()));
     out += c;
   }
 
   const size_t list_at = out.size();
-  if (list.empty()) {
+  if (stored_list_) {
+    out += *stored_list_;
+  } else if (list.empty()) {
     PutFixed32(&out, 0);
   } else {
     const std::string packed = Deflate(list);
@@ -165,12 +169,29 @@ void TQMCommentaryModule::RemoveStaleWorkFiles() const {
 bool TQMCommentaryModule::SaveComment(int position, std::string_view text, const TQMBibleModule& bible) {
   if (IsReadOnly() || position < 0 || position >= verse_count_) return false;
   CommentaryModuleBuilder b(RawHeader(), &bible);
+  // Every block is read before the file is replaced, so that this object
+  // keeps its full content whatever happens to the file.
+  file_.data();
+  size_t comments = 0;
   for (int j = 0; j < verse_count_; ++j) {
     if (j == position) {
       b.SetComment(j, text);
+      comments += text.empty() ? 0 : 1;
     } else if (HasComment(j)) {
       b.SetStoredComment(j, std::string(StoredComment(j)));
+      ++comments;
     }
+  }
+  // The same set of commented verses: the stored list is still right, and
+  // deflating it again would be most of the work of a save. A list that does
+  // not match the comments (or does not inflate) is built afresh.
+  if (HasComment(position) == !text.empty()) {
+    bool list_matches = false;
+    try {
+      list_matches = CommentedVerses().size() == comments;
+    } catch (const EModuleError&) {
+    }
+    if (list_matches) b.SetStoredList(std::string(StoredList()));
   }
   const std::string content = b.Build();
   try {

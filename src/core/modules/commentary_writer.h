@@ -10,6 +10,7 @@
 // CreateUserCommentary writes a new, empty user commentary.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,6 +52,12 @@ class CommentaryModuleBuilder {
   // Sets an already compressed comment, stored unchanged (empty removes).
   void SetStoredComment(int position, std::string compressed);
 
+  // Stores block (a list block as a file holds it: 32-bit length, then the
+  // stream) as the commented-verse list instead of building one. Saves that
+  // keep the set of commented verses pass the old file's block.
+  // REQUIRES: block describes exactly the verses that have comments.
+  void SetStoredList(std::string block) { stored_list_ = std::move(block); }
+
   // The complete file. Throws std::logic_error when comments are set but no
   // reference Bible was given, EModuleError past 2 GiB.
   std::string Build() const;
@@ -66,6 +73,7 @@ class CommentaryModuleBuilder {
   std::string header_;
   const TQMBibleModule* bible_;
   std::vector<std::string> comments_;  // compressed; empty = none
+  std::optional<std::string> stored_list_;
 };
 
 // "Book c:v" of a verse index: the long book title, chapter and verse in

@@ -55,9 +55,9 @@ void RemoveFootnotes(std::string* s) {
 
 // The word-list index of word (first of the entries equal ignoring case),
 // or -1.
-int FindWord(const std::vector<std::string>& words, const std::string& word) {
+int FindWord(const LineTable& words, const std::string& word) {
   auto it = std::lower_bound(words.begin(), words.end(), word,
-                             [](const std::string& entry, const std::string& w) {
+                             [](std::string_view entry, const std::string& w) {
                                return AnsiCompareText(entry, w) < 0;
                              });
   if (it == words.end() || AnsiCompareText(*it, word) != 0) return -1;
@@ -175,25 +175,25 @@ std::vector<std::string> SplitTerms(const std::string& query, bool case_sensitiv
 
 // The candidate words of a wildcard term: the word-list entries it selects
 // (for "*text", text itself first).
-std::vector<std::string> WildcardCandidates(const std::vector<std::string>& words,
+std::vector<std::string> WildcardCandidates(const LineTable& words,
                                             const std::string& term) {
   std::vector<std::string> out;
   const size_t n = term.size();
   if (n > 2 && term.front() == '*' && term.back() == '*') {
     const std::string pattern = AnsiLowerCase(std::string_view(term).substr(1, n - 2));
     for (const auto& w : words) {
-      if (w.find(pattern) != std::string::npos) out.push_back(w);
+      if (w.find(pattern) != std::string::npos) out.emplace_back(w);
     }
   } else if (term.front() == '*') {
     out.push_back(term.substr(1));
     const std::string pattern = AnsiLowerCase(std::string_view(term).substr(1));
     for (const auto& w : words) {
-      if (w.size() > pattern.size() && w.ends_with(pattern)) out.push_back(w);
+      if (w.size() > pattern.size() && w.ends_with(pattern)) out.emplace_back(w);
     }
   } else {
     const std::string pattern = AnsiLowerCase(std::string_view(term).substr(0, n - 1));
     for (const auto& w : words) {
-      if (w.starts_with(pattern)) out.push_back(w);
+      if (w.starts_with(pattern)) out.emplace_back(w);
     }
   }
   return out;

@@ -308,7 +308,8 @@ bool TModuleRegistry::OpenModule(const std::string& path, const std::string& fil
         AllModuleNames.Add(abbrev);
         if (strongs) {
           try {
-            auto linked = std::make_unique<TQMBibleModule>(path);
+            // Shares the first object's file and parsed sections.
+            auto linked = std::make_unique<TQMBibleModule>(*Bibles.back(), TQMBibleModule::ShareParsed{});
             linked->SetShowStrongs(true);
             linked->SetTitleOverride(title + kStrongsLinksTitleSuffix);
             linked->SetAbbrevOverride(abbrev + kStrongsLinksAbbrevSuffix);

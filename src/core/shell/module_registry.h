@@ -32,8 +32,8 @@
 // way. Within one folder, files are discovered in byte order of their names.
 //
 // A Bible whose header marks Strong's numbers is registered twice: as
-// opened, and as a second object over the same file with Strong's numbers
-// shown, titled "<title> with Strong's Links" and abbreviated "<abbrev>SL".
+// opened, and as a second object sharing the first's file and parsed
+// sections with Strong's numbers shown, titled "<title> with Strong's Links" and abbreviated "<abbrev>SL".
 //
 // Module objects live at fixed addresses (unique_ptr) until the registry is
 // destroyed. Not copyable.

@@ -6,14 +6,23 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <utility>
 
 #include "core/util/coding.h"
 
 namespace qm {
 
+struct MappedFile::LazyState {
+  Identity identity;
+  std::mutex fill_mu;                            // one block read at a time
+  std::unique_ptr<std::atomic<bool>[]> filled;  // per block: read and protected
+};
+
+MappedFile::MappedFile() = default;
 MappedFile::~MappedFile() { Close(); }
 
 MappedFile::MappedFile(MappedFile&& other) noexcept { *this = std::move(other); }
@@ -28,6 +37,7 @@ MappedFile& MappedFile::operator=(MappedFile&& other) noexcept {
     map_ = std::exchange(other.map_, nullptr);
     map_size_ = std::exchange(other.map_size_, 0);
     open_ = std::exchange(other.open_, false);
+    lazy_ = std::move(other.lazy_);
   }
   return *this;
 }
@@ -113,6 +123,21 @@ bool ReadRegularFile(const std::string& path, uint64_t max_size, std::string* da
   return true;
 }
 
+bool MappedFile::Map(uint64_t size, bool populate) {
+  const int flags = MAP_PRIVATE | MAP_ANONYMOUS | (populate ? MAP_POPULATE : MAP_NORESERVE);
+  // A lazy image starts read-only: a page never filled reads as zeros (the
+  // module's checks then find it damaged) and costs no memory.
+  void* m = ::mmap(nullptr, size, populate ? PROT_READ | PROT_WRITE : PROT_READ, flags, -1, 0);
+  if (m == MAP_FAILED) {
+    error_ = std::strerror(errno);
+    return false;
+  }
+  map_ = m;
+  map_size_ = size;
+  data_ = static_cast<const char*>(m);
+  return true;
+}
+
 bool MappedFile::Open(const std::string& path, uint64_t max_size) {
   Close();
   path_ = path;
@@ -121,27 +146,22 @@ bool MappedFile::Open(const std::string& path, uint64_t max_size) {
   const int fd = OpenRegularFile(path, max_size, &size, &error_);
   if (fd < 0) return false;
   if (size > 0) {
-    void* m = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-    if (m == MAP_FAILED) {
-      error_ = std::strerror(errno);
+    if (!Map(size, true)) {
       ::close(fd);
       return false;
     }
-    const int64_t n = ReadFully(fd, static_cast<char*>(m), size);
+    const int64_t n = ReadFully(fd, static_cast<char*>(map_), size);
     const int err = errno;
     ::close(fd);
     if (n < 0) {
       error_ = std::strerror(err);
-      ::munmap(m, size);
+      Close();
       return false;
     }
     // A file cut short while it was read keeps what was there; the module's
     // own checks then find it damaged.
-    ::mprotect(m, size, PROT_READ);
-    map_ = m;
-    map_size_ = size;
+    ::mprotect(map_, size, PROT_READ);
     size_ = static_cast<uint64_t>(n);
-    data_ = static_cast<const char*>(m);
   } else {
     ::close(fd);
     static const char kEmpty[1] = {0};
@@ -152,6 +172,91 @@ bool MappedFile::Open(const std::string& path, uint64_t max_size) {
   return true;
 }
 
+MappedFile::Identity MappedFile::IdentityOf(const void* stat_buf) {
+  const auto* st = static_cast<const struct stat*>(stat_buf);
+  return {static_cast<uint64_t>(st->st_dev), static_cast<uint64_t>(st->st_ino), static_cast<uint64_t>(st->st_size),
+          static_cast<int64_t>(st->st_mtim.tv_sec), static_cast<int64_t>(st->st_mtim.tv_nsec)};
+}
+
+bool MappedFile::OpenLazy(const std::string& path, uint64_t max_size) {
+  Close();
+  path_ = path;
+  error_.clear();
+  uint64_t size = 0;
+  const int fd = OpenRegularFile(path, max_size, &size, &error_);
+  if (fd < 0) return false;
+  struct stat st;
+  const bool stat_ok = ::fstat(fd, &st) == 0;
+  const int err = errno;
+  ::close(fd);
+  if (!stat_ok) {
+    error_ = std::strerror(err);
+    return false;
+  }
+  if (size > 0) {
+    if (!Map(size, false)) return false;
+    auto lazy = std::make_unique<LazyState>();
+    lazy->identity = IdentityOf(&st);
+    const uint64_t blocks = (size + kBlockSize - 1) / kBlockSize;
+    lazy->filled = std::make_unique<std::atomic<bool>[]>(blocks);
+    lazy_ = std::move(lazy);
+  } else {
+    static const char kEmpty[1] = {0};
+    data_ = kEmpty;
+  }
+  size_ = size;
+  open_ = true;
+  return true;
+}
+
+void MappedFile::Fill(uint64_t offset, uint64_t length) const {
+  if (!lazy_ || length == 0) return;
+  LazyState& lazy = *lazy_;
+  const uint64_t first = offset / kBlockSize, last = (offset + length - 1) / kBlockSize;
+  for (uint64_t b = first; b <= last; ++b) {
+    if (lazy.filled[b].load(std::memory_order_acquire)) continue;
+    std::lock_guard<std::mutex> lock(lazy.fill_mu);
+    if (lazy.filled[b].load(std::memory_order_relaxed)) continue;
+    const uint64_t start = b * kBlockSize, n = std::min(kBlockSize, size_ - start);
+    std::string why;
+    const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+      why = std::strerror(errno);
+    } else {
+      struct stat before, after;
+      char* dest = static_cast<char*>(map_) + start;
+      if (::fstat(fd, &before) != 0 || !(IdentityOf(&before) == lazy.identity)) {
+        why = "its size or time differs";
+      } else if (::mprotect(dest, n, PROT_READ | PROT_WRITE) != 0) {
+        why = std::strerror(errno);
+      } else {
+        uint64_t done = 0;
+        while (done < n) {
+          const ssize_t r = ::pread(fd, dest + done, n - done, static_cast<off_t>(start + done));
+          if (r < 0 && errno == EINTR) continue;
+          if (r <= 0) break;
+          done += static_cast<uint64_t>(r);
+        }
+        // Checked after the read too: a write that began meanwhile may have
+        // mixed new bytes into the block.
+        if (done != n || ::fstat(fd, &after) != 0 || !(IdentityOf(&after) == lazy.identity)) {
+          std::memset(dest, 0, n);
+          why = "its size or time differs";
+        }
+        ::mprotect(dest, n, PROT_READ);
+      }
+      ::close(fd);
+    }
+    if (!why.empty()) throw FileRangeError("File changed since it was opened: " + path_ + " (" + why + ")");
+    lazy.filled[b].store(true, std::memory_order_release);
+  }
+}
+
+const char* MappedFile::data() const {
+  Fill(0, size_);
+  return data_;
+}
+
 void MappedFile::Close() {
   if (map_ != nullptr) ::munmap(map_, map_size_);
   map_ = nullptr;
@@ -159,6 +264,7 @@ void MappedFile::Close() {
   data_ = nullptr;
   size_ = 0;
   open_ = false;
+  lazy_.reset();
 }
 
 void MappedFile::ThrowRange(uint64_t offset, uint64_t length) const {
@@ -169,6 +275,7 @@ void MappedFile::ThrowRange(uint64_t offset, uint64_t length) const {
 
 std::string_view MappedFile::Slice(uint64_t offset, uint64_t length) const {
   if (!open_ || !Contains(offset, length)) ThrowRange(offset, length);
+  Fill(offset, length);
   return std::string_view(data_ + offset, length);
 }
 
@@ -183,11 +290,19 @@ uint32_t MappedFile::U32(uint64_t offset) const { return DecodeFixed32(Slice(off
 bool MappedFile::CString(uint64_t offset, std::string* out) const {
   out->clear();
   if (!open_ || offset >= size_) return false;
-  const char* start = data_ + offset;
-  const void* end = std::memchr(start, 0, size_ - offset);
-  if (end == nullptr) return false;
-  out->assign(start, static_cast<const char*>(end) - start);
-  return true;
+  // Block by block, so that a lazily read file reads no further than the
+  // string's end.
+  for (uint64_t from = offset; from < size_;) {
+    const uint64_t to = std::min(size_, (from / kBlockSize + 1) * kBlockSize);
+    Fill(from, to - from);
+    const void* end = std::memchr(data_ + from, 0, to - from);
+    if (end != nullptr) {
+      out->assign(data_ + offset, static_cast<const char*>(end) - (data_ + offset));
+      return true;
+    }
+    from = to;
+  }
+  return false;
 }
 
 }  // namespace qm

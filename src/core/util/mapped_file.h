@@ -12,6 +12,17 @@
 // had, where a mapping of the file would kill the process with SIGBUS on the
 // first page the truncation removed. The file is reopened to see new content.
 //
+// OpenLazy reserves the image without reading it: each read first copies the
+// blocks (kBlockSize bytes) it touches from the file into private memory, so
+// a module costs memory and time only for the parts the program uses, and a
+// library of hundreds of modules opens as fast as one. The file is opened
+// again for each block, not held open (no descriptor per module). A block is
+// read only when the file is still the one opened (same device, inode, size
+// and modification time, checked before and after the read); otherwise the
+// read throws FileRangeError "File changed since it was opened: <path>", so
+// a file rewritten in place is reported, never read half old and half new,
+// and blocks already read keep the content they had.
+//
 // Only regular files are opened, without blocking: a named pipe, device or
 // socket named like a module is refused with a reason, never waited on.
 //
@@ -19,6 +30,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -33,7 +45,7 @@ class FileRangeError : public std::runtime_error {
 
 class MappedFile {
  public:
-  MappedFile() = default;
+  MappedFile();
   ~MappedFile();
   MappedFile(const MappedFile&) = delete;
   MappedFile& operator=(const MappedFile&) = delete;
@@ -50,21 +62,33 @@ class MappedFile {
   // message, "Not a regular file (a named pipe)", "File too large (...)").
   // An empty file gives an empty view.
   bool Open(const std::string& path, uint64_t max_size = kMaxSize);
+  // The same checks as Open, but the content is read block by block on first
+  // use (see above). Thread-safe: any number of threads may read at once.
+  bool OpenLazy(const std::string& path, uint64_t max_size = kMaxSize);
   void Close();
+
+  static constexpr uint64_t kBlockSize = uint64_t{1} << 16;
 
   bool is_open() const { return open_; }
   const std::string& path() const { return path_; }
   const std::string& error() const { return error_; }
   uint64_t size() const { return size_; }
-  const char* data() const { return data_; }
+  // The whole image; after OpenLazy this reads every block not read yet
+  // (throws FileRangeError when the file changed).
+  const char* data() const;
 
   // True when [offset, offset + length) lies inside the file.
   bool Contains(uint64_t offset, uint64_t length) const {
     return offset <= size_ && length <= size_ - offset;
   }
 
-  // The bytes [offset, offset + length). Throws FileRangeError otherwise.
+  // The bytes [offset, offset + length). Throws FileRangeError otherwise,
+  // or when a lazily opened file changed before the bytes were read.
   std::string_view Slice(uint64_t offset, uint64_t length) const;
+
+  // Slice(offset, length).data(): the start of a range that is then read
+  // directly (record tables, occurrence runs).
+  const char* Load(uint64_t offset, uint64_t length) const { return Slice(offset, length).data(); }
 
   // Checked little-endian reads.
   uint8_t U8(uint64_t offset) const;
@@ -78,6 +102,18 @@ class MappedFile {
 
  private:
   [[noreturn]] void ThrowRange(uint64_t offset, uint64_t length) const;
+  // Reads the blocks of [offset, offset + length) not read yet.
+  void Fill(uint64_t offset, uint64_t length) const;
+  bool Map(uint64_t size, bool populate);
+
+  // What identifies the file opened by OpenLazy.
+  struct Identity {
+    uint64_t dev = 0, ino = 0, size = 0;
+    int64_t mtime_sec = 0, mtime_nsec = 0;
+    bool operator==(const Identity&) const = default;
+  };
+  static Identity IdentityOf(const void* stat_buf);
+  struct LazyState;  // block flags and the lock that fills them
 
   std::string path_;
   std::string error_;
@@ -86,6 +122,7 @@ class MappedFile {
   void* map_ = nullptr;  // the private memory (munmap); null for an empty file
   uint64_t map_size_ = 0;
   bool open_ = false;
+  std::unique_ptr<LazyState> lazy_;  // null when the whole file was read at open
 };
 
 // Why a file of this st_mode (not a regular file) cannot be read: the

@@ -175,7 +175,7 @@ void TDlgWordList::SetBible(const TQMBibleModule& bible) {
   list_->clear();
   QStringList words;
   words.reserve(static_cast<qsizetype>(bible.Words().size()));
-  for (const std::string& w : bible.Words()) words.append(AnsiToDisplay(w));
+  for (std::string_view w : bible.Words()) words.append(AnsiToDisplay(w));
   list_->addItems(words);
 }
 

@@ -90,23 +90,27 @@ THtmlView::THtmlView(QWidget* parent) : QTextBrowser(parent) {
 
 void THtmlView::SetDefaults(const std::string& face, int size_points, const QColor& background,
                             const QColor& text) {
+  // Each change lays the shown document out again, so only what differs is
+  // set: the views set their defaults before every page they show.
   QFont f(AnsiToDisplay(face));
   if (size_points > 0) f.setPointSize(size_points);
-  document()->setDefaultFont(f);
+  if (!(document()->defaultFont() == f)) document()->setDefaultFont(f);
   style_sheet_ = QStringLiteral("body { color: %1; background-color: %2; }")
                      .arg(text.name(), background.name());
-  document()->setDefaultStyleSheet(style_sheet_);
+  if (document()->defaultStyleSheet() != style_sheet_) document()->setDefaultStyleSheet(style_sheet_);
   QPalette pal = palette();
-  pal.setColor(QPalette::Base, background);
-  pal.setColor(QPalette::Text, text);
-  setPalette(pal);
+  if (pal.color(QPalette::Base) != background || pal.color(QPalette::Text) != text) {
+    pal.setColor(QPalette::Base, background);
+    pal.setColor(QPalette::Text, text);
+    setPalette(pal);
+  }
 }
 
 void THtmlView::LoadHtml(std::string_view html) {
   QString body = QStringLiteral("<body>");
   body += PrepareHtmlForDisplay(html, InstalledScriptFonts());
   body += QStringLiteral("</body>");
-  document()->setDefaultStyleSheet(style_sheet_);
+  if (document()->defaultStyleSheet() != style_sheet_) document()->setDefaultStyleSheet(style_sheet_);
   setHtml(body);
   RebuildAnchors();
   pending_scroll_ = -1;

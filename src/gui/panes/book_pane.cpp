@@ -24,6 +24,7 @@
 #include "gui/panes/verse_copy.h"
 #include "gui/panes/verse_list_pane.h"
 #include "gui/widgets/messages.h"
+#include "gui/widgets/title_list_model.h"
 
 namespace qm::gui {
 
@@ -69,6 +70,8 @@ TFrameDictView::TFrameDictView(TSettings& settings, const TModuleRegistry& regis
   auto* combo = new TDropDownCombo(this);
   combo->before_popup = [this, combo] { combo->setMaxVisibleItems(DropDownRows(frame_->View(), combo)); };
   combo_ = combo;
+  titles_ = new TTitleListModel(combo_);
+  combo_->setModel(titles_);
   combo_->setToolTip(QStringLiteral("Current Entry"));
   combo_->setMinimumContentsLength(16);
   combo_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -195,13 +198,9 @@ void TFrameDictView::FillTabs() {
 
 void TFrameDictView::LoadCombo() {
   filling_ = true;
-  combo_->clear();
-  if (const TQMDictionaryModule* book = CurrentBook()) {
-    QStringList items;
-    items.reserve(static_cast<qsizetype>(book->Titles().size()));
-    for (const std::string& title : book->Titles()) items.append(AnsiToDisplay(title));
-    combo_->addItems(items);
-  }
+  const TQMDictionaryModule* book = CurrentBook();
+  titles_->SetSource(book == nullptr ? TTitleListModel::Source()
+                                     : [book]() -> const std::vector<std::string>& { return book->Titles(); });
   combo_->setCurrentIndex(-1);
   filling_ = false;
 }

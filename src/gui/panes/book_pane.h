@@ -35,6 +35,8 @@ struct TSettings;
 
 namespace qm::gui {
 
+class TTitleListModel;
+
 class TFrameDictView : public QWidget {
   Q_OBJECT
 
@@ -140,6 +142,7 @@ class TFrameDictView : public QWidget {
   QToolButton* back_button_;
   QToolButton* forward_button_;
   QComboBox* combo_;
+  TTitleListModel* titles_;  // the combo's items: the book's entry titles
   TFrameResourceView* frame_;
   QMenu* back_menu_;
   QMenu* forward_menu_;

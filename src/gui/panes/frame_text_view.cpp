@@ -86,9 +86,11 @@ void TFrameTextView::ApplyBackground() {
 int TFrameTextView::RenderVerses(const TVerseList& verses, const TKeyArray& keys, bool case_sensitive,
                                  bool show_references) {
   if (renderer_.Bible() == nullptr) return 0;
-  ApplyBackground();
   ++own_scrolls_;
+  // The placeholder first: new fonts and colours then lay out one line, not
+  // the page being replaced.
   view_->ShowTextNow("Loading...");
+  ApplyBackground();
   const int count = renderer_.RenderVerses(verses, keys, case_sensitive, show_references);
   LoadDocument();
   --own_scrolls_;
@@ -97,9 +99,9 @@ int TFrameTextView::RenderVerses(const TVerseList& verses, const TKeyArray& keys
 
 int TFrameTextView::RenderPage(int first_shown) {
   if (renderer_.Bible() == nullptr) return 0;
-  ApplyBackground();
   ++own_scrolls_;
   view_->ShowTextNow("Loading...");
+  ApplyBackground();
   const int count = renderer_.RenderPage(first_shown);
   LoadDocument();
   --own_scrolls_;

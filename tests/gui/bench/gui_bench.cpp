@@ -3,6 +3,10 @@
 // build/library) or else over the small test folder:
 //   BM_NextChapterPsalm119  Next Chapter from Psalm 118 into Psalm 119 (176
 //                           verses), the whole document laid out
+//   BM_EveryKjvChapter      every chapter of the KJV shown in turn (with the
+//                           links to the commentaries and books), each laid
+//                           out; counters: CPU ms of the slowest chapter and
+//                           which one, and the mean
 //   BM_SearchPage100        a search result page of 100 verses shown in the
 //                           verse list and laid out
 //   BM_Startup              start-up of the main window up to the first
@@ -11,6 +15,8 @@
 #include <QApplication>
 #include <QTextDocument>
 #include <benchmark/benchmark.h>
+#include <time.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -31,7 +37,8 @@ using qm::gui::TMainWindow;
 std::string ProgramFolder() {
   static qm::testing::TempDir* fixture = nullptr;
   if (const char* home = std::getenv("QUILLMERE_HOME"); home && *home) return home;
-  for (const char* candidate : {"build/library", "../library"}) {
+  for (const char* candidate :
+       {"build/share/quillmere/library", "build/library", "share/quillmere/library", "../library"}) {
     if (std::filesystem::exists(std::string(candidate) + "/stgdat.qm4")) return candidate;
   }
   if (fixture == nullptr) {
@@ -85,6 +92,49 @@ void BM_NextChapterPsalm119(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_NextChapterPsalm119)->Unit(benchmark::kMillisecond);
+
+double ThreadCpuMs() {
+  timespec t;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+void BM_EveryKjvChapter(benchmark::State& state) {
+  Program p;
+  if (!p.ok) {
+    state.SkipWithError("start-up failed");
+    return;
+  }
+  auto* bible = p.window->BiblePane();
+  const auto* ref = p.window->Registry().ReferenceBible;
+  double worst = 0, total = 0, psalm119 = 0;
+  int chapters = 0, worst_book = 0, worst_chapter = 0;
+  for (auto _ : state) {
+    for (int b = 1; b <= ref->BookCount(); ++b) {
+      for (int c = 1, n = ref->GetChapterCount(b); c <= n; ++c) {
+        const double start = ThreadCpuMs();
+        bible->ShowVerse(ref->GetVerseIndex(b, c, 1));
+        LayOut(bible->Frame()->View());
+        const double ms = ThreadCpuMs() - start;
+        total += ms;
+        ++chapters;
+        if (b == 19 && c == 119) psalm119 = ms;
+        if (ms > worst) {
+          worst = ms;
+          worst_book = b;
+          worst_chapter = c;
+        }
+      }
+    }
+  }
+  state.counters["chapters"] = chapters;
+  state.counters["mean_ms"] = total / chapters;
+  state.counters["max_ms"] = worst;
+  state.counters["max_book"] = worst_book;
+  state.counters["max_chapter"] = worst_chapter;
+  state.counters["ps119_ms"] = psalm119;
+}
+BENCHMARK(BM_EveryKjvChapter)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_SearchPage100(benchmark::State& state) {
   Program p;
