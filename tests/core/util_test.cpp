@@ -154,8 +154,9 @@ TEST(MappedFile, SurvivesTheFileBeingRewrittenInPlace) {
 
 // A lazily opened file reads only the blocks that are used, and the content
 // it read stays; a block first read after the file was rewritten in place
-// (or replaced) is refused with an error naming the file, never read as a
-// mix of old and new bytes, never a crash.
+// is refused with an error naming the file, never read as a mix of old and
+// new bytes, never a crash. A file replaced by rename or removed reads on as
+// it was opened.
 TEST(MappedFile, LazyReadsBlocksOnFirstUseAndRefusesAChangedFile) {
   testing::TempDir dir;
   const std::string path = dir.File("f");
@@ -187,16 +188,14 @@ TEST(MappedFile, LazyReadsBlocksOnFirstUseAndRefusesAChangedFile) {
   testing::WriteFileBytes(path, content);  // same size, new time: still refused
   EXPECT_THROW(f.data(), FileRangeError);
 
-  // Removed: the reason is the system's.
+  // Replaced by rename, then removed: still the content opened.
   MappedFile g;
   ASSERT_TRUE(g.OpenLazy(path));
+  testing::WriteFileBytes(path + ".new", "other");
+  ASSERT_EQ(::rename((path + ".new").c_str(), path.c_str()), 0);
+  EXPECT_EQ(g.Slice(2 * block, 3), "ccc");
   ASSERT_EQ(::unlink(path.c_str()), 0);
-  try {
-    g.Slice(0, 1);
-    ADD_FAILURE() << "a removed file was read";
-  } catch (const FileRangeError& e) {
-    EXPECT_EQ(std::string(e.what()), "File changed since it was opened: " + path + " (No such file or directory)");
-  }
+  EXPECT_EQ(std::string_view(g.data(), g.size()), content);
 
   // The same refusals as Open for what is not a regular file.
   MappedFile pipe;

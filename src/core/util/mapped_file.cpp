@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +18,10 @@
 namespace qm {
 
 struct MappedFile::LazyState {
+  ~LazyState() {
+    if (fd >= 0) ::close(fd);
+  }
+  int fd = -1;
   Identity identity;
   std::mutex fill_mu;                            // one block read at a time
   std::unique_ptr<std::atomic<bool>[]> filled;  // per block: read and protected
@@ -172,6 +177,20 @@ bool MappedFile::Open(const std::string& path, uint64_t max_size) {
   return true;
 }
 
+void MappedFile::RaiseDescriptorLimit() {
+  // Each lazily read file keeps its descriptor; a library of hundreds of
+  // modules needs more than the usual soft limit of 1024. The hard limit is
+  // the system's to set.
+  static std::once_flag once;
+  std::call_once(once, [] {
+    struct rlimit limit;
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+      limit.rlim_cur = limit.rlim_max;
+      ::setrlimit(RLIMIT_NOFILE, &limit);
+    }
+  });
+}
+
 MappedFile::Identity MappedFile::IdentityOf(const void* stat_buf) {
   const auto* st = static_cast<const struct stat*>(stat_buf);
   return {static_cast<uint64_t>(st->st_dev), static_cast<uint64_t>(st->st_ino), static_cast<uint64_t>(st->st_size),
@@ -186,21 +205,25 @@ bool MappedFile::OpenLazy(const std::string& path, uint64_t max_size) {
   const int fd = OpenRegularFile(path, max_size, &size, &error_);
   if (fd < 0) return false;
   struct stat st;
-  const bool stat_ok = ::fstat(fd, &st) == 0;
-  const int err = errno;
-  ::close(fd);
-  if (!stat_ok) {
-    error_ = std::strerror(err);
+  if (::fstat(fd, &st) != 0) {
+    error_ = std::strerror(errno);
+    ::close(fd);
     return false;
   }
   if (size > 0) {
-    if (!Map(size, false)) return false;
+    RaiseDescriptorLimit();
+    if (!Map(size, false)) {
+      ::close(fd);
+      return false;
+    }
     auto lazy = std::make_unique<LazyState>();
+    lazy->fd = fd;
     lazy->identity = IdentityOf(&st);
     const uint64_t blocks = (size + kBlockSize - 1) / kBlockSize;
     lazy->filled = std::make_unique<std::atomic<bool>[]>(blocks);
     lazy_ = std::move(lazy);
   } else {
+    ::close(fd);
     static const char kEmpty[1] = {0};
     data_ = kEmpty;
   }
@@ -219,33 +242,29 @@ void MappedFile::Fill(uint64_t offset, uint64_t length) const {
     if (lazy.filled[b].load(std::memory_order_relaxed)) continue;
     const uint64_t start = b * kBlockSize, n = std::min(kBlockSize, size_ - start);
     std::string why;
-    const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) {
+    struct stat before, after;
+    char* dest = static_cast<char*>(map_) + start;
+    if (::fstat(lazy.fd, &before) != 0) {
+      why = std::strerror(errno);
+    } else if (!(IdentityOf(&before) == lazy.identity)) {
+      why = "its size or time differs";
+    } else if (::mprotect(dest, n, PROT_READ | PROT_WRITE) != 0) {
       why = std::strerror(errno);
     } else {
-      struct stat before, after;
-      char* dest = static_cast<char*>(map_) + start;
-      if (::fstat(fd, &before) != 0 || !(IdentityOf(&before) == lazy.identity)) {
-        why = "its size or time differs";
-      } else if (::mprotect(dest, n, PROT_READ | PROT_WRITE) != 0) {
-        why = std::strerror(errno);
-      } else {
-        uint64_t done = 0;
-        while (done < n) {
-          const ssize_t r = ::pread(fd, dest + done, n - done, static_cast<off_t>(start + done));
-          if (r < 0 && errno == EINTR) continue;
-          if (r <= 0) break;
-          done += static_cast<uint64_t>(r);
-        }
-        // Checked after the read too: a write that began meanwhile may have
-        // mixed new bytes into the block.
-        if (done != n || ::fstat(fd, &after) != 0 || !(IdentityOf(&after) == lazy.identity)) {
-          std::memset(dest, 0, n);
-          why = "its size or time differs";
-        }
-        ::mprotect(dest, n, PROT_READ);
+      uint64_t done = 0;
+      while (done < n) {
+        const ssize_t r = ::pread(lazy.fd, dest + done, n - done, static_cast<off_t>(start + done));
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) break;
+        done += static_cast<uint64_t>(r);
       }
-      ::close(fd);
+      // Checked after the read too: a write that began meanwhile may have
+      // mixed new bytes into the block.
+      if (done != n || ::fstat(lazy.fd, &after) != 0 || !(IdentityOf(&after) == lazy.identity)) {
+        std::memset(dest, 0, n);
+        why = "its size or time differs";
+      }
+      ::mprotect(dest, n, PROT_READ);
     }
     if (!why.empty()) throw FileRangeError("File changed since it was opened: " + path_ + " (" + why + ")");
     lazy.filled[b].store(true, std::memory_order_release);

@@ -15,13 +15,15 @@
 // OpenLazy reserves the image without reading it: each read first copies the
 // blocks (kBlockSize bytes) it touches from the file into private memory, so
 // a module costs memory and time only for the parts the program uses, and a
-// library of hundreds of modules opens as fast as one. The file is opened
-// again for each block, not held open (no descriptor per module). A block is
-// read only when the file is still the one opened (same device, inode, size
-// and modification time, checked before and after the read); otherwise the
-// read throws FileRangeError "File changed since it was opened: <path>", so
-// a file rewritten in place is reported, never read half old and half new,
-// and blocks already read keep the content they had.
+// library of hundreds of modules opens as fast as one. The object keeps the
+// file's descriptor (the first OpenLazy raises the process's soft limit on
+// open files to its hard limit), so a file replaced by rename or removed
+// still reads as opened, and permissions changed later do not matter. A
+// block is read only when the file is still as opened (same size and
+// modification time, checked before and after the read); a file rewritten
+// in place makes the read throw FileRangeError "File changed since it was
+// opened: <path> (<reason>)", never read half old and half new, and blocks
+// already read keep the content they had.
 //
 // Only regular files are opened, without blocking: a named pipe, device or
 // socket named like a module is refused with a reason, never waited on.
@@ -105,6 +107,7 @@ class MappedFile {
   // Reads the blocks of [offset, offset + length) not read yet.
   void Fill(uint64_t offset, uint64_t length) const;
   bool Map(uint64_t size, bool populate);
+  static void RaiseDescriptorLimit();
 
   // What identifies the file opened by OpenLazy.
   struct Identity {
