@@ -57,6 +57,7 @@ def make_library(source, target, copies):
     """target gets source's support files and copies x every module."""
     if os.path.isdir(target):
         return
+    source = os.path.abspath(source)
     os.makedirs(target)
     for name in os.listdir(source):
         path = os.path.join(source, name)

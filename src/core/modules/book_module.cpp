@@ -45,8 +45,7 @@ bool ModulePathEditable(const std::string& path) {
 }
 
 struct TQMDictionaryModule::TitleList {
-  uint64_t offset = 0;  // of the stream
-  uint32_t size = 0;
+  uint64_t offset = 0;  // of the length field
   std::string error_prefix;
   std::once_flag once;
   std::vector<std::string> lines;
@@ -90,12 +89,8 @@ TQMDictionaryModule::State TQMDictionaryModule::Load(const std::string& path, co
 
     const int32_t titles = HeaderI32(s.header, kTitlesOffsetField);
     if (titles < 0 || !s.file.Contains(static_cast<uint64_t>(titles), 4)) damaged("title list outside the file");
-    const uint32_t n = s.file.U32(static_cast<uint64_t>(titles));
-    if (n > INT32_MAX || !s.file.Contains(static_cast<uint64_t>(titles) + 4, n)) {
-      damaged("title list outside the file");
-    }
-    s.titles->offset = static_cast<uint64_t>(titles) + 4;
-    s.titles->size = n;
+    // Its length and stream are read and checked on first use.
+    s.titles->offset = static_cast<uint64_t>(titles);
   }
 
   s.links_present = s.header[kLinksPresentField] != 0;
@@ -137,9 +132,13 @@ const std::vector<std::string>& TQMDictionaryModule::Titles() const {
   TitleList& list = *titles_;
   std::call_once(list.once, [&] {
     if (entry_count_ == 0) return;
+    const uint32_t n = file_.U32(list.offset);
+    if (n > INT32_MAX || !file_.Contains(list.offset + 4, n)) {
+      throw ECreateError(list.error_prefix + "File damaged: " + file_name_ + " (title list outside the file)");
+    }
     std::string text;
     try {
-      text = Inflate(file_.Slice(list.offset, list.size));
+      text = Inflate(file_.Slice(list.offset + 4, n));
     } catch (const ZlibError& e) {
       throw ECreateError(list.error_prefix + "File damaged: " + file_name_ + " (title list: " + e.what() + ")");
     }

@@ -12,7 +12,7 @@ namespace qm {
 
 struct TQMCommentaryModule::VerseList {
   uint64_t offset = 0;  // of the length field
-  uint32_t size = 0;    // of the stream
+  uint32_t size = 0;    // of the stream, once checked
   std::once_flag once;
   std::vector<std::string> lines;
 };
@@ -52,11 +52,9 @@ TQMCommentaryModule::State TQMCommentaryModule::Load(const std::string& path) {
 
   const auto list = static_cast<int32_t>(DecodeFixed32(s.header.data() + kListOffsetField));
   if (list < 0 || !s.file.Contains(static_cast<uint64_t>(list), 4)) damaged("verse list outside the file");
-  const uint32_t n = s.file.U32(static_cast<uint64_t>(list));
-  if (n != 0 && !s.file.Contains(static_cast<uint64_t>(list) + 4, n)) damaged("verse list outside the file");
+  // Its length and stream are read and checked on first use.
   s.list = std::make_shared<VerseList>();
   s.list->offset = static_cast<uint64_t>(list);
-  s.list->size = n;
   return s;
 }
 
@@ -116,17 +114,25 @@ std::string TQMCommentaryModule::GetComment(int position) const {
 const std::vector<std::string>& TQMCommentaryModule::CommentedVerses() const {
   VerseList& list = *list_;
   std::call_once(list.once, [&] {
-    if (list.size == 0) return;
+    const uint32_t n = file_.U32(list.offset);
+    if (n == 0) return;
+    if (!file_.Contains(list.offset + 4, n)) {
+      throw ECreateError("File damaged: " + file_name_ + " (verse list outside the file)");
+    }
     try {
-      list.lines = TextToLines(Inflate(file_.Slice(list.offset + 4, list.size)));
+      list.lines = TextToLines(Inflate(file_.Slice(list.offset + 4, n)));
     } catch (const ZlibError& e) {
       throw ECreateError("File damaged: " + file_name_ + " (verse list: " + e.what() + ")");
     }
+    list.size = n;
   });
   return list.lines;
 }
 
-std::string_view TQMCommentaryModule::StoredList() const { return file_.Slice(list_->offset, 4 + list_->size); }
+std::string_view TQMCommentaryModule::StoredList() const {
+  CommentedVerses();  // checks the block
+  return file_.Slice(list_->offset, 4 + list_->size);
+}
 
 int TQMCommentaryModule::IndexOfCommentedVerse(std::string_view reference) const {
   const std::vector<std::string>& commented = CommentedVerses();

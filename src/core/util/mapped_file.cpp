@@ -240,15 +240,22 @@ void MappedFile::Fill(uint64_t offset, uint64_t length) const {
     if (lazy.filled[b].load(std::memory_order_acquire)) continue;
     std::lock_guard<std::mutex> lock(lazy.fill_mu);
     if (lazy.filled[b].load(std::memory_order_relaxed)) continue;
-    const uint64_t start = b * kBlockSize, n = std::min(kBlockSize, size_ - start);
+    // The run of blocks not read yet from b on, read with one call.
+    uint64_t end_block = b + 1;
+    while (end_block <= last && !lazy.filled[end_block].load(std::memory_order_relaxed)) ++end_block;
+    const uint64_t start = b * kBlockSize, n = std::min(end_block * kBlockSize, size_) - start;
     std::string why;
     struct stat before, after;
     char* dest = static_cast<char*>(map_) + start;
+    // mprotect works on whole pages (larger than a block on some systems).
+    static const uint64_t page = static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
+    char* const prot_start = static_cast<char*>(map_) + start / page * page;
+    const uint64_t prot_length = (start + n + page - 1) / page * page - start / page * page;
     if (::fstat(lazy.fd, &before) != 0) {
       why = std::strerror(errno);
     } else if (!(IdentityOf(&before) == lazy.identity)) {
       why = "its size or time differs";
-    } else if (::mprotect(dest, n, PROT_READ | PROT_WRITE) != 0) {
+    } else if (::mprotect(prot_start, prot_length, PROT_READ | PROT_WRITE) != 0) {
       why = std::strerror(errno);
     } else {
       uint64_t done = 0;
@@ -264,10 +271,11 @@ void MappedFile::Fill(uint64_t offset, uint64_t length) const {
         std::memset(dest, 0, n);
         why = "its size or time differs";
       }
-      ::mprotect(dest, n, PROT_READ);
+      ::mprotect(prot_start, prot_length, PROT_READ);
     }
     if (!why.empty()) throw FileRangeError("File changed since it was opened: " + path_ + " (" + why + ")");
-    lazy.filled[b].store(true, std::memory_order_release);
+    for (; b < end_block; ++b) lazy.filled[b].store(true, std::memory_order_release);
+    --b;
   }
 }
 

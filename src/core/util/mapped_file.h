@@ -69,7 +69,8 @@ class MappedFile {
   bool OpenLazy(const std::string& path, uint64_t max_size = kMaxSize);
   void Close();
 
-  static constexpr uint64_t kBlockSize = uint64_t{1} << 16;
+  // One page: opening a module reads its header's page and no more.
+  static constexpr uint64_t kBlockSize = 4096;
 
   bool is_open() const { return open_; }
   const std::string& path() const { return path_; }
