@@ -3,8 +3,8 @@
 
 Builds libraries of 1, 10 and 50 copies of the default library (every Bible,
 book and commentary; each copy's title and abbreviation made distinct by
-rewriting its header) and reports, per size, the median wall time and peak
-memory (maximum resident set, from /usr/bin/time) of
+rewriting its header) and reports, per size, the median wall time, CPU time (user + system) and
+peak memory (maximum resident set, from the kernel's accounting) of
 
   quillmere-cli read KJV "John 3:16"
   quillmere --exit-after-startup           (QT_QPA_PLATFORM=offscreen)
@@ -24,7 +24,6 @@ import argparse
 import os
 import shutil
 import statistics
-import struct
 import subprocess
 import sys
 import tempfile
@@ -92,23 +91,32 @@ def make_library(source, target, copies):
 
 
 def timed(cmd, env):
-    """(wall seconds, peak KiB) of one run of cmd; stdout discarded."""
-    fmt = "%M"
+    """(wall seconds, CPU seconds, peak KiB) of one run of cmd; stdout
+    discarded. The peak comes from /usr/bin/time (the program's own maximum
+    resident set: a child forked from this script would count the script's
+    memory too); the CPU time (user + system, microseconds) from the kernel's
+    accounting of /usr/bin/time and the program together."""
+    out = env["QM_BENCH_TIME"]
     start = time.perf_counter()
-    r = subprocess.run(["/usr/bin/time", "-f", fmt, "-o", env["QM_BENCH_TIME"]] + cmd, env=env,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    child = subprocess.Popen(["/usr/bin/time", "-f", "%M", "-o", out] + cmd, env=env,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    _, status, usage = os.wait4(child.pid, 0)
     wall = time.perf_counter() - start
-    if r.returncode != 0:
-        sys.exit("failed (%d): %s\n%s" % (r.returncode, " ".join(cmd), r.stderr.decode(errors="replace")))
-    with open(env["QM_BENCH_TIME"]) as f:
+    err = child.stderr.read()
+    child.stderr.close()
+    code = os.waitstatus_to_exitcode(status)
+    child.returncode = code
+    if code != 0:
+        sys.exit("failed (%d): %s\n%s" % (code, " ".join(cmd), err.decode(errors="replace")))
+    with open(out) as f:
         peak = int(f.read().strip().splitlines()[-1])
-    return wall, peak
+    return wall, usage.ru_utime + usage.ru_stime, peak
 
 
 def median_run(cmd, env, runs):
     timed(cmd, env)  # warm the page cache
     samples = [timed(cmd, env) for _ in range(runs)]
-    return statistics.median(s[0] for s in samples), statistics.median(s[1] for s in samples)
+    return tuple(statistics.median(s[i] for s in samples) for i in range(3))
 
 
 def main():
@@ -145,7 +153,7 @@ def main():
     env.pop("QUILLMERE_HOME", None)
 
     print("library: %s\nruns: %d (medians)\n" % (library, args.runs))
-    print("%-7s %-9s %-44s %10s %10s" % ("copies", "modules", "command", "wall ms", "peak MB"))
+    print("%-7s %-8s %-36s %9s %9s %9s" % ("copies", "modules", "command", "wall ms", "CPU ms", "peak MB"))
     for copies in [int(s) for s in args.sizes.split(",")]:
         home = os.path.join(work, "lib%d" % copies)
         make_library(library, home, copies)
@@ -157,8 +165,9 @@ def main():
               "--exit-after-startup"]),
         ]
         for label, cmd in commands:
-            wall, peak = median_run(cmd, env, args.runs)
-            print("%-7d %-9d %-44s %10.1f %10.1f" % (copies, modules, label, wall * 1000, peak / 1024), flush=True)
+            wall, cpu, peak = median_run(cmd, env, args.runs)
+            print("%-7d %-8d %-36s %9.1f %9.1f %9.1f" % (copies, modules, label, wall * 1000, cpu * 1000, peak / 1024),
+                  flush=True)
 
     # Phrase search, whole process, alternately with diatheke.
     print()
@@ -177,13 +186,16 @@ def main():
     ours, theirs = [], []
     timed(search, env)
     for _ in range(args.runs):
-        ours.append(timed(search, env)[0])
-        theirs.append(timed(other, env)[0])
-    a, b = statistics.median(ours), statistics.median(theirs)
+        ours.append(timed(search, env)[:2])
+        theirs.append(timed(other, env)[:2])
     print('phrase search "love one another", whole process (medians of %d, run alternately):' % args.runs)
-    print("  quillmere-cli search KJV --mode phrase: %8.1f ms" % (a * 1000))
-    print("  diatheke -b engKJV2006eb -s phrase:    %8.1f ms" % (b * 1000))
-    print("  ratio: %.0fx" % (b / a))
+    for label, samples in (("quillmere-cli search KJV --mode phrase", ours),
+                           ("diatheke -b engKJV2006eb -s phrase", theirs)):
+        print("  %-40s wall %8.1f ms  CPU %8.1f ms" % (label, statistics.median(s[0] for s in samples) * 1000,
+                                                       statistics.median(s[1] for s in samples) * 1000))
+    for i, what in ((0, "wall"), (1, "CPU")):
+        print("  ratio (%s): %.0fx" % (what, statistics.median(s[i] for s in theirs) /
+                                        statistics.median(s[i] for s in ours)))
 
 
 if __name__ == "__main__":

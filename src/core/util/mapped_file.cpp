@@ -130,9 +130,9 @@ bool ReadRegularFile(const std::string& path, uint64_t max_size, std::string* da
 
 bool MappedFile::Map(uint64_t size, bool populate) {
   const int flags = MAP_PRIVATE | MAP_ANONYMOUS | (populate ? MAP_POPULATE : MAP_NORESERVE);
-  // A lazy image starts read-only: a page never filled reads as zeros (the
-  // module's checks then find it damaged) and costs no memory.
-  void* m = ::mmap(nullptr, size, populate ? PROT_READ | PROT_WRITE : PROT_READ, flags, -1, 0);
+  // A page of a lazy image never filled reads as zeros (the module's checks
+  // then find it damaged) and costs no memory.
+  void* m = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, flags, -1, 0);
   if (m == MAP_FAILED) {
     error_ = std::strerror(errno);
     return false;
@@ -205,7 +205,7 @@ bool MappedFile::OpenLazy(const std::string& path, uint64_t max_size) {
   const int fd = OpenRegularFile(path, max_size, &size, &error_);
   if (fd < 0) return false;
   struct stat st;
-  if (::fstat(fd, &st) != 0) {
+  if (::fstat(fd, &st) != 0) {  // cached by the kernel: OpenRegularFile just asked
     error_ = std::strerror(errno);
     ::close(fd);
     return false;
@@ -245,34 +245,23 @@ void MappedFile::Fill(uint64_t offset, uint64_t length) const {
     while (end_block <= last && !lazy.filled[end_block].load(std::memory_order_relaxed)) ++end_block;
     const uint64_t start = b * kBlockSize, n = std::min(end_block * kBlockSize, size_) - start;
     std::string why;
-    struct stat before, after;
     char* dest = static_cast<char*>(map_) + start;
-    // mprotect works on whole pages (larger than a block on some systems).
-    static const uint64_t page = static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
-    char* const prot_start = static_cast<char*>(map_) + start / page * page;
-    const uint64_t prot_length = (start + n + page - 1) / page * page - start / page * page;
-    if (::fstat(lazy.fd, &before) != 0) {
-      why = std::strerror(errno);
-    } else if (!(IdentityOf(&before) == lazy.identity)) {
-      why = "its size or time differs";
-    } else if (::mprotect(prot_start, prot_length, PROT_READ | PROT_WRITE) != 0) {
-      why = std::strerror(errno);
-    } else {
-      uint64_t done = 0;
-      while (done < n) {
-        const ssize_t r = ::pread(lazy.fd, dest + done, n - done, static_cast<off_t>(start + done));
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) break;
-        done += static_cast<uint64_t>(r);
-      }
-      // Checked after the read too: a write that began meanwhile may have
-      // mixed new bytes into the block.
-      if (done != n || ::fstat(lazy.fd, &after) != 0 || !(IdentityOf(&after) == lazy.identity)) {
-        std::memset(dest, 0, n);
-        why = "its size or time differs";
-      }
-      ::mprotect(prot_start, prot_length, PROT_READ);
+    uint64_t done = 0;
+    while (done < n) {
+      const ssize_t r = ::pread(lazy.fd, dest + done, n - done, static_cast<off_t>(start + done));
+      if (r < 0 && errno == EINTR) continue;
+      if (r <= 0) break;
+      done += static_cast<uint64_t>(r);
     }
+    // Checked after the read: a file written before or during it has another
+    // size or modification time by now.
+    struct stat after;
+    if (::fstat(lazy.fd, &after) != 0) {
+      why = std::strerror(errno);
+    } else if (done != n || !(IdentityOf(&after) == lazy.identity)) {
+      why = "its size or time differs";
+    }
+    if (!why.empty()) std::memset(dest, 0, n);
     if (!why.empty()) throw FileRangeError("File changed since it was opened: " + path_ + " (" + why + ")");
     for (; b < end_block; ++b) lazy.filled[b].store(true, std::memory_order_release);
     --b;

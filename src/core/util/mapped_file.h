@@ -19,8 +19,8 @@
 // file's descriptor (the first OpenLazy raises the process's soft limit on
 // open files to its hard limit), so a file replaced by rename or removed
 // still reads as opened, and permissions changed later do not matter. A
-// block is read only when the file is still as opened (same size and
-// modification time, checked before and after the read); a file rewritten
+// block is kept only when the file is still as opened (same size and
+// modification time, checked after the read); a file rewritten
 // in place makes the read throw FileRangeError "File changed since it was
 // opened: <path> (<reason>)", never read half old and half new, and blocks
 // already read keep the content they had.
