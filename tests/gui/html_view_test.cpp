@@ -192,17 +192,19 @@ TEST_F(HtmlViewTest, VerseColumnsWithFootnotesFitTheViewWidth) {
   TQMBibleModule bible(path);
   TSettings settings;
   TTextViewRenderer renderer(settings);
-  renderer.SetBible(&bible);
-  renderer.View = settings.VerseListView;
-  renderer.View.ShowFootnotes = true;
-  renderer.Paged = true;
-  TVerseList verses;
-  for (uint16_t v = 3; v <= 5; ++v) verses.push_back(v);
-  renderer.RenderVerses(verses, {"light"}, false, true);
+  TRenderRequest request;
+  request.Bibles = {&bible};
+  request.View = settings.VerseListView;
+  request.View.ShowFootnotes = true;
+  request.Paged = true;
+  for (uint16_t v = 3; v <= 5; ++v) request.Verses.push_back(v);
+  request.Keys = {"light"};
+  request.ShowReferences = true;
+  const TRenderResult rendered = renderer.Render(request);
   view.SetDefaults("Arial", 10, Qt::white, Qt::black);
   view.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-  view.LoadHtml(renderer.Document());
+  view.LoadHtml(rendered.Html);
   for (int width = 300; width <= 1200; width += 30) {
     view.resize(width, 300);
     QApplication::processEvents();
