@@ -63,8 +63,8 @@ void TFrameTextView::OnScrolled() {
   // until the view was shown) keeps the pin; anything else is the user's.
   if (pinned_verse_ > 0) {
     const int start = VerseStart(pinned_verse_);
-    if (start >= 0 &&
-        view_->ScrollPos() == std::min(view_->PositionY(start), view_->verticalScrollBar()->maximum())) {
+    const int target = IsFirstShown(pinned_verse_) ? 0 : view_->PositionY(start);
+    if (start >= 0 && view_->ScrollPos() == std::min(target, view_->verticalScrollBar()->maximum())) {
       return;
     }
   }
@@ -75,8 +75,23 @@ void TFrameTextView::RestorePinnedVerse() {
   relayout_ = false;
   if (pinned_verse_ <= 0 || pin_stale_) return;
   ++own_scrolls_;
-  view_->ScrollToAnchorName(TTextViewRenderer::VerseAnchor(pinned_verse_));
+  ScrollToAnchorOf(pinned_verse_);
   --own_scrolls_;
+}
+
+bool TFrameTextView::IsFirstShown(int verse) const {
+  const TVerseList& list = request_.Verses;
+  for (int i = std::max(result_.FirstShown, 0); i <= result_.LastShown && i < static_cast<int>(list.size()); ++i) {
+    if (list[static_cast<size_t>(i)] != kVerseListGap) return list[static_cast<size_t>(i)] == verse;
+  }
+  return false;
+}
+
+void TFrameTextView::ScrollToAnchorOf(int verse) {
+  // The first verse shows from the top of the document, so that what stands
+  // above it (the versions' header row, the page navigation) stays in view.
+  if (IsFirstShown(verse)) view_->SetScrollPos(0);
+  else view_->ScrollToAnchorName(TTextViewRenderer::VerseAnchor(verse));
 }
 
 void TFrameTextView::ApplyBackground(const TPropertiesBibleView& v) {
@@ -117,7 +132,7 @@ int TFrameTextView::VerseStart(int verse) const {
 
 void TFrameTextView::ScrollToVerseAnchor(int verse) {
   ++own_scrolls_;
-  view_->ScrollToAnchorName(TTextViewRenderer::VerseAnchor(verse));
+  ScrollToAnchorOf(verse);
   --own_scrolls_;
   pinned_verse_ = verse;
   pin_stale_ = false;

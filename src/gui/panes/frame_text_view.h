@@ -120,6 +120,10 @@ class TFrameTextView : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
   void OnScrolled();
   void RestorePinnedVerse();
+  // Whether the verse is the first one of the shown page.
+  bool IsFirstShown(int verse) const;
+  // Scrolls to the verse's anchor, or to the top for the first verse shown.
+  void ScrollToAnchorOf(int verse);
 
   const TSettings& settings_;
   TTextViewRenderer renderer_;
