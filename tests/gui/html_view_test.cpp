@@ -219,6 +219,50 @@ TEST_F(HtmlViewTest, VerseColumnsWithFootnotesFitTheViewWidth) {
   }
 }
 
+// Parallel versions: a version whose verses are Hebrew reads right to left
+// in its own column, the others left to right, and every row lines up.
+TEST_F(HtmlViewTest, ParallelHebrewColumnReadsRightToLeft) {
+  qm::testing::TempDir dir;
+  BibleModuleInfo latin;
+  latin.title = "Latin Letters";
+  latin.abbrev = "LAT";
+  BibleModuleInfo hebrew;
+  hebrew.title = "Hebrew Letters";
+  hebrew.abbrev = "HEB";
+  TQMBibleModule a(qm::testing::BuildStandardBible(dir.File("a.qmb"), latin));
+  TQMBibleModule b(qm::testing::BuildStandardBible(dir.File("b.qmb"), latin));
+  TQMBibleModule h(qm::testing::BuildStandardBible(dir.File("h.qmb"), hebrew, [](int, int, int, int) {
+    return std::optional<std::string>("\x01\xE1\xF8\xE0\xF9\xE9\xFA \xE1\xF8\xE0\x08");
+  }));
+  TSettings settings;
+  TTextViewRenderer renderer(settings);
+  TRenderRequest request;
+  request.Bibles = {&a, &h, &b};
+  request.Verses = {1, 2, 3};
+  view.resize(700, 300);
+  view.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+  view.LoadHtml(renderer.Render(request).Html);
+  QTextTable* table = nullptr;
+  for (QTextFrame* f : view.document()->rootFrame()->childFrames()) {
+    if ((table = qobject_cast<QTextTable*>(f)) != nullptr) break;
+  }
+  ASSERT_NE(table, nullptr);
+  ASSERT_EQ(table->rows(), 4);     // header and three verses
+  ASSERT_EQ(table->columns(), 5);  // label, three versions, notes
+  for (int row = 1; row < 4; ++row) {
+    const QTextBlock latin_block = table->cellAt(row, 1).firstCursorPosition().block();
+    const QTextBlock hebrew_block = table->cellAt(row, 2).firstCursorPosition().block();
+    EXPECT_EQ(hebrew_block.textDirection(), Qt::RightToLeft) << row;
+    EXPECT_EQ(latin_block.textDirection(), Qt::LeftToRight) << row;
+    EXPECT_TRUE(hebrew_block.text().startsWith(QChar(0x05D1))) << hebrew_block.text().toStdString();
+    // The Hebrew text starts at the right and runs leftwards.
+    const QRect first_letter = view.cursorRect(QTextCursor(hebrew_block));
+    const QRect end = view.cursorRect(table->cellAt(row, 2).lastCursorPosition());
+    EXPECT_GT(first_letter.left(), end.left()) << row;
+  }
+}
+
 // Pages that name files and devices to load. The folder holds a regular
 // file and a FIFO with no writer; a watch on the folder sees any open, and
 // a helper thread sees a reader on the FIFO (opening it would block) and
