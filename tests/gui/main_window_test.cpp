@@ -9,6 +9,7 @@
 #include <QTabBar>
 #include <QContextMenuEvent>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QProgressDialog>
@@ -39,6 +40,7 @@
 #include "gui/panes/frame_text_view.h"
 #include "gui/panes/verse_list_pane.h"
 #include "gui/widgets/messages.h"
+#include "gui/widgets/ordered_check_list.h"
 #include "support/gui_fixture.h"
 #include "support/test_support.h"
 
@@ -374,6 +376,29 @@ TEST_F(MainWindowTest, ParallelVersionsShowAlignedColumnsInTheChosenOrder) {
   Bible()->SetCompareVersion(-1);
   EXPECT_TRUE(Bible()->CompareVersions().empty());
   EXPECT_EQ(HeaderRow(view).front(), "Genesis 1:1");
+}
+
+TEST(OrderedCheckListTest, ChosenItemsComeFirstAndMoveInOrder) {
+  TOrderedCheckList dialog(QStringLiteral("Compare Versions"), QStringLiteral("Versions:"),
+                           {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")},
+                           {2, 0});
+  QListWidget* list = dialog.List();
+  ASSERT_EQ(list->count(), 4);
+  EXPECT_EQ(list->item(0)->text(), QStringLiteral("C"));
+  EXPECT_EQ(list->item(1)->text(), QStringLiteral("A"));
+  EXPECT_EQ(list->item(2)->text(), QStringLiteral("B"));
+  EXPECT_EQ(dialog.Chosen(), (std::vector<int>{2, 0}));
+  // D checked and moved to the top; A moved below B, then it stays last.
+  list->item(3)->setCheckState(Qt::Checked);
+  list->setCurrentRow(3);
+  for (int i = 0; i < 5; ++i) dialog.MoveCurrent(-1);  // stops at the top
+  EXPECT_EQ(list->currentRow(), 0);
+  list->setCurrentRow(2);  // A
+  dialog.MoveCurrent(1);
+  dialog.MoveCurrent(1);
+  EXPECT_EQ(dialog.Chosen(), (std::vector<int>{3, 2, 0}));
+  list->item(1)->setCheckState(Qt::Unchecked);  // C
+  EXPECT_EQ(dialog.Chosen(), (std::vector<int>{3, 0}));
 }
 
 TEST_F(MainWindowTest, ParallelVersionsAreRememberedPerTabAcrossARestart) {
