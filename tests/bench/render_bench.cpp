@@ -1,5 +1,5 @@
 // Rendering and formatting speed: Psalm 119 (176 verses) in every layout of
-// the Bible text document, a 100-verse search page with highlighting, and
+// the Bible text document (five versions side by side among them), a 100-verse search page with highlighting, and
 // all of Psalms (2461 verses) in every export style.
 //
 //   build-*/bin/bench_render_bench
@@ -25,53 +25,57 @@ TVerseList Range(int first, int last) {
   return v;
 }
 
-enum Mode { kColumn, kRunning, kTwoVersions, kParagraph, kReferences };
+enum Mode { kColumn, kRunning, kTwoVersions, kParagraph, kReferences, kFiveVersions };
 
 void BM_RenderPsalm119(benchmark::State& state) {
   RenderModules& m = RenderModules::Get();
   TSettings settings;
   TTextViewRenderer r(settings);
-  r.SetBible(&m.Strongs());
-  r.StrongsData = &m.StrongsData();
-  r.Commentaries = &m.Commentaries();
-  r.Books = &m.Books();
+  TRenderRequest q;
+  q.Bibles = {&m.Strongs()};
+  q.Sources.StrongsData = &m.StrongsData();
+  q.Sources.Commentaries = &m.Commentaries();
+  q.Sources.Books = &m.Books();
   std::vector<TQMCommentaryModule*> editable{m.Editable()};
-  r.EditableCommentaries = &editable;
+  q.Sources.EditableCommentaries = &editable;
   const std::string map(kVerseCountStandard, '\1');
-  r.ParagraphMap = map;
-  r.View.ShowFootnotes = true;
-  r.ShowNextChapterLink = true;
+  q.Sources.ParagraphMap = map;
+  q.View.ShowFootnotes = true;
+  q.ShowNextChapterLink = true;
   const Mode mode = static_cast<Mode>(state.range(0));
-  r.View.ColumnMode = mode == kColumn || mode == kReferences;
-  r.View.ParaMode = mode == kParagraph;
-  if (mode == kTwoVersions) r.SetCompareBible(&m.Plain());
-  const TVerseList verses = Range(t::kPsalm119v1, t::kPsalm119v176);
+  q.View.ColumnMode = mode == kColumn || mode == kReferences || mode == kFiveVersions;
+  q.View.ParaMode = mode == kParagraph;
+  q.ShowReferences = mode == kReferences;
+  if (mode == kTwoVersions) q.Bibles.push_back(&m.Plain());
+  // Five versions side by side, Strong's links and footnotes in the first.
+  if (mode == kFiveVersions) q.Bibles = {&m.Strongs(), &m.Plain(), &m.Compare(), &m.OwnFont(), &m.Hebrew()};
+  q.Verses = Range(t::kPsalm119v1, t::kPsalm119v176);
   size_t bytes = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(r.RenderVerses(verses, {}, false, mode == kReferences));
-    bytes = r.Document().size();
+    const TRenderResult result = r.Render(q);
+    benchmark::DoNotOptimize(result.Count);
+    bytes = result.Html.size();
   }
   state.counters["doc_bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(BM_RenderPsalm119)
-    ->ArgName("mode")  // 0 column, 1 running, 2 two versions, 3 paragraph, 4 references
-    ->DenseRange(kColumn, kReferences)
+    ->ArgName("mode")  // 0 column, 1 running, 2 two versions, 3 paragraph, 4 references, 5 five versions
+    ->DenseRange(kColumn, kFiveVersions)
     ->Unit(benchmark::kMicrosecond);
 
 void BM_SearchPageHighlighted(benchmark::State& state) {
   RenderModules& m = RenderModules::Get();
   TSettings settings;
   TTextViewRenderer r(settings);
-  r.SetBible(&m.Strongs());
-  r.StrongsData = &m.StrongsData();
-  r.View = DefaultVerseListView();
-  r.Paged = true;
-  const TVerseList verses = Range(t::kPsalm119v1, t::kPsalm119v176);  // one page of 100 shown
-  const TKeyArray keys{"law", "lord", "\x02$0bfc"};                   // two words and H3068
-  for (auto _ : state) {
-    r.FirstShown = 0;
-    benchmark::DoNotOptimize(r.RenderVerses(verses, keys, false, true));
-  }
+  TRenderRequest q;
+  q.Bibles = {&m.Strongs()};
+  q.Sources.StrongsData = &m.StrongsData();
+  q.View = DefaultVerseListView();
+  q.Paged = true;
+  q.ShowReferences = true;
+  q.Verses = Range(t::kPsalm119v1, t::kPsalm119v176);  // one page of 100 shown
+  q.Keys = {"law", "lord", "\x02$0bfc"};                // two words and H3068
+  for (auto _ : state) benchmark::DoNotOptimize(r.Render(q).Count);
 }
 BENCHMARK(BM_SearchPageHighlighted)->Unit(benchmark::kMicrosecond);
 

@@ -125,6 +125,24 @@ TEST(FormatRanges, JoinsPassagesWithBlankLines) {
             0u);
 }
 
+TEST(FormatRanges, ParallelGivesOneTaggedBlockPerVerse) {
+  RenderModules& m = RenderModules::Get();
+  TSettings settings;
+  TVerseFormatter f(settings, &m.StrongsData());
+  const std::vector<const TQMBibleModule*> versions{&m.Plain(), &m.Compare()};
+  // The version tag is always on: each line says which version it is.
+  EXPECT_EQ(f.FormatParallelRange(t::kJohn3v16, t::kJohn3v17, versions, false, Style(0)),
+            "Joh 3:16 (TST)  Text of John 3:16.\r\nJoh 3:16 (CMP)  Text of John 3:16.\r\n\r\n"
+            "Joh 3:17 (TST)  Text of John 3:17.\r\nJoh 3:17 (CMP)  Text of John 3:17.");
+  EXPECT_EQ(f.FormatParallelRange(t::kJohn3v16, t::kJohn3v16, versions, true, Style(2)),
+            "Text of John 3:16. <b>(Joh 3:16 TST)</b><br>\r\nText of John 3:16. <b>(Joh 3:16 CMP)</b>");
+  // Ranges are blocks too; a null version is skipped.
+  const TVerseRangeList ranges{{t::kGen1v5, t::kGen1v5}, {t::kJohn3v16, t::kJohn3v16}};
+  EXPECT_EQ(f.FormatParallelRanges(ranges, {&m.Compare(), nullptr, &m.Plain()}, Style(4), false),
+            "Ge 1:5 (CMP) Text of Genesis 1:5.\r\nGe 1:5 (TST) Text of Genesis 1:5.\r\n\r\n"
+            "Joh 3:16 (CMP) Text of John 3:16.\r\nJoh 3:16 (TST) Text of John 3:16.");
+}
+
 TEST(FormatOptions, RoundTripThroughSettings) {
   TSettings settings;
   const TVerseFormatOptions o = Style(5, true, true, false);

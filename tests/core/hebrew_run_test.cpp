@@ -83,10 +83,15 @@ TEST_F(HebrewRunTest, SearchesPassOverTheRun) {
 TEST_F(HebrewRunTest, BibleViewShowsTheRunInTheHebrewFace) {
   TSettings settings;
   TTextViewRenderer r(settings);
-  r.SetBible(bible_);
-  r.View.ShowParagraphMarks = r.View.LinkCommentaries = r.View.LinkDictionaries = r.View.ShowEditLinks = false;
-  ASSERT_EQ(r.RenderVerses({kPs119v1, kPs119v2}, {"blessed"}, false, false), 2);
-  const std::string& doc = r.Document();
+  TRenderRequest request;
+  request.Bibles = {bible_};
+  request.View.ShowParagraphMarks = request.View.LinkCommentaries = request.View.LinkDictionaries =
+      request.View.ShowEditLinks = false;
+  request.Verses = {kPs119v1, kPs119v2};
+  request.Keys = {"blessed"};
+  const TRenderResult result = r.Render(request);
+  ASSERT_EQ(result.Count, 2);
+  const std::string& doc = result.Html;
   EXPECT_NE(doc.find("<font size=-1><font face=\"Basic Hebrew\" size=+1>\xE0</font> ALEPH.</font>"), std::string::npos)
       << doc;
   EXPECT_NE(doc.find("<font face=\"Basic Hebrew\" size=+1>\xE0\xE1</font> are they"), std::string::npos) << doc;

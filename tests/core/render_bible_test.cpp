@@ -25,25 +25,42 @@ std::string ParagraphMapWith(std::initializer_list<int> verses) {
 
 class TextViewTest : public ::testing::Test {
  public:
-  TextViewTest() : r(settings), m(RenderModules::Get()) {
-    r.SetBible(&m.Plain());
+  TextViewTest() : renderer(settings), m(RenderModules::Get()) {
+    r.Bibles = {&m.Plain()};
     // A bare view: no links, marks or footnotes unless a case turns them on.
     r.View.ShowParagraphMarks = false;
     r.View.LinkCommentaries = false;
     r.View.LinkDictionaries = false;
     r.View.ShowEditLinks = false;
-    r.StrongsData = &m.StrongsData();
+    r.Sources.StrongsData = &m.StrongsData();
   }
   void UseLinks() {
     r.View.LinkCommentaries = r.View.LinkDictionaries = r.View.ShowEditLinks = true;
-    r.Commentaries = &m.Commentaries();
-    r.Books = &m.Books();
+    r.Sources.Commentaries = &m.Commentaries();
+    r.Sources.Books = &m.Books();
     editable_ = {m.Editable()};
-    r.EditableCommentaries = &editable_;
+    r.Sources.EditableCommentaries = &editable_;
+  }
+  // Renders the request with these verses and flags; the result stays in
+  // `result`, its HTML in Document().
+  int Render(const TVerseList& verses, const TKeyArray& keys, bool case_sensitive, bool show_references) {
+    r.Verses = verses;
+    r.Keys = keys;
+    r.CaseSensitive = case_sensitive;
+    r.ShowReferences = show_references;
+    result = renderer.Render(r);
+    return result.Count;
+  }
+  const std::string& Document() const { return result.Html; }
+  int SourcePos(int verse) const {
+    const TVersePosition* p = result.PositionOf(verse);
+    return p ? p->SourcePos : -1;
   }
 
   TSettings settings;
-  TTextViewRenderer r;
+  TTextViewRenderer renderer;
+  TRenderRequest r;
+  TRenderResult result;
   RenderModules& m;
   std::vector<TQMCommentaryModule*> editable_;
   std::string paragraph_map_;
@@ -51,7 +68,7 @@ class TextViewTest : public ::testing::Test {
 
 struct LayoutCase {
   const char* name;
-  std::function<void(TextViewTest&, TTextViewRenderer&)> setup;
+  std::function<void(TextViewTest&, TRenderRequest&)> setup;
   TVerseList verses;
   bool show_references;
   int count;
@@ -64,86 +81,86 @@ const char kRow5[] =
     R"(<tr><td valign=top><a name="#5"><b>Genesis&nbsp;1:5</b></a></td><td valign=top>Text of Genesis 1:5.</td><td valign=top></td><td></td></tr>)";
 
 const LayoutCase kLayoutCases[] = {
-    {"column_one_verse", [](TextViewTest&, TTextViewRenderer&) {}, {5}, false, 1,
+    {"column_one_verse", [](TextViewTest&, TRenderRequest&) {}, {5}, false, 1,
      std::string("<table cellspacing=0 cellpadding=2>") + kRow5 + "</table>"},
-    {"column_gap_row", [](TextViewTest&, TTextViewRenderer&) {}, {5, kGap}, false, 1,
+    {"column_gap_row", [](TextViewTest&, TRenderRequest&) {}, {5, kGap}, false, 1,
      std::string("<table cellspacing=0 cellpadding=2>") + kRow5 + "<tr><td>&nbsp;</td></tr></table>"},
-    {"column_empty_list", [](TextViewTest&, TTextViewRenderer&) {}, {}, false, 0,
+    {"column_empty_list", [](TextViewTest&, TRenderRequest&) {}, {}, false, 0,
      "<table cellspacing=0 cellpadding=2></table>"},
-    {"running_empty_list", [](TextViewTest&, TTextViewRenderer& r) { r.View.ColumnMode = false; }, {}, false, 0, ""},
-    {"running_with_gap_and_italics", [](TextViewTest&, TTextViewRenderer& r) { r.View.ColumnMode = false; },
+    {"running_empty_list", [](TextViewTest&, TRenderRequest& r) { r.View.ColumnMode = false; }, {}, false, 0, ""},
+    {"running_with_gap_and_italics", [](TextViewTest&, TRenderRequest& r) { r.View.ColumnMode = false; },
      {5, kGap, 1}, false, 2,
      R"(<a name="#5"><b>Genesis&nbsp;1:5</b></a>&nbsp;Text of Genesis 1:5.<br><p>)"
      R"(<a name="#1"><b>Genesis&nbsp;1:1</b></a>&nbsp;In the beginning God created <I>the</I> heaven.<br>)"},
-    {"references_running", [](TextViewTest&, TTextViewRenderer& r) { r.View.ColumnMode = false; }, {5}, true, 1,
+    {"references_running", [](TextViewTest&, TRenderRequest& r) { r.View.ColumnMode = false; }, {5}, true, 1,
      R"(<a name="#5"><a href="lp:5"><b>Genesis&nbsp;1:5</b></a>&nbsp;Text of Genesis 1:5.</a><br>)"},
-    {"references_column", [](TextViewTest&, TTextViewRenderer&) {}, {5}, true, 1,
+    {"references_column", [](TextViewTest&, TRenderRequest&) {}, {5}, true, 1,
      R"(<table cellspacing=0 cellpadding=2><tr><td valign=top><a name="#5"><a href="lp:5"><b>Genesis&nbsp;1:5</b></a></td>)"
      R"(<td valign=top>Text of Genesis 1:5.</td><td valign=top></td><td></td></tr></table>)"},
     {"two_versions_running",
-     [](TextViewTest& f, TTextViewRenderer& r) {
+     [](TextViewTest& f, TRenderRequest& r) {
        r.View.ColumnMode = false;
-       r.SetCompareBible(&f.m.Compare());
+       r.Bibles.push_back(&f.m.Compare());
      },
      {5}, false, 1,
      R"(<a name="#5"><b>Genesis&nbsp;1:5</b></a>&nbsp;Text of Genesis 1:5. (TST)<br><b>Genesis&nbsp;1:5</b></a>&nbsp;Text of Genesis 1:5. (CMP)<br>)"},
-    {"two_versions_column", [](TextViewTest& f, TTextViewRenderer& r) { r.SetCompareBible(&f.m.Compare()); }, {5},
+    {"two_versions_column", [](TextViewTest& f, TRenderRequest& r) { r.Bibles.push_back(&f.m.Compare()); }, {5},
      false, 1,
      R"(<table cellspacing=0 cellpadding=2><tr><td valign=top><a name="#5"><b>Genesis&nbsp;1:5</b></a></td>)"
      R"(<td valign=top>Text of Genesis 1:5. (TST)</td><td valign=top>Text of Genesis 1:5. (CMP)</td><td></td></tr></table>)"},
     {"two_versions_references",
-     [](TextViewTest& f, TTextViewRenderer& r) {
+     [](TextViewTest& f, TRenderRequest& r) {
        r.View.ColumnMode = false;
-       r.SetCompareBible(&f.m.Compare());
+       r.Bibles.push_back(&f.m.Compare());
      },
      {5}, true, 1,
      R"(<a name="#5"><a href="lp:5"><b>Genesis&nbsp;1:5</b></a>&nbsp;Text of Genesis 1:5. (TST)</a><br>)"
      R"(<a href="lp:5"><b>Genesis&nbsp;1:5</b></a>&nbsp;Text of Genesis 1:5. (CMP)</a><br>)"},
     {"compare_equal_to_primary_shows_once",
-     [](TextViewTest& f, TTextViewRenderer& r) {
+     [](TextViewTest& f, TRenderRequest& r) {
        r.View.ColumnMode = false;
-       r.SetCompareBible(&f.m.Plain());
+       r.Bibles.push_back(&f.m.Plain());
      },
      {5}, false, 1, R"(<a name="#5"><b>Genesis&nbsp;1:5</b></a>&nbsp;Text of Genesis 1:5.<br>)"},
     {"paragraph_mode_has_no_table_markup",
-     [](TextViewTest& f, TTextViewRenderer& r) {
+     [](TextViewTest& f, TRenderRequest& r) {
        f.UseLinks();
        r.View.ParaMode = true;
        r.View.ShowParagraphMarks = true;
-       r.SetCompareBible(&f.m.Compare());
+       r.Bibles.push_back(&f.m.Compare());
        f.paragraph_map_ = ParagraphMapWith({5});
-       r.ParagraphMap = f.paragraph_map_;
+       r.Sources.ParagraphMap = f.paragraph_map_;
      },
      {5, 6, 3}, false, 3,
      R"(<p>&nbsp;&nbsp;&nbsp;<a name="#5"><sup>5</sup></a>&nbsp;Text of Genesis 1:5. )"
      R"(<a name="#6"><sup>6</sup></a>&nbsp;<font size=-1>A Psalm.</font> Sing <I>unto</I> him. )"
      R"(<a name="#3"><sup>3</sup></a>&nbsp;And God said Let there be light. )"},
     {"paragraph_mark_outside_paragraph_mode",
-     [](TextViewTest& f, TTextViewRenderer& r) {
+     [](TextViewTest& f, TRenderRequest& r) {
        r.View.ColumnMode = false;
        r.View.ShowParagraphMarks = true;
        f.paragraph_map_ = ParagraphMapWith({5});
-       r.ParagraphMap = f.paragraph_map_;
+       r.Sources.ParagraphMap = f.paragraph_map_;
      },
      {5, 6}, false, 2,
      "<a name=\"#5\"><b>Genesis&nbsp;1:5</b></a>&nbsp;\xB6 Text of Genesis 1:5.<br>"
      R"(<a name="#6"><b>Genesis&nbsp;1:6</b></a>&nbsp;<font size=-1>A Psalm.</font> Sing <I>unto</I> him.<br>)"},
     {"italics_mode_1_keeps_brackets",
-     [](TextViewTest&, TTextViewRenderer& r) {
+     [](TextViewTest&, TRenderRequest& r) {
        r.View.ColumnMode = false;
        r.View.ItalicsMode = 1;
      },
      {1}, false, 1, R"(<a name="#1"><b>Genesis&nbsp;1:1</b></a>&nbsp;In the beginning God created [the] heaven.<br>)"},
     {"italics_mode_2_drops_brackets",
-     [](TextViewTest&, TTextViewRenderer& r) {
+     [](TextViewTest&, TRenderRequest& r) {
        r.View.ColumnMode = false;
        r.View.ItalicsMode = 2;
      },
      {1}, false, 1, R"(<a name="#1"><b>Genesis&nbsp;1:1</b></a>&nbsp;In the beginning God created the heaven.<br>)"},
     {"strongs_links_hebrew",
-     [](TextViewTest& f, TTextViewRenderer& r) {
+     [](TextViewTest& f, TRenderRequest& r) {
        r.View.ColumnMode = false;
-       r.SetBible(&f.m.Strongs());
+       r.Bibles = {&f.m.Strongs()};
      },
      {1}, false, 1,
      R"(<a name="#1"><b>Genesis&nbsp;1:1</b></a>&nbsp;In the beginning )"
@@ -151,9 +168,9 @@ const LayoutCase kLayoutCases[] = {
      R"(<a href="h:430"><font face="Basic Hebrew" color="008000">)" + std::string(t::kElohim) +
          R"(</font></a> created <a href="h:1254"><font face="Basic Hebrew" color="008000">arb</font></a> <I>the</I> heaven.<br>)"},
     {"strongs_links_greek_with_own_fonts",
-     [](TextViewTest& f, TTextViewRenderer& r) {
+     [](TextViewTest& f, TRenderRequest& r) {
        r.View.ColumnMode = false;
-       r.SetBible(&f.m.Strongs());
+       r.Bibles = {&f.m.Strongs()};
        f.settings.GreekFontName = "SymbolGreek";
        r.View.StrongsLinkColor = 0x00123456;
      },
@@ -161,7 +178,7 @@ const LayoutCase kLayoutCases[] = {
      R"(<a name="#26046"><b>John&nbsp;1:1</b></a>&nbsp;In the beginning was the Word )"
      R"(<a href="g:3056"><font face="SymbolGreek" color="563412">logoV</font></a>.<br>)"},
     {"footnotes_in_running_text",
-     [](TextViewTest&, TTextViewRenderer& r) {
+     [](TextViewTest&, TRenderRequest& r) {
        r.View.ColumnMode = false;
        r.View.ShowFootnotes = true;
      },
@@ -169,7 +186,7 @@ const LayoutCase kLayoutCases[] = {
      R"(<a name="#2"><b>Genesis&nbsp;1:2</b></a>&nbsp;And the earth <font color="#800080">{Or, land}</font> was void )"
      R"(<font color="#800080">{Heb. emptiness}</font> and dark.<br>)"},
     {"footnotes_numbered_across_verses_in_columns",
-     [](TextViewTest&, TTextViewRenderer& r) { r.View.ShowFootnotes = true; }, {2, 3}, false, 2,
+     [](TextViewTest&, TRenderRequest& r) { r.View.ShowFootnotes = true; }, {2, 3}, false, 2,
      R"(<table cellspacing=0 cellpadding=2><tr><td valign=top><a name="#2"><b>Genesis&nbsp;1:2</b></a></td>)"
      R"(<td valign=top>And the earth<sup>1 </sup> was void<sup>2 </sup> and dark.</td><td valign=top></td>)"
      R"(<td valign=top width=35%><font size=-1><font color="#800080">1. Or, land</font><br>)"
@@ -178,16 +195,16 @@ const LayoutCase kLayoutCases[] = {
      R"(<td valign=top>And God said<sup>3 </sup> Let there be light.</td><td valign=top></td>)"
      R"(<td valign=top width=35%><font size=-1><font color="#800080">3. Heb. spoke</font><br></font></td></tr></table>)"},
     {"own_font_module_with_footnote",
-     [](TextViewTest& f, TTextViewRenderer& r) {
+     [](TextViewTest& f, TRenderRequest& r) {
        r.View.ShowFootnotes = true;
-       r.SetBible(&f.m.OwnFont());
+       r.Bibles = {&f.m.OwnFont()};
      },
      {3}, false, 1,
      R"(<table cellspacing=0 cellpadding=2><tr><td valign=top><a name="#3"><b>Genesis&nbsp;1:3</b></a></td>)"
      R"(<td valign=top><font face="Doulos">And God said<sup>1 </sup> Let there be light.</font></td><td valign=top></td>)"
      R"(<td valign=top width=35%><font size=-1><font color="#800080">1. <font face="Doulos">Heb. spoke</font></font><br></font></td></tr></table>)"},
     {"verse_links_running",
-     [](TextViewTest& f, TTextViewRenderer& r) {
+     [](TextViewTest& f, TRenderRequest& r) {
        f.UseLinks();
        r.View.ColumnMode = false;
      },
@@ -196,7 +213,7 @@ const LayoutCase kLayoutCases[] = {
      R"(<a href="lc:0,0"><font color="008080">CMT</font></a> <a href="lc:1,0"><font color="008080">USR</font></a> )"
      R"(<a href="ld:0,1"><font color="808000">BK</font></a> )"
      R"(<a href="ec:0,0"><font color="008080">Edit&nbsp;USR</font></a></font><br>)"},
-    {"verse_links_column", [](TextViewTest& f, TTextViewRenderer&) { f.UseLinks(); }, {3, 5}, false, 2,
+    {"verse_links_column", [](TextViewTest& f, TRenderRequest&) { f.UseLinks(); }, {3, 5}, false, 2,
      R"(<table cellspacing=0 cellpadding=2><tr><td valign=top><a name="#3"><b>Genesis&nbsp;1:3</b></a></td>)"
      R"(<td valign=top>And God said Let there be light.</td><td valign=top></td><td valign=top><font size=-1> )"
      R"(<a href="lc:0,2"><font color="008080">CMT</font></a> <a href="ld:0,3"><font color="808000">BK</font></a> )"
@@ -205,18 +222,18 @@ const LayoutCase kLayoutCases[] = {
      R"(<td valign=top></td><td valign=top><font size=-1> )"
      R"(<a href="ec:0,4"><font color="008080">Edit&nbsp;USR</font></a></font></td></tr></table>)"},
     {"next_chapter_link",
-     [](TextViewTest&, TTextViewRenderer& r) {
+     [](TextViewTest&, TRenderRequest& r) {
        r.View.ColumnMode = false;
        r.ShowNextChapterLink = true;
      },
      {31}, false, 1,
      R"(<a name="#31"><b>Genesis&nbsp;1:31</b></a>&nbsp;Text of Genesis 1:31.<br><p><font size=-1><a href="lp:32">Next Chapter</a></font>)"},
-    {"next_chapter_link_after_table", [](TextViewTest&, TTextViewRenderer& r) { r.ShowNextChapterLink = true; }, {5},
+    {"next_chapter_link_after_table", [](TextViewTest&, TRenderRequest& r) { r.ShowNextChapterLink = true; }, {5},
      false, 1,
      std::string("<table cellspacing=0 cellpadding=2>") + kRow5 +
          R"(</table><p><font size=-1><a href="lp:6">Next Chapter</a></font>)"},
     {"no_next_chapter_at_last_verse",
-     [](TextViewTest&, TTextViewRenderer& r) {
+     [](TextViewTest&, TRenderRequest& r) {
        r.View.ColumnMode = false;
        r.ShowNextChapterLink = true;
      },
@@ -227,8 +244,8 @@ const LayoutCase kLayoutCases[] = {
 TEST_P(LayoutTest, RendersExactHtml) {
   const LayoutCase& c = GetParam();
   c.setup(*this, r);
-  EXPECT_EQ(r.RenderVerses(c.verses, {}, false, c.show_references), c.count);
-  EXPECT_EQ(r.Document(), c.expected);
+  EXPECT_EQ(Render(c.verses, {}, false, c.show_references), c.count);
+  EXPECT_EQ(Document(), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Golden, LayoutTest, ::testing::ValuesIn(kLayoutCases),
@@ -275,10 +292,10 @@ const HighlightCase kHighlightCases[] = {
 TEST_P(HighlightTest, MarksKeys) {
   const HighlightCase& c = GetParam();
   r.View.ColumnMode = false;
-  if (c.strongs_bible) r.SetBible(&m.Strongs());
-  ASSERT_EQ(r.RenderVerses({static_cast<uint16_t>(c.verse)}, c.keys, c.case_sensitive, false), 1);
+  if (c.strongs_bible) r.Bibles = {&m.Strongs()};
+  ASSERT_EQ(Render({static_cast<uint16_t>(c.verse)}, c.keys, c.case_sensitive, false), 1);
   const std::string label = "Genesis&nbsp;1:" + std::to_string(c.verse);
-  EXPECT_EQ(r.Document(),
+  EXPECT_EQ(Document(),
             "<a name=\"#" + std::to_string(c.verse) + "\"><b>" + label + "</b></a>&nbsp;" + c.text + "<br>");
 }
 
@@ -322,8 +339,8 @@ TEST_P(PagingTest, ShowsNavigationLineAroundThePage) {
   r.View.ColumnMode = false;
   r.Paged = true;
   r.FirstShown = c.first_shown;
-  EXPECT_EQ(r.RenderVerses(list, {}, false, true), c.count);
-  const std::string& doc = r.Document();
+  EXPECT_EQ(Render(list, {}, false, true), c.count);
+  const std::string& doc = Document();
   const int first = std::min(c.first_shown, c.list_size - 1);
   const std::string first_verse = "<a name=\"#" + std::to_string(first + 1) + "\"><a href=\"lp:";
   if (c.nav.empty()) {
@@ -336,7 +353,7 @@ TEST_P(PagingTest, ShowsNavigationLineAroundThePage) {
     ASSERT_GE(doc.size(), tail.size());
     EXPECT_EQ(doc.substr(doc.size() - tail.size()), tail);
   }
-  EXPECT_EQ(r.LastShown, std::min(first + 99, c.list_size - 1));
+  EXPECT_EQ(result.LastShown, std::min(first + 99, c.list_size - 1));
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, PagingTest, ::testing::ValuesIn(kPageCases));
@@ -348,64 +365,156 @@ TEST_F(TextViewTest, PageChangeRendersRememberedListAndKeys) {
   list[120] = kGap;
   r.Paged = true;
   r.View.ColumnMode = false;
-  r.RenderVerses(list, {"lord"}, false, true);
-  EXPECT_EQ(r.Document().find("<b><font"), std::string::npos);
+  Render(list, {"lord"}, false, true);
+  EXPECT_EQ(Document().find("<b><font"), std::string::npos);
   // Page 2 holds 50 positions, one of them a gap.
-  EXPECT_EQ(r.RenderPage(100), 49);
-  EXPECT_EQ(r.Keys(), TKeyArray{"lord"});
-  EXPECT_TRUE(r.ShowReferences());
-  EXPECT_NE(r.Document().find("Showing 101 to 150 of 150."), std::string::npos);
-  EXPECT_NE(r.Document().find(HI("LORD")), std::string::npos);
-  EXPECT_NE(r.Document().find("<p><a name=\"#222\">"), std::string::npos) << "gap line before list position 121";
+  // Page 2 is the same request from position 100.
+  r.FirstShown = 100;
+  result = renderer.Render(r);
+  EXPECT_EQ(result.Count, 49);
+  EXPECT_NE(Document().find("Showing 101 to 150 of 150."), std::string::npos);
+  EXPECT_NE(Document().find(HI("LORD")), std::string::npos);
+  EXPECT_NE(Document().find("<p><a name=\"#222\">"), std::string::npos) << "gap line before list position 121";
+}
+
+// Three or more versions: aligned columns under a header row, the label
+// once per row, each version's own font and direction.
+const char kParallelHeader[] =
+    R"(<table cellspacing=0 cellpadding=2><tr><td></td><td valign=bottom><b>TST</b></td>)"
+    R"(<td valign=bottom><b>CMP</b></td><td valign=bottom><b>HEB</b></td><td></td></tr>)";
+
+struct ParallelCase {
+  const char* name;
+  bool column_mode;
+  bool show_references;
+  std::string row;
+};
+
+class ParallelTest : public TextViewTest, public ::testing::WithParamInterface<ParallelCase> {};
+
+const std::string kHebrewCell = std::string(R"(<td valign=top align=right dir=rtl><font face="Basic Hebrew" size=+1>)") +
+                                std::string(t::kHebrewVerse).substr(1, 6) + "</font> 5</td>";
+
+const ParallelCase kParallelCases[] = {
+    {"column", true, false,
+     R"(<tr><td valign=top><a name="#5"><b>Genesis&nbsp;1:5</b></a></td><td valign=top>Text of Genesis 1:5.</td>)"
+     R"(<td valign=top>Text of Genesis 1:5.</td>)" + kHebrewCell + "<td></td></tr>"},
+    // Without column mode the versions still line up in columns.
+    {"running_view_still_aligned", false, false,
+     R"(<tr><td valign=top><a name="#5"><b>Genesis&nbsp;1:5</b></a></td><td valign=top>Text of Genesis 1:5.</td>)"
+     R"(<td valign=top>Text of Genesis 1:5.</td>)" + kHebrewCell + "<td></td></tr>"},
+    {"references", true, true,
+     R"(<tr><td valign=top><a name="#5"><a href="lp:5"><b>Genesis&nbsp;1:5</b></a></td><td valign=top>Text of Genesis 1:5.</td>)"
+     R"(<td valign=top>Text of Genesis 1:5.</td>)" + kHebrewCell + "<td></td></tr>"},
+};
+
+TEST_P(ParallelTest, RendersAlignedColumns) {
+  const ParallelCase& c = GetParam();
+  r.Bibles = {&m.Plain(), &m.Compare(), &m.Hebrew()};
+  r.View.ColumnMode = c.column_mode;
+  EXPECT_EQ(Render({5}, {}, false, c.show_references), 1);
+  EXPECT_EQ(Document(), std::string(kParallelHeader) + c.row + "</table>");
+  EXPECT_EQ(SourcePos(5), static_cast<int>(std::string(kParallelHeader).size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Golden, ParallelTest, ::testing::ValuesIn(kParallelCases),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(TextViewTest, ParallelVersionsDropRepeatsAndParagraphModeShowsOne) {
+  // A version named twice (or null) is shown once: two versions remain.
+  r.Bibles = {&m.Plain(), nullptr, &m.Compare(), &m.Plain(), &m.Compare()};
+  r.View.ColumnMode = false;
+  Render({5}, {}, false, false);
+  EXPECT_EQ(Document(),
+            R"(<a name="#5"><b>Genesis&nbsp;1:5</b></a>&nbsp;Text of Genesis 1:5. (TST)<br><b>Genesis&nbsp;1:5</b></a>&nbsp;Text of Genesis 1:5. (CMP)<br>)");
+  r.Bibles = {&m.Plain(), &m.Compare(), &m.Hebrew(), &m.OwnFont()};
+  r.View.ParaMode = true;
+  Render({5}, {}, false, false);
+  EXPECT_EQ(Document(), R"(<a name="#5"><sup>5</sup></a>&nbsp;Text of Genesis 1:5. )");
+}
+
+TEST_F(TextViewTest, ParallelColumnsEachCarryLinksHighlightsAndFootnotes) {
+  UseLinks();
+  r.View.ShowFootnotes = true;
+  r.Bibles = {&m.Compare(), &m.Plain(), &m.Strongs(), &m.OwnFont(), &m.Hebrew()};
+  ASSERT_EQ(Render({1, 3}, {"god"}, false, false), 2);
+  const std::string& doc = Document();
+  // Five headers, one row per verse with five text cells and the notes.
+  for (const char* abbrev : {"CMP", "TST", "TSTSL", "OWN", "HEB"}) {
+    EXPECT_NE(doc.find(std::string("<b>") + abbrev + "</b>"), std::string::npos) << abbrev;
+  }
+  const size_t row3 = doc.find(R"(<tr><td valign=top><a name="#3">)");
+  ASSERT_NE(row3, std::string::npos);
+  // The Strong's links of the third column and the key highlighted in it.
+  const std::string row1 = doc.substr(0, row3);
+  EXPECT_NE(row1.find(R"(<a href="h:430">)"), std::string::npos);
+  EXPECT_EQ(row1.find(R"(<a href="h:430">)"), row1.rfind(R"(<a href="h:430">)")) << "only the Strong's version";
+  EXPECT_NE(row1.find(R"(<font face="Doulos">In the beginning )" HI("God")), std::string::npos) << row1;
+  // The verse links once per row, in the notes cell at its end.
+  const size_t notes = row1.find(R"(<a href="lc:0,0">)");
+  ASSERT_NE(notes, std::string::npos);
+  EXPECT_EQ(notes, row1.rfind(R"(<a href="lc:0,0">)"));
+  EXPECT_GT(notes, row1.rfind("</td><td valign=top"));
+  // Footnotes of every version with footnotes, numbered across the row.
+  const std::string row3_html = doc.substr(row3);
+  EXPECT_NE(row3_html.find("said<sup>1 </sup>"), std::string::npos) << row3_html;
+  EXPECT_NE(row3_html.find("said<sup>3 </sup>"), std::string::npos) << row3_html;
+  // A right click anywhere in a row finds its verse.
+  const auto identity = [](int32_t p) { return static_cast<int>(p); };
+  EXPECT_EQ(TTextViewRenderer::VerseAtCaret(r.Verses, result, static_cast<int>(row3) - 1, identity), 1);
+  EXPECT_EQ(TTextViewRenderer::VerseAtCaret(r.Verses, result, static_cast<int>(row3 + 300), identity), 3);
 }
 
 TEST_F(TextViewTest, RecordsVersePositionsAndLabelLengths) {
   r.View.ColumnMode = false;
-  r.RenderVerses({5, 6}, {}, false, false);
-  const std::string& doc = r.Document();
-  EXPECT_EQ(r.VersePositions[5].SourcePos, 0);
-  EXPECT_EQ(r.VersePositions[6].SourcePos, static_cast<int>(doc.find("<a name=\"#6\">")));
-  EXPECT_EQ(r.VersePositions[5].LabelLength, 11);  // "Genesis 1:5" on screen
+  Render({5, 6}, {}, false, false);
+  const std::string& doc = Document();
+  EXPECT_EQ(SourcePos(5), 0);
+  EXPECT_EQ(SourcePos(6), static_cast<int>(doc.find("<a name=\"#6\">")));
+  EXPECT_EQ(result.PositionOf(5)->LabelLength, 11);  // "Genesis 1:5" on screen
 
   r.View.ColumnMode = true;
-  r.RenderVerses({t::kLastVerse}, {}, false, true);
-  EXPECT_EQ(r.VersePositions[t::kLastVerse].SourcePos, 35);  // after the table tag
-  EXPECT_EQ(r.VersePositions[t::kLastVerse].LabelLength, 16);  // "Revelation 22:21"
-  EXPECT_EQ(r.VersePositions[5].SourcePos, 0) << "entries of verses not rendered stay";
+  Render({t::kLastVerse}, {}, false, true);
+  EXPECT_EQ(SourcePos(t::kLastVerse), 35);  // after the table tag
+  EXPECT_EQ(result.PositionOf(t::kLastVerse)->LabelLength, 16);  // "Revelation 22:21"
+  EXPECT_EQ(result.PositionOf(5), nullptr) << "a result holds only the verses it shows";
+  EXPECT_EQ(result.VersePositions.size(), 1u);
 
   const std::string map = ParagraphMapWith({5});
-  r.ParagraphMap = map;
+  r.Sources.ParagraphMap = map;
   r.View.ParaMode = true;
-  r.RenderVerses({5, 6}, {}, false, false);
-  EXPECT_EQ(r.VersePositions[5].SourcePos, 17);
-  EXPECT_EQ(r.VersePositions[5].LabelLength, 1);  // the verse number
-  EXPECT_EQ(r.VersePositions[6].SourcePos, static_cast<int>(r.Document().find("<a name=\"#6\">")));
+  Render({5, 6}, {}, false, false);
+  EXPECT_EQ(SourcePos(5), 17);
+  EXPECT_EQ(result.PositionOf(5)->LabelLength, 1);  // the verse number
+  EXPECT_EQ(SourcePos(6), static_cast<int>(Document().find("<a name=\"#6\">")));
 }
 
 TEST_F(TextViewTest, FindsTheVerseUnderTheCaret) {
   r.View.ColumnMode = false;
-  r.RenderVerses({5, kGap, 7, 8}, {}, false, false);
+  Render({5, kGap, 7, 8}, {}, false, false);
   // Display positions equal source positions here.
   const auto identity = [](int32_t p) { return static_cast<int>(p); };
-  const int v7 = r.VersePositions[7].SourcePos, v8 = r.VersePositions[8].SourcePos;
+  const int v7 = SourcePos(7), v8 = SourcePos(8);
   struct {
     int caret, verse;
   } cases[] = {
       {0, 5}, {3, 5}, {v7 - 1, 5},  // on the gap line: the verse before it
       {v7, 7}, {v8 - 1, 7}, {v8, 8}, {v8 + 100000, 8},
   };
-  for (const auto& c : cases) EXPECT_EQ(r.VerseAtCaret(c.caret, identity), c.verse) << c.caret;
-  r.RenderVerses({}, {}, false, false);
-  EXPECT_EQ(r.VerseAtCaret(0, identity), -1);
+  for (const auto& c : cases) {
+    EXPECT_EQ(TTextViewRenderer::VerseAtCaret(r.Verses, result, c.caret, identity), c.verse) << c.caret;
+  }
+  Render({}, {}, false, false);
+  EXPECT_EQ(TTextViewRenderer::VerseAtCaret(r.Verses, result, 0, identity), -1);
 }
 
-TEST_F(TextViewTest, WithoutBibleRendersNothingAndKeepsDocument) {
+TEST_F(TextViewTest, WithoutBibleRendersNothing) {
+  // (The frame then keeps what it shows: it does not load an empty result.)
   r.View.ColumnMode = false;
-  r.RenderVerses({5}, {}, false, false);
-  const std::string before = r.Document();
-  r.SetBible(nullptr);
-  EXPECT_EQ(r.RenderVerses({6, 7}, {}, false, false), 0);
-  EXPECT_EQ(r.Document(), before);
+  r.Bibles = {nullptr};
+  EXPECT_EQ(Render({6, 7}, {}, false, false), 0);
+  EXPECT_EQ(Document(), "");
+  EXPECT_TRUE(result.VersePositions.empty());
 }
 
 TEST_F(TextViewTest, HiddenModulesGiveNoLinks) {
@@ -413,10 +522,10 @@ TEST_F(TextViewTest, HiddenModulesGiveNoLinks) {
   r.View.ColumnMode = false;
   m.Commentaries()[0]->SetShowLinks(false);
   m.Books()[0]->SetShowLinks(false);
-  r.RenderVerses({1}, {}, false, false);
+  Render({1}, {}, false, false);
   m.Commentaries()[0]->SetShowLinks(true);
   m.Books()[0]->SetShowLinks(true);
-  EXPECT_EQ(r.Document(),
+  EXPECT_EQ(Document(),
             R"(<a name="#1"><b>Genesis&nbsp;1:1</b></a>&nbsp;In the beginning God created <I>the</I> heaven.<br><font size=-1> )"
             R"(<a href="lc:1,0"><font color="008080">USR</font></a> <a href="ec:0,0"><font color="008080">Edit&nbsp;USR</font></a></font><br>)");
 }

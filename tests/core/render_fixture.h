@@ -32,6 +32,8 @@ inline constexpr int kLastVerse = 31102;
 // Hebrew "elohim" in Windows-1255, Greek "logos" in the Symbol layout.
 inline constexpr char kElohim[] = "\xE0\xEC\xE4\xE9\xED";
 inline constexpr char kLogos[] = "logoV";
+// A Hebrew font run (Windows-1255 "bereshit") that opens a verse.
+inline constexpr char kHebrewVerse[] = "\x01\xE1\xF8\xE0\xF9\xE9\xFA\x08";
 
 inline std::optional<std::string> MarkedText(int index, int b, int c, int v) {
   switch (index) {
@@ -61,6 +63,7 @@ class RenderModules {
   const TQMBibleModule& Strongs() const { return *strongs_; }  // "TSTSL", Strong's shown
   const TQMBibleModule& Compare() const { return *compare_; }  // "CMP", no markup flags
   const TQMBibleModule& OwnFont() const { return *own_; }      // "OWN", font "Doulos"
+  const TQMBibleModule& Hebrew() const { return *hebrew_; }    // "HEB", every verse a Hebrew run
   const TQMStrongsDataModule& StrongsData() const { return *strongs_data_; }
   const TQMCommentaryModuleArray& Commentaries() const { return commentaries_; }  // "CMT", "USR"
   const TQMDictionaryModuleArray& Books() const { return books_; }                // "BK"
@@ -82,6 +85,11 @@ class RenderModules {
     BuildStandardBible(dir_.File("own.qmb"), BibleModuleInfo{"Own Font Bible", "OWN", "Doulos", false, true, true, true},
                        MarkedText);
     own_ = std::make_unique<TQMBibleModule>(dir_.File("own.qmb"));
+    BuildStandardBible(dir_.File("heb.qmb"), BibleModuleInfo{"Hebrew Bible", "HEB", "", false, false, false, false},
+                       [](int index, int, int, int) -> std::optional<std::string> {
+                         return std::string(kHebrewVerse) + " " + std::to_string(index);
+                       });
+    hebrew_ = std::make_unique<TQMBibleModule>(dir_.File("heb.qmb"));
 
     StrongsDataWriter sw;
     sw.SetHebrew(7225, {"ryarb", "re'shiyth", "ray-sheeth'"});
@@ -122,7 +130,7 @@ class RenderModules {
   }
 
   TempDir dir_;
-  std::unique_ptr<TQMBibleModule> plain_, strongs_, compare_, own_;
+  std::unique_ptr<TQMBibleModule> plain_, strongs_, compare_, own_, hebrew_;
   std::unique_ptr<TQMStrongsDataModule> strongs_data_;
   TQMCommentaryModuleArray commentaries_;
   TQMDictionaryModuleArray books_;

@@ -84,8 +84,8 @@ TEST(SettingsTest, FirstRunKeepsDefaultsAndFirstSaveWritesEveryValue) {
   const TMemorySettingsStore::Key* key = store.GetKey(kSettingsKey);
   ASSERT_NE(key, nullptr);
   // 10 bookmarks, 2 x 15 Bible-text, 2 x 5 resource, 4 formatting, 3
-  // proportions, 5 window state, 6 single values, 3 string lists.
-  EXPECT_EQ(key->size(), 71u);
+  // proportions, 5 window state, 6 single values, 4 string lists.
+  EXPECT_EQ(key->size(), 72u);
 
   struct Case {
     const char* name;
@@ -104,6 +104,7 @@ TEST(SettingsTest, FirstRunKeepsDefaultsAndFirstSaveWritesEveryValue) {
       {"KeyHiLightColor", TStoreKind::kBinary, 4},      {"LastBibleVerse", TStoreKind::kInteger, 0},
       {"PopupKJBC", TStoreKind::kInteger, 0},           {"SearchKeyHistory", TStoreKind::kString, 0},
       {"ExcludeFromLinking", TStoreKind::kString, 0},   {"ActiveResources", TStoreKind::kString, 0},
+      {"ParallelVersions", TStoreKind::kString, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -172,6 +173,8 @@ TSettings EveryFieldChanged() {
   s.ExcludeFromLinking.Add("MHC");
   s.ExcludeFromLinking.Add("easton");
   s.ActiveResources = {"KJV", "SME", "26045", "Easton", "12"};
+  SetParallelVersionsFor(s, "KJV", {"WEB", "RV 1909"});
+  SetParallelVersionsFor(s, "WEB", {"KJV"});
   return s;
 }
 
@@ -336,6 +339,22 @@ TEST(SettingsTest, StoredListsAreBoundedAsTheirUsersKeepThem) {
   EXPECT_EQ(s.SearchKeyHistory.front(), "term0");
   EXPECT_EQ(s.SearchKeyHistory.back(), "term19");
   EXPECT_EQ(s.ActiveResources, (std::vector<std::string>{"KJV", "SME", "26045", "Easton", "12"}));
+}
+
+TEST(SettingsTest, ParallelVersionsAreKeptPerBible) {
+  TSettings s;
+  EXPECT_TRUE(ParallelVersionsFor(s, "KJV").empty());
+  SetParallelVersionsFor(s, "KJV", {"WEB", "RV1909"});
+  SetParallelVersionsFor(s, "WEB", {"KJV"});
+  EXPECT_EQ(ParallelVersionsFor(s, "kjv"), (std::vector<std::string>{"WEB", "RV1909"}));
+  EXPECT_EQ(ParallelVersionsFor(s, "WEB"), (std::vector<std::string>{"KJV"}));
+  // A new choice replaces the Bible's entry; an empty one forgets it.
+  SetParallelVersionsFor(s, "KJV", {"RV1909"});
+  SetParallelVersionsFor(s, "WEB", {});
+  EXPECT_EQ(s.ParallelVersions, (std::vector<std::string>{"KJV|RV1909"}));
+  // What a hand-edited store holds: empty names are left out.
+  s.ParallelVersions = {"ASV||WEB|", "asv|KJV"};
+  EXPECT_EQ(ParallelVersionsFor(s, "ASV"), (std::vector<std::string>{"WEB"}));
 }
 
 TEST(SettingsTest, UnwritableStoreReportsAndWritesNothing) {

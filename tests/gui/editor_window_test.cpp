@@ -68,7 +68,7 @@ TEST_F(EditorWindowTest, SavedCommentShowsInItsPaneTheBibleLinksAndAtTheNextStar
   // The Bible pane links the verse to the commentary.
   panes_->bible->ShowVerse(john_);
   const int myc = panes_->CommentaryTab("MYC");
-  EXPECT_NE(panes_->bible->Frame()->Renderer().Document().find("lc:" + std::to_string(myc) + "," +
+  EXPECT_NE(panes_->bible->Frame()->Document().find("lc:" + std::to_string(myc) + "," +
                                                                std::to_string(john_ - 1)),
             std::string::npos);
 

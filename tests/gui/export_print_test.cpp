@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <deque>
+#include <fstream>
 #include <memory>
 
 #include "core/shell/message_sink.h"
@@ -221,6 +222,55 @@ TEST_F(ExportUiTest, DisplayHidesTheBibleChoiceWhileShown) {
   ui->CopyVerses();
   EXPECT_EQ(clipboard, "Joh 3:17  WEB Text of John 3:17.");
   EXPECT_EQ(statuses, (std::vector<std::string>{"Copying verses...", ""}));
+}
+
+TEST_F(ExportUiTest, VersesOfTheBiblePanesVersionsGoOutInParallel) {
+  const TQMBibleModule* kjv = registry_->Bibles[0].get();
+  const TQMBibleModule* web = registry_->Bibles[2].get();
+  TExportUiHooks hooks;
+  hooks.copy_text = [this](const std::string& s) { clipboard = s; };
+  hooks.bible_pane_bible = [kjv] { return kjv; };
+  hooks.bible_pane_versions = [kjv, web] { return std::vector<const TQMBibleModule*>{kjv, web}; };
+  ui = std::make_unique<TExportUi>(settings, *registry_, &window, hooks);
+  TDLGExportVerses* dlg = ui->VerseDialog();
+  QString offered;
+  QTimer::singleShot(0, dlg, [&] {
+    offered = dlg->ComboBoxVersion->currentText();
+    dlg->EditVerseList->setText("Joh 3:17 Ge 1:2");
+    dlg->accept();
+  });
+  ui->CopyVerses();
+  EXPECT_EQ(offered, QStringLiteral("In parallel: KJV, WEB"));
+  EXPECT_EQ(clipboard,
+            "Joh 3:17 (KJV)  Text of John 3:17.\r\nJoh 3:17 (WEB)  WEB Text of John 3:17.\r\n\r\n"
+            "Ge 1:2 (KJV)  Text of Genesis 1:2.\r\nGe 1:2 (WEB)  WEB Text of Genesis 1:2.");
+
+  // Export of a range: one block per verse, each version tagged.
+  const std::string path = out.File("parallel.txt");
+  ui->save_dialog_override = [&](std::string* p, bool* html) {
+    *p = path;
+    *html = false;
+    return true;
+  };
+  QTimer::singleShot(0, dlg, [&] {
+    dlg->EditVerseList->setText("Ge 1:2-3");
+    dlg->accept();
+  });
+  ui->ExportVerses();
+  std::ifstream in(path, std::ios::binary);
+  const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(written,
+            "Ge 1:2 (KJV)  Text of Genesis 1:2.\r\nGe 1:2 (WEB)  WEB Text of Genesis 1:2.\r\n\r\n"
+            "Ge 1:3 (KJV)  Text of Genesis 1:3.\r\nGe 1:3 (WEB)  WEB Text of Genesis 1:3.\r\n");
+
+  // A single Bible chosen in the combo takes that Bible alone.
+  QTimer::singleShot(0, dlg, [&] {
+    dlg->EditVerseList->setText("Joh 3:17");
+    dlg->ComboBoxVersion->setCurrentIndex(2);
+    dlg->accept();
+  });
+  ui->CopyVerses();
+  EXPECT_EQ(clipboard, "Joh 3:17  WEB Text of John 3:17.");
 }
 
 TEST_F(ExportUiTest, EnterCopiesAfterTheFormattingDialog) {

@@ -192,17 +192,19 @@ TEST_F(HtmlViewTest, VerseColumnsWithFootnotesFitTheViewWidth) {
   TQMBibleModule bible(path);
   TSettings settings;
   TTextViewRenderer renderer(settings);
-  renderer.SetBible(&bible);
-  renderer.View = settings.VerseListView;
-  renderer.View.ShowFootnotes = true;
-  renderer.Paged = true;
-  TVerseList verses;
-  for (uint16_t v = 3; v <= 5; ++v) verses.push_back(v);
-  renderer.RenderVerses(verses, {"light"}, false, true);
+  TRenderRequest request;
+  request.Bibles = {&bible};
+  request.View = settings.VerseListView;
+  request.View.ShowFootnotes = true;
+  request.Paged = true;
+  for (uint16_t v = 3; v <= 5; ++v) request.Verses.push_back(v);
+  request.Keys = {"light"};
+  request.ShowReferences = true;
+  const TRenderResult rendered = renderer.Render(request);
   view.SetDefaults("Arial", 10, Qt::white, Qt::black);
   view.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-  view.LoadHtml(renderer.Document());
+  view.LoadHtml(rendered.Html);
   for (int width = 300; width <= 1200; width += 30) {
     view.resize(width, 300);
     QApplication::processEvents();
@@ -214,6 +216,50 @@ TEST_F(HtmlViewTest, VerseColumnsWithFootnotesFitTheViewWidth) {
     const int note_x = view.cursorRect(CursorAt(view.PlainText().find("1. the light"))).left();
     EXPECT_LT(text_x, view.viewport()->width() / 3) << width;
     EXPECT_GT(note_x, view.viewport()->width() / 2) << width;
+  }
+}
+
+// Parallel versions: a version whose verses are Hebrew reads right to left
+// in its own column, the others left to right, and every row lines up.
+TEST_F(HtmlViewTest, ParallelHebrewColumnReadsRightToLeft) {
+  qm::testing::TempDir dir;
+  BibleModuleInfo latin;
+  latin.title = "Latin Letters";
+  latin.abbrev = "LAT";
+  BibleModuleInfo hebrew;
+  hebrew.title = "Hebrew Letters";
+  hebrew.abbrev = "HEB";
+  TQMBibleModule a(qm::testing::BuildStandardBible(dir.File("a.qmb"), latin));
+  TQMBibleModule b(qm::testing::BuildStandardBible(dir.File("b.qmb"), latin));
+  TQMBibleModule h(qm::testing::BuildStandardBible(dir.File("h.qmb"), hebrew, [](int, int, int, int) {
+    return std::optional<std::string>("\x01\xE1\xF8\xE0\xF9\xE9\xFA \xE1\xF8\xE0\x08");
+  }));
+  TSettings settings;
+  TTextViewRenderer renderer(settings);
+  TRenderRequest request;
+  request.Bibles = {&a, &h, &b};
+  request.Verses = {1, 2, 3};
+  view.resize(700, 300);
+  view.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+  view.LoadHtml(renderer.Render(request).Html);
+  QTextTable* table = nullptr;
+  for (QTextFrame* f : view.document()->rootFrame()->childFrames()) {
+    if ((table = qobject_cast<QTextTable*>(f)) != nullptr) break;
+  }
+  ASSERT_NE(table, nullptr);
+  ASSERT_EQ(table->rows(), 4);     // header and three verses
+  ASSERT_EQ(table->columns(), 5);  // label, three versions, notes
+  for (int row = 1; row < 4; ++row) {
+    const QTextBlock latin_block = table->cellAt(row, 1).firstCursorPosition().block();
+    const QTextBlock hebrew_block = table->cellAt(row, 2).firstCursorPosition().block();
+    EXPECT_EQ(hebrew_block.textDirection(), Qt::RightToLeft) << row;
+    EXPECT_EQ(latin_block.textDirection(), Qt::LeftToRight) << row;
+    EXPECT_TRUE(hebrew_block.text().startsWith(QChar(0x05D1))) << hebrew_block.text().toStdString();
+    // The Hebrew text starts at the right and runs leftwards.
+    const QRect first_letter = view.cursorRect(QTextCursor(hebrew_block));
+    const QRect end = view.cursorRect(table->cellAt(row, 2).lastCursorPosition());
+    EXPECT_GT(first_letter.left(), end.left()) << row;
   }
 }
 

@@ -3,11 +3,13 @@
 // list's links, Strong's hints, right clicks, settings across a restart and
 // the messages that stop start-up.
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QTabBar>
 #include <QContextMenuEvent>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QProgressDialog>
@@ -15,6 +17,7 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextTable>
 #include <QToolButton>
 #include <filesystem>
 #include <fstream>
@@ -37,6 +40,7 @@
 #include "gui/panes/frame_text_view.h"
 #include "gui/panes/verse_list_pane.h"
 #include "gui/widgets/messages.h"
+#include "gui/widgets/ordered_check_list.h"
 #include "support/gui_fixture.h"
 #include "support/test_support.h"
 
@@ -252,6 +256,172 @@ TEST_F(MainWindowTest, TwoVersionModeShowsEachVerseInBothBibles) {
   Bible()->SetCompareVersion(2);
   EXPECT_EQ(Bible()->CompareBible(), nullptr);
   EXPECT_EQ(Bible()->Frame()->View()->PlainText().find("(WEB)"), std::string::npos);
+}
+
+// The Bible pane's table: the first table of the document, or null.
+QTextTable* FirstTable(THtmlView* view) {
+  for (QTextFrame* f : view->document()->rootFrame()->childFrames()) {
+    if (auto* t = qobject_cast<QTextTable*>(f)) return t;
+  }
+  return nullptr;
+}
+
+std::string CellText(QTextTable* table, int row, int column) {
+  const QTextTableCell cell = table->cellAt(row, column);
+  QTextCursor c = cell.firstCursorPosition();
+  c.setPosition(cell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+  return c.selectedText().replace(QChar(0xA0), QLatin1Char(' ')).toStdString();
+}
+
+std::vector<std::string> HeaderRow(THtmlView* view) {
+  std::vector<std::string> header;
+  QTextTable* table = FirstTable(view);
+  if (table == nullptr) return header;
+  for (int column = 0; column < table->columns(); ++column) header.push_back(CellText(table, 0, column));
+  return header;
+}
+
+std::vector<std::string> ClipboardLines() {
+  std::vector<std::string> lines;
+  for (const QString& line : QApplication::clipboard()->text().split(QLatin1Char('\n'))) {
+    lines.push_back(line.trimmed().toStdString());
+  }
+  return lines;
+}
+
+TEST_F(MainWindowTest, ParallelVersionsShowAlignedColumnsInTheChosenOrder) {
+  ASSERT_NE(Start(), nullptr);
+  const auto& bibles = window_->Registry().Bibles;  // KJV, KJVSL, WEB
+  window_->QuickJump("Genesis 1:1");
+  Bible()->SetCompareVersion(2);  // WEB
+  Bible()->SetCompareVersion(1);  // KJVSL, after it
+  THtmlView* view = Bible()->Frame()->View();
+  EXPECT_EQ(HeaderRow(view), (std::vector<std::string>{"", "KJV", "WEB", "KJVSL", ""}));
+  QTextTable* table = FirstTable(view);
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(CellText(table, 1, 0), "Genesis 1:1");
+  EXPECT_EQ(CellText(table, 2, 2).rfind("WEB Text of Genesis 1:2.", 0), 0u) << CellText(table, 2, 2);
+  EXPECT_EQ(CellText(table, 1, 1).find("(KJV)"), std::string::npos) << "the header names the version";
+
+  // The menu's check list: the tab's own Bible always, the compared ones.
+  QMenu menu;
+  Bible()->FillCompareMenu(&menu);
+  QStringList checked;
+  for (QAction* a : menu.actions()) {
+    if (a->isChecked()) checked << a->text().section(QLatin1Char('\t'), 0, 0);
+  }
+  EXPECT_EQ(checked, (QStringList{"KJV", "KJVSL", "WEB"}));
+  EXPECT_FALSE(menu.actions().at(1)->isEnabled()) << "the tab's own Bible stays";
+  EXPECT_EQ(menu.actions().last()->text(), QStringLiteral("Order Versions..."));
+
+  // Another order.
+  Bible()->SetCompareVersions({bibles[1].get(), bibles[2].get()});
+  EXPECT_EQ(HeaderRow(view), (std::vector<std::string>{"", "KJV", "KJVSL", "WEB", ""}));
+  table = FirstTable(view);
+
+  // A Strong's link of the second column shows its hint and opens the
+  // lexicon.
+  int link_pos = -1;
+  for (QTextBlock b = view->document()->begin(); b.isValid() && link_pos < 0; b = b.next()) {
+    for (auto it = b.begin(); !it.atEnd(); ++it) {
+      if (it.fragment().charFormat().anchorHref() == QStringLiteral("h:430")) {
+        link_pos = it.fragment().position();
+        break;
+      }
+    }
+  }
+  ASSERT_GE(link_pos, 0);
+  EXPECT_EQ(table->cellAt(link_pos).column(), 2);
+  const QPoint p = PointOf(view, link_pos + 1);
+  QMouseEvent move(QEvent::MouseMove, p, view->viewport()->mapToGlobal(p), Qt::NoButton, Qt::NoButton,
+                   Qt::NoModifier);
+  QApplication::sendEvent(view->viewport(), &move);
+  EXPECT_NE(view->Hint().find("Strong's Hebrew Definition #430"), std::string::npos) << view->Hint();
+  ASSERT_TRUE(ClickLink(view, QStringLiteral("h:430")));
+  EXPECT_EQ(window_->BookPane()->CurrentBook(), window_->Registry().HebrewLexicon);
+
+  // A right click in the last column reports its row's verse.
+  int reported = 0;
+  Bible()->Frame()->OnVerseRightClick = [&](const TVerseRightClick& click) { reported = click.verse; };
+  const QPoint in_web = PointOf(view, table->cellAt(3, 3).firstCursorPosition().position() + 2);
+  QContextMenuEvent ev(QContextMenuEvent::Mouse, in_web, view->viewport()->mapToGlobal(in_web));
+  QApplication::sendEvent(view->viewport(), &ev);
+  EXPECT_EQ(reported, Verse(1, 1, 3));
+
+  // Copies take every version: one block per verse, each line tagged.
+  TVerseRightClick click;
+  click.verse = Verse(1, 1, 2);
+  QMenu* context = Bible()->BuildContextMenu(click);
+  QAction* copy = nullptr;
+  QMenu* through = nullptr;
+  for (QAction* a : context->actions()) {
+    if (a->text() == QStringLiteral("Copy Genesis 1:2")) copy = a;
+    if (a->text().startsWith(QStringLiteral("Copy from Genesis 1:2"))) through = a->menu();
+  }
+  ASSERT_NE(copy, nullptr);
+  ASSERT_NE(through, nullptr);
+  copy->trigger();
+  EXPECT_EQ(ClipboardLines(), (std::vector<std::string>{"Ge 1:2 (KJV)  Text of Genesis 1:2.",
+                                                         "Ge 1:2 (KJVSL)  Text of Genesis 1:2.",
+                                                         "Ge 1:2 (WEB)  WEB Text of Genesis 1:2."}));
+  through->actions().first()->trigger();  // through verse 3
+  EXPECT_EQ(ClipboardLines(), (std::vector<std::string>{"Ge 1:2 (KJV)  Text of Genesis 1:2.",
+                                                         "Ge 1:2 (KJVSL)  Text of Genesis 1:2.",
+                                                         "Ge 1:2 (WEB)  WEB Text of Genesis 1:2.", "",
+                                                         "Ge 1:3 (KJV)  Text of Genesis 1:3.",
+                                                         "Ge 1:3 (KJVSL)  Text of Genesis 1:3.",
+                                                         "Ge 1:3 (WEB)  WEB Text of Genesis 1:3."}));
+
+  // "None" shows the Bible alone again, exactly as without versions.
+  Bible()->SetCompareVersion(-1);
+  EXPECT_TRUE(Bible()->CompareVersions().empty());
+  EXPECT_EQ(HeaderRow(view).front(), "Genesis 1:1");
+}
+
+TEST(OrderedCheckListTest, ChosenItemsComeFirstAndMoveInOrder) {
+  TOrderedCheckList dialog(QStringLiteral("Compare Versions"), QStringLiteral("Versions:"),
+                           {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")},
+                           {2, 0});
+  QListWidget* list = dialog.List();
+  ASSERT_EQ(list->count(), 4);
+  EXPECT_EQ(list->item(0)->text(), QStringLiteral("C"));
+  EXPECT_EQ(list->item(1)->text(), QStringLiteral("A"));
+  EXPECT_EQ(list->item(2)->text(), QStringLiteral("B"));
+  EXPECT_EQ(dialog.Chosen(), (std::vector<int>{2, 0}));
+  // D checked and moved to the top; A moved below B, then it stays last.
+  list->item(3)->setCheckState(Qt::Checked);
+  list->setCurrentRow(3);
+  for (int i = 0; i < 5; ++i) dialog.MoveCurrent(-1);  // stops at the top
+  EXPECT_EQ(list->currentRow(), 0);
+  list->setCurrentRow(2);  // A
+  dialog.MoveCurrent(1);
+  dialog.MoveCurrent(1);
+  EXPECT_EQ(dialog.Chosen(), (std::vector<int>{3, 2, 0}));
+  list->item(1)->setCheckState(Qt::Unchecked);  // C
+  EXPECT_EQ(dialog.Chosen(), (std::vector<int>{3, 0}));
+}
+
+TEST_F(MainWindowTest, ParallelVersionsAreRememberedPerTabAcrossARestart) {
+  ASSERT_NE(Start(), nullptr);
+  const auto& bibles = window_->Registry().Bibles;  // KJV, KJVSL, WEB
+  window_->QuickJump("John 3:16");
+  Bible()->SetCompareVersions({bibles[2].get(), bibles[1].get()});
+  Bible()->SelectBible(bibles[2].get());  // WEB: none of its own yet
+  EXPECT_TRUE(Bible()->CompareVersions().empty());
+  EXPECT_EQ(Bible()->Frame()->View()->PlainText().find("(KJV)"), std::string::npos);
+  Bible()->SetCompareVersion(0);  // KJV beside WEB: the two-version view
+  EXPECT_NE(Bible()->Frame()->View()->PlainText().find("Text of John 3:17. (KJV)"), std::string::npos);
+  Bible()->SelectBible(bibles[0].get());
+  window_->close();
+  window_.reset();
+
+  ASSERT_NE(Start(), nullptr);
+  const auto& again = window_->Registry().Bibles;
+  EXPECT_EQ(Bible()->CurrentBible(), again[0].get());
+  EXPECT_EQ(Bible()->CompareVersions(), (std::vector<const TQMBibleModule*>{again[2].get(), again[1].get()}));
+  EXPECT_EQ(HeaderRow(Bible()->Frame()->View()), (std::vector<std::string>{"", "KJV", "WEB", "KJVSL", ""}));
+  Bible()->SelectBible(again[2].get());
+  EXPECT_EQ(Bible()->CompareVersions(), (std::vector<const TQMBibleModule*>{again[0].get()}));
 }
 
 TEST_F(MainWindowTest, ParagraphModeHidesLinksAndRestoresThem) {

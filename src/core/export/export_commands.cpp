@@ -121,6 +121,12 @@ std::string TExportCommands::VersesText(const TVerseRangeList& ranges, const TQM
   return formatter_.FormatVerseRanges(ranges, bible, TVerseFormatOptions::FromSettings(settings_), html);
 }
 
+std::string TExportCommands::ChosenText(const TVerseRangeList& ranges, const TChosenVerses& chosen,
+                                        const TQMBibleModule& bible, bool html) const {
+  if (chosen.parallel.size() < 2) return VersesText(ranges, bible, html);
+  return formatter_.FormatParallelRanges(ranges, chosen.parallel, TVerseFormatOptions::FromSettings(settings_), html);
+}
+
 bool TExportCommands::RunVerseCommand(TVerseCommand command) {
   const TChosenVerses chosen = host_.ChooseVerses(VerseChooserCaption(command), command == TVerseCommand::kDisplay);
   if (chosen.ranges.empty()) return false;
@@ -130,7 +136,7 @@ bool TExportCommands::RunVerseCommand(TVerseCommand command) {
   switch (command) {
     case TVerseCommand::kCopy: {
       host_.SetStatus(kCopyingVersesStatus);
-      host_.CopyToClipboard(VersesText(ranges, bible, false));
+      host_.CopyToClipboard(ChosenText(ranges, chosen, bible, false));
       host_.SetStatus("");
       return true;
     }
@@ -140,7 +146,7 @@ bool TExportCommands::RunVerseCommand(TVerseCommand command) {
       if (!host_.ChooseExportFile(&path, &html)) return false;
       host_.SetStatus(kExportingVersesStatus);
       try {
-        WriteExportFile(path, ExportDocumentUtf8(VersesText(ranges, bible, html), html, RangesTitle(ranges, bible),
+        WriteExportFile(path, ExportDocumentUtf8(ChosenText(ranges, chosen, bible, html), html, RangesTitle(ranges, bible),
                                                  settings_.HebrewFontName, settings_.GreekFontName));
       } catch (const FileWriteError& e) {
         host_.SetStatus("");
@@ -152,7 +158,7 @@ bool TExportCommands::RunVerseCommand(TVerseCommand command) {
     }
     case TVerseCommand::kPrint: {
       host_.SetStatus(kPreparingPrintStatus);
-      const std::string html = VersesText(ranges, bible, true);
+      const std::string html = ChosenText(ranges, chosen, bible, true);
       const bool printed = PrintHtml(RangesTitle(ranges, bible), html);
       host_.SetStatus("");
       return printed;

@@ -27,6 +27,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/export/verse_format.h"
 #include "core/modules/bible_module.h"
@@ -71,10 +72,13 @@ inline constexpr const char* kExportSaveDefaultExtension = "html";
 
 // The verse chooser's answer: ranges of reference-Bible verse indexes (empty
 // when cancelled or when the text parsed to nothing) and the Bible whose text
-// is to be used (null: the reference Bible).
+// is to be used (null: the reference Bible). With two or more parallel
+// versions the verses are taken in all of them side by side
+// (TVerseFormatter::FormatParallelRanges) and `bible` names the first.
 struct TChosenVerses {
   TVerseRangeList ranges;
   const TQMBibleModule* bible = nullptr;
+  std::vector<const TQMBibleModule*> parallel;
 };
 
 // A page range chosen in the print dialog.
@@ -151,6 +155,9 @@ class TExportCommands {
 
   // The passages of the ranges in the current format options.
   std::string VersesText(const TVerseRangeList& ranges, const TQMBibleModule& bible, bool html) const;
+  // The same in the chosen versions side by side when there are two or more.
+  std::string ChosenText(const TVerseRangeList& ranges, const TChosenVerses& chosen, const TQMBibleModule& bible,
+                         bool html) const;
 
   const TVerseFormatter& Formatter() const { return formatter_; }
 

@@ -185,6 +185,40 @@ std::string TVerseFormatter::FormatVerseRanges(const TVerseRangeList& ranges, co
   return out;
 }
 
+std::string TVerseFormatter::FormatParallelRange(int first, int last,
+                                                 const std::vector<const TQMBibleModule*>& versions, bool html,
+                                                 const TVerseFormatOptions& options) const {
+  TVerseFormatOptions tagged = options;
+  tagged.IncludeVersionTag = true;
+  const char* line_break = html ? "<br>\r\n" : "\r\n";
+  const char* block_break = html ? "\r\n<p>\r\n" : "\r\n\r\n";
+  std::string out;
+  for (int v = first; v <= last; ++v) {
+    if (v > first) out += block_break;
+    bool first_line = true;
+    for (const TQMBibleModule* m : versions) {
+      if (m == nullptr) continue;
+      if (!first_line) out += line_break;
+      out += FormatVerseRange(v, v, *m, html, tagged);
+      first_line = false;
+    }
+  }
+  TrimRight(&out);
+  return out;
+}
+
+std::string TVerseFormatter::FormatParallelRanges(const TVerseRangeList& ranges,
+                                                  const std::vector<const TQMBibleModule*>& versions,
+                                                  const TVerseFormatOptions& options, bool html) const {
+  std::string out;
+  for (const TVerseRange& r : ranges) {
+    if (!out.empty()) out += html ? "\r\n<p>\r\n" : "\r\n\r\n";
+    out += FormatParallelRange(r.StartVerse, r.EndVerse, versions, html, options);
+  }
+  TrimRight(&out);
+  return out;
+}
+
 std::string VerseListToRefText(const TVerseList& list, const TQMBibleModule& module) {
   std::string text;
   bool any = false;

@@ -23,6 +23,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/modules/bible_module.h"
 #include "core/modules/strongs_module.h"
@@ -61,6 +62,17 @@ class TVerseFormatter {
   // the whole removed.
   std::string FormatVerseRanges(const TVerseRangeList& ranges, const TQMBibleModule& module,
                                 const TVerseFormatOptions& options, bool html) const;
+
+  // Verse indexes first..last in several versions: one block per verse
+  // holding each version's text of that verse (FormatVerseRange of the one
+  // verse, always with the version tag) on its own line, in the order
+  // given; blocks are separated by an empty line, in HTML by "<p>" (lines by
+  // "<br>"). Null versions are skipped. Trailing blanks removed.
+  std::string FormatParallelRange(int first, int last, const std::vector<const TQMBibleModule*>& versions, bool html,
+                                  const TVerseFormatOptions& options) const;
+  // Every range in parallel, ranges separated as blocks are.
+  std::string FormatParallelRanges(const TVerseRangeList& ranges, const std::vector<const TQMBibleModule*>& versions,
+                                   const TVerseFormatOptions& options, bool html) const;
 
   // The example of the formatting dialog: John 1:1-13 (verse indexes
   // 26046..26058) of the reference Bible, as plain text.

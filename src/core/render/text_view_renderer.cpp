@@ -24,15 +24,21 @@ bool IsStrongsMarker(char c) { return c == kHebrewMarker || c == kGreekMarker; }
 
 // Per-render state shared by the entries of one document.
 struct TTextViewRenderer::Pass {
-  std::string doc;
+  const TRenderRequest& request;
+  const TPropertiesBibleView& view;
+  const TRenderSources& sources;
+  std::vector<const TQMBibleModule*> versions;  // shown, primary first
+  TRenderResult result;
   bool column = false;
   bool two_version = false;
-  bool show_references = false;
+  bool parallel = false;  // three or more versions in aligned columns
   std::string footnote_color, strongs_color, comment_color, dict_color, key_color;
   int footnotes = 0;  // runs over the whole document
-  int count = 0;
   std::string notes;
   bool notes_have_footnotes = false;  // the entry's notes hold footnote texts
+
+  explicit Pass(const TRenderRequest& r) : request(r), view(r.View), sources(r.Sources) {}
+  std::string& doc() { return result.Html; }
 };
 
 std::string SafeVerseText(const TQMBibleModule& m, int index, bool show_strongs, bool keep_footnotes) {
@@ -43,38 +49,49 @@ std::string SafeVerseText(const TQMBibleModule& m, int index, bool show_strongs,
   }
 }
 
+const TQMBibleModule* TRenderRequest::Bible() const {
+  for (const TQMBibleModule* b : Bibles) {
+    if (b != nullptr) return b;
+  }
+  return nullptr;
+}
+
+std::vector<const TQMBibleModule*> TRenderRequest::ShownVersions() const {
+  std::vector<const TQMBibleModule*> shown;
+  for (const TQMBibleModule* b : Bibles) {
+    if (b == nullptr || std::find(shown.begin(), shown.end(), b) != shown.end()) continue;
+    shown.push_back(b);
+    if (View.ParaMode) break;
+  }
+  return shown;
+}
+
+const TVersePosition* TRenderResult::PositionOf(int verse) const {
+  for (const TVersePosition& p : VersePositions) {
+    if (p.Verse == verse) return &p;
+  }
+  return nullptr;
+}
+
 TTextViewRenderer::TTextViewRenderer(const TSettings& settings) : settings_(settings) {}
-
-void TTextViewRenderer::SetBible(const TQMBibleModule* module) {
-  bible_ = module;
-  if (module && VersePositions.size() < static_cast<size_t>(module->VerseCount()) + 1) {
-    VersePositions.resize(static_cast<size_t>(module->VerseCount()) + 1);
-  }
-}
-
-void TTextViewRenderer::SetCompareBible(const TQMBibleModule* module) {
-  compare_ = module;
-  if (module && VersePositions.size() < static_cast<size_t>(module->VerseCount()) + 1) {
-    VersePositions.resize(static_cast<size_t>(module->VerseCount()) + 1);
-  }
-}
 
 std::string TTextViewRenderer::VerseAnchor(int verse_index) { return "#" + IntText(verse_index); }
 
-int TTextViewRenderer::VerseAtCaret(int caret, const std::function<int(int32_t)>& source_to_display) const {
-  if (verses_.empty()) return -1;
-  const int last = std::min<int>(LastShown, static_cast<int>(verses_.size()) - 1);
-  const int first = std::clamp<int>(FirstShown, 0, static_cast<int>(verses_.size()) - 1);
+int TTextViewRenderer::VerseAtCaret(const TVerseList& verses, const TRenderResult& result, int caret,
+                                    const std::function<int(int32_t)>& source_to_display) {
+  if (verses.empty() || result.LastShown < 0) return -1;
+  const int last = std::min<int>(result.LastShown, static_cast<int>(verses.size()) - 1);
+  const int first = std::clamp<int>(result.FirstShown, 0, static_cast<int>(verses.size()) - 1);
   int i = first;
   for (; i <= last; ++i) {
-    const uint16_t v = verses_[static_cast<size_t>(i)];
+    const uint16_t v = verses[static_cast<size_t>(i)];
     if (v == kVerseListGap) continue;
-    const int32_t source = v < VersePositions.size() ? VersePositions[v].SourcePos : 0;
-    if (source_to_display(source) > caret) break;
+    const TVersePosition* p = result.PositionOf(v);
+    if (source_to_display(p ? p->SourcePos : 0) > caret) break;
   }
   i = std::max(i - 1, first);
-  while (i > 0 && verses_[static_cast<size_t>(i)] == kVerseListGap) --i;
-  const uint16_t v = verses_[static_cast<size_t>(i)];
+  while (i > 0 && verses[static_cast<size_t>(i)] == kVerseListGap) --i;
+  const uint16_t v = verses[static_cast<size_t>(i)];
   return v == kVerseListGap ? -1 : v;
 }
 
@@ -82,34 +99,37 @@ int TTextViewRenderer::PageSize() const {
   return settings_.VerseListPageSize > 0 ? settings_.VerseListPageSize : 100;
 }
 
-int TTextViewRenderer::PageCount() const {
-  const int size = static_cast<int>(verses_.size());
+int TTextViewRenderer::PageCount(size_t list_size) const {
+  const int size = static_cast<int>(list_size);
   return size == 0 ? 1 : (size + PageSize() - 1) / PageSize();
 }
 
-int TTextViewRenderer::PageNumber() const {
+int TTextViewRenderer::PageNumber(const TRenderResult& result, size_t list_size) const {
   // A page that was reached at a position off the page grid (the last
   // entries after a clamp) counts as the page holding its last entry.
-  return std::clamp(std::max(LastShown, 0) / PageSize() + 1, 1, PageCount());
+  return std::clamp(std::max(result.LastShown, 0) / PageSize() + 1, 1, PageCount(list_size));
 }
 
-std::string TTextViewRenderer::NavigationLine() const {
+std::string TTextViewRenderer::NavigationLine(const Pass& pass) const {
   const int page = PageSize();
-  const int last = static_cast<int>(verses_.size()) - 1;
-  const int pages = PageCount();
-  const int current = PageNumber();
+  const size_t size = pass.request.Verses.size();
+  const int last = static_cast<int>(size) - 1;
+  const int first_shown = pass.result.FirstShown;
+  const int last_shown = pass.result.LastShown;
+  const int pages = PageCount(size);
+  const int current = PageNumber(pass.result, size);
   auto link = [](int position, const std::string& caption) {
     return "<a href=\"pn:" + IntText(position) + "\">" + caption + "</a>";
   };
-  std::string nav = "Showing " + IntText(FirstShown + 1) + " to " + IntText(LastShown + 1) + " of " +
-                    IntText(static_cast<int64_t>(verses_.size())) + ".";
-  if (FirstShown > 0) {
+  std::string nav = "Showing " + IntText(first_shown + 1) + " to " + IntText(last_shown + 1) + " of " +
+                    IntText(static_cast<int64_t>(size)) + ".";
+  if (first_shown > 0) {
     nav += " | " + link(0, "First");
-    nav += " | " + link(std::max(0, FirstShown - page), "Previous&nbsp;" + IntText(page));
+    nav += " | " + link(std::max(0, first_shown - page), "Previous&nbsp;" + IntText(page));
   }
-  if (LastShown < last) {
-    const int after = last - LastShown;
-    nav += " | " + link(LastShown + 1, "Next&nbsp;" + IntText(after <= page - 1 ? after : page));
+  if (last_shown < last) {
+    const int after = last - last_shown;
+    nav += " | " + link(last_shown + 1, "Next&nbsp;" + IntText(after <= page - 1 ? after : page));
     nav += " | " + link((pages - 1) * page, "Last");
   }
   // Page choice: the first and last pages and the two on each side of the
@@ -126,122 +146,148 @@ std::string TTextViewRenderer::NavigationLine() const {
   return nav;
 }
 
-int TTextViewRenderer::RenderPage(int first_shown) {
-  FirstShown = first_shown;
-  return RenderVerses(verses_, keys_, case_sensitive_, show_references_);
-}
-
-int TTextViewRenderer::RenderVerses(const TVerseList& verses, const TKeyArray& keys, bool case_sensitive,
-                                    bool show_references) {
-  if (&keys != &keys_) keys_ = keys;
-  case_sensitive_ = case_sensitive;
-  show_references_ = show_references;
-
-  Pass pass;
-  pass.show_references = show_references;
-  pass.two_version = !View.ParaMode && compare_ != nullptr && compare_ != bible_;
-  pass.footnote_color = ColorToHtml(View.FootnotesColor);
-  pass.strongs_color = ColorToHtml(View.StrongsLinkColor);
-  pass.comment_color = ColorToHtml(View.CommentLinkColor);
-  pass.dict_color = ColorToHtml(View.DictLinkColor);
+TRenderResult TTextViewRenderer::Render(const TRenderRequest& request) const {
+  const TQMBibleModule* bible = request.Bible();
+  if (bible == nullptr) return {};
+  const TPropertiesBibleView& view = request.View;
+  Pass pass(request);
+  pass.versions = request.ShownVersions();
+  pass.two_version = pass.versions.size() == 2;
+  pass.parallel = pass.versions.size() > 2;
+  pass.footnote_color = ColorToHtml(view.FootnotesColor);
+  pass.strongs_color = ColorToHtml(view.StrongsLinkColor);
+  pass.comment_color = ColorToHtml(view.CommentLinkColor);
+  pass.dict_color = ColorToHtml(view.DictLinkColor);
   pass.key_color = ColorToHtml(settings_.KeyHiLightColor);
-  if (bible_ == nullptr) return 0;
+  pass.column = (view.ColumnMode && !view.ParaMode) || pass.parallel;
 
-  if (&verses != &verses_) verses_ = verses;
-  pass.column = View.ColumnMode && !View.ParaMode;
-
-  const int last = static_cast<int>(verses_.size()) - 1;
+  const TVerseList& verses = request.Verses;
+  const int last = static_cast<int>(verses.size()) - 1;
   const int page = PageSize();
-  if (Paged) {
-    FirstShown = std::clamp(FirstShown, 0, std::max(0, last));
-    LastShown = std::min(FirstShown + page - 1, last);
+  TRenderResult& result = pass.result;
+  if (request.Paged) {
+    result.FirstShown = std::clamp(request.FirstShown, 0, std::max(0, last));
+    result.LastShown = std::min(result.FirstShown + page - 1, last);
   } else {
-    FirstShown = 0;
-    LastShown = last;
+    result.FirstShown = 0;
+    result.LastShown = last;
   }
-
-  pass.doc.reserve(static_cast<size_t>(std::max(0, LastShown - FirstShown + 1)) * (pass.two_version ? 900 : 500) + 512);
+  const int shown = std::max(0, result.LastShown - result.FirstShown + 1);
+  result.VersePositions.reserve(static_cast<size_t>(shown));
+  std::string& doc = pass.doc();
+  doc.reserve(static_cast<size_t>(shown) * (400 * pass.versions.size() + 100) + 512);
 
   // The navigation line stands before the document and again after it.
   std::string nav;
-  if (Paged && (FirstShown >= 1 || LastShown < last)) nav = "<font size=-1>" + NavigationLine() + "</font>";
-  if (!nav.empty()) pass.doc += "<center>" + nav + "</center><p>";
-  if (pass.column) pass.doc += "<table cellspacing=0 cellpadding=2>";
+  if (request.Paged && (result.FirstShown >= 1 || result.LastShown < last)) {
+    nav = "<font size=-1>" + NavigationLine(pass) + "</font>";
+  }
+  if (!nav.empty()) doc += "<center>" + nav + "</center><p>";
+  if (pass.column) doc += "<table cellspacing=0 cellpadding=2>";
+  if (pass.parallel) {
+    // One header per version over its column; the label column stays empty.
+    doc += "<tr><td></td>";
+    for (const TQMBibleModule* m : pass.versions) doc += "<td valign=bottom><b>" + m->GetBibleAbbrev() + "</b></td>";
+    doc += "<td></td></tr>";
+  }
 
-  for (int i = FirstShown; i <= LastShown; ++i) {
-    const uint16_t v = verses_[static_cast<size_t>(i)];
+  for (int i = result.FirstShown; i <= result.LastShown; ++i) {
+    const uint16_t v = verses[static_cast<size_t>(i)];
     if (v == kVerseListGap) {
-      pass.doc += pass.column ? "<tr><td>&nbsp;</td></tr>" : "<p>";
+      doc += pass.column ? "<tr><td>&nbsp;</td></tr>" : "<p>";
       continue;
     }
     RenderEntry(v, pass);
   }
 
-  if (pass.column) pass.doc += "</table>";
-  if (ShowNextChapterLink && !verses_.empty() && verses_.back() < bible_->VerseCount()) {
-    pass.doc += "<p><font size=-1><a href=\"lp:" + IntText(verses_.back() + 1) + "\">Next Chapter</a></font>";
+  if (pass.column) doc += "</table>";
+  if (request.ShowNextChapterLink && !verses.empty() && verses.back() < bible->VerseCount()) {
+    doc += "<p><font size=-1><a href=\"lp:" + IntText(verses.back() + 1) + "\">Next Chapter</a></font>";
   }
-  if (!nav.empty()) pass.doc += "<p><center>" + nav + "</center>";
-
-  document_.swap(pass.doc);
-  return pass.count;
+  if (!nav.empty()) doc += "<p><center>" + nav + "</center>";
+  return std::move(pass.result);
 }
 
-void TTextViewRenderer::RenderEntry(int v, Pass& pass) {
-  ++pass.count;
+void TTextViewRenderer::RenderEntry(int v, Pass& pass) const {
+  const TPropertiesBibleView& view = pass.view;
+  const TQMBibleModule& bible = *pass.versions.front();
+  ++pass.result.Count;
   pass.notes.clear();
   pass.notes_have_footnotes = false;
   int book = 0, chapter = 0, verse = 0;
-  bible_->GetVerseRef(v, book, chapter, verse);
+  bible.GetVerseRef(v, book, chapter, verse);
 
-  const std::string text1 = TextPass(*bible_, v, pass);
-  const std::string text2 = pass.two_version ? TextPass(*compare_, v, pass) : std::string();
+  // The text of every shown version; only the parallel layout and right to
+  // left text make use of the direction.
+  std::vector<std::string> texts;
+  std::vector<bool> right_to_left;
+  texts.reserve(pass.versions.size());
+  for (const TQMBibleModule* m : pass.versions) {
+    bool rtl = false;
+    texts.push_back(TextPass(*m, v, pass, &rtl));
+    right_to_left.push_back(rtl);
+  }
+  const std::string& text1 = texts[0];
+  static const std::string kNoText;
+  const std::string& text2 = pass.two_version ? texts[1] : kNoText;
   AppendVerseLinks(v, pass);
 
   std::string label;
   int32_t label_length;
-  if (!View.ParaMode || pass.show_references) {
-    label = bible_->GetLongBookTitle(book) + "&nbsp;" + IntText(chapter) + ":" + IntText(verse);
+  if (!view.ParaMode || pass.request.ShowReferences) {
+    label = bible.GetLongBookTitle(book) + "&nbsp;" + IntText(chapter) + ":" + IntText(verse);
     label_length = static_cast<int32_t>(label.size()) - 5;  // "&nbsp;" shows as one character
   } else {
     label = IntText(verse);
     label_length = static_cast<int32_t>(label.size());
   }
-  if (VersePositions.size() <= static_cast<size_t>(v)) VersePositions.resize(static_cast<size_t>(v) + 1);
-  TVersePosition& position = VersePositions[static_cast<size_t>(v)];
-  position.SourcePos = static_cast<int32_t>(pass.doc.size());
+  std::string& doc = pass.doc();
+  TVersePosition position;
+  position.Verse = v;
+  position.SourcePos = static_cast<int32_t>(doc.size());
   position.LabelLength = label_length;
 
+  const std::string_view paragraph_map = pass.sources.ParagraphMap;
   const std::string vs = IntText(v);
   const bool paragraph_start =
-      v >= 1 && static_cast<size_t>(v) <= ParagraphMap.size() && ParagraphMap[static_cast<size_t>(v) - 1] != 0;
+      v >= 1 && static_cast<size_t>(v) <= paragraph_map.size() && paragraph_map[static_cast<size_t>(v) - 1] != 0;
+  const bool refs = pass.request.ShowReferences;
+  // A text cell; right to left text reads from the right edge.
+  auto cell = [](const std::string& text, bool rtl) {
+    return (rtl ? "<td valign=top align=right dir=rtl>" : "<td valign=top>") + text + "</td>";
+  };
   std::string html;
   html.reserve(text1.size() + text2.size() + label.size() * 2 + 160);
-  if (pass.show_references && pass.column) {
-    html += "<td valign=top><a name=\"#" + vs + "\"><a href=\"lp:" + vs + "\"><b>" + label +
-            "</b></a></td><td valign=top>" + text1 + "</td><td valign=top>" + text2 + "</td>";
-  } else if (pass.show_references && pass.two_version) {
+  if (pass.parallel) {
+    html += "<td valign=top><a name=\"#" + vs + "\">";
+    html += refs ? "<a href=\"lp:" + vs + "\"><b>" + label + "</b></a>" : "<b>" + label + "</b></a>";
+    html += "</td>";
+    for (size_t k = 0; k < texts.size(); ++k) html += cell(texts[k], right_to_left[k]);
+  } else if (refs && pass.column) {
+    html += "<td valign=top><a name=\"#" + vs + "\"><a href=\"lp:" + vs + "\"><b>" + label + "</b></a></td>" +
+            cell(text1, right_to_left[0]) + cell(text2, pass.two_version && right_to_left[1]);
+  } else if (refs && pass.two_version) {
     html += "<a name=\"#" + vs + "\"><a href=\"lp:" + vs + "\"><b>" + label + "</b></a>&nbsp;" + text1 +
             "</a><br><a href=\"lp:" + vs + "\"><b>" + label + "</b></a>&nbsp;" + text2 + "</a>";
-  } else if (pass.show_references) {
+  } else if (refs) {
     html += "<a name=\"#" + vs + "\"><a href=\"lp:" + vs + "\"><b>" + label + "</b></a>&nbsp;" + text1 + "</a>";
-  } else if (View.ParaMode && paragraph_start) {
+  } else if (view.ParaMode && paragraph_start) {
     html += "<p>&nbsp;&nbsp;&nbsp;<a name=\"#" + vs + "\"><sup>" + IntText(verse) + "</sup></a>&nbsp;" + text1 + " ";
     position.SourcePos += 17;
-  } else if (View.ParaMode) {
+  } else if (view.ParaMode) {
     html += "<a name=\"#" + vs + "\"><sup>" + IntText(verse) + "</sup></a>&nbsp;" + text1 + " ";
   } else if (pass.column) {
-    html += "<td valign=top><a name=\"#" + vs + "\"><b>" + label + "</b></a></td><td valign=top>" + text1 +
-            "</td><td valign=top>" + text2 + "</td>";
+    html += "<td valign=top><a name=\"#" + vs + "\"><b>" + label + "</b></a></td>" + cell(text1, right_to_left[0]) +
+            cell(text2, pass.two_version && right_to_left[1]);
   } else if (pass.two_version) {
     html += "<a name=\"#" + vs + "\"><b>" + label + "</b></a>&nbsp;" + text1 + "<br><b>" + label + "</b></a>&nbsp;" +
             text2;
   } else {
     html += "<a name=\"#" + vs + "\"><b>" + label + "</b></a>&nbsp;" + text1;
   }
+  pass.result.VersePositions.push_back(position);
 
-  std::string& doc = pass.doc;
-  if (View.ParaMode) {
+  if (view.ParaMode) {
     doc += html;
   } else if (pass.column) {
     doc += "<tr>";
@@ -270,14 +316,21 @@ void TTextViewRenderer::RenderEntry(int v, Pass& pass) {
   }
 }
 
-std::string TTextViewRenderer::TextPass(const TQMBibleModule& m, int v, Pass& pass) {
-  std::string text = SafeVerseText(m, v, m.ShowStrongs(), View.ShowFootnotes);
+std::string TTextViewRenderer::TextPass(const TQMBibleModule& m, int v, Pass& pass, bool* right_to_left) const {
+  const TPropertiesBibleView& view = pass.view;
+  std::string text = SafeVerseText(m, v, m.ShowStrongs(), view.ShowFootnotes);
+  // Hebrew text (a verse that opens with a Hebrew run, or a module in a
+  // Hebrew face) reads right to left.
+  const size_t first = text.find_first_not_of(' ');
+  *right_to_left = (first != std::string::npos && text[first] == '\x01') ||
+                   (m.UsesOwnFont() && LegacyFontForFace(m.GetFontName(), settings_.HebrewFontName) ==
+                                           TLegacyFont::kHebrew);
 
   // Highlighting puts start / end mark bytes around each hit; they become
   // tags only after the small-text markup is replaced, so that an end tag
   // right before ">>" cannot be read as part of that markup.
-  const bool highlighted = !keys_.empty();
-  if (highlighted) Highlight(&text, m.ShowStrongs());
+  const bool highlighted = !pass.request.Keys.empty();
+  if (highlighted) Highlight(&text, m.ShowStrongs(), pass.request);
   ReplaceAll(&text, ">>", "</font>");
   ReplaceAll(&text, "<<", "<font size=-1>");
   if (highlighted) {
@@ -293,9 +346,9 @@ std::string TTextViewRenderer::TextPass(const TQMBibleModule& m, int v, Pass& pa
   }
 
   MarkHebrewRuns(&text);
-  if (m.ShowStrongs()) StrongsLinks(&text, pass.strongs_color);
+  if (m.ShowStrongs()) StrongsLinks(&text, pass.strongs_color, pass.sources.StrongsData);
 
-  if (m.HasFootnotes() && View.ShowFootnotes) {
+  if (m.HasFootnotes() && view.ShowFootnotes) {
     if (pass.column) {
       while (true) {
         const size_t a = text.find('{');
@@ -327,29 +380,29 @@ std::string TTextViewRenderer::TextPass(const TQMBibleModule& m, int v, Pass& pa
   }
 
   if (m.HasItalics()) {
-    if (View.ItalicsMode == 0) {
+    if (view.ItalicsMode == 0) {
       ReplaceAll(&text, "[", "<I>");
       ReplaceAll(&text, "]", "</I>");
-    } else if (View.ItalicsMode == 2) {
+    } else if (view.ItalicsMode == 2) {
       EraseChars(&text, "[]");
     }
   }
 
   if (m.UsesOwnFont()) text = "<font face=\"" + m.GetFontName() + "\">" + text + "</font>";
 
-  if (View.ShowParagraphMarks && !View.ParaMode && v >= 1 && static_cast<size_t>(v) <= ParagraphMap.size() &&
-      ParagraphMap[static_cast<size_t>(v) - 1] != 0) {
+  if (view.ShowParagraphMarks && !view.ParaMode && v >= 1 && static_cast<size_t>(v) <= pass.sources.ParagraphMap.size() &&
+      pass.sources.ParagraphMap[static_cast<size_t>(v) - 1] != 0) {
     text.insert(0, "\xB6 ");
   }
   if (pass.two_version) text += " (" + m.GetBibleAbbrev() + ")";
   return text;
 }
 
-void TTextViewRenderer::Highlight(std::string* text, bool strongs) const {
-  for (const std::string& key : keys_) {
+void TTextViewRenderer::Highlight(std::string* text, bool strongs, const TRenderRequest& request) const {
+  for (const std::string& key : request.Keys) {
     if (key.empty()) continue;
     const bool strongs_key = IsStrongsMarker(key[0]);
-    std::string copy = case_sensitive_ ? *text : AnsiLowerCase(*text);
+    std::string copy = request.CaseSensitive ? *text : AnsiLowerCase(*text);
     if (strongs && !strongs_key) {
       // Words never match inside the numbers of the Strong's markers.
       for (size_t i = 0; i < copy.size(); ++i) {
@@ -392,7 +445,8 @@ void TTextViewRenderer::Highlight(std::string* text, bool strongs) const {
   }
 }
 
-void TTextViewRenderer::StrongsLinks(std::string* text, const std::string& link_color) const {
+void TTextViewRenderer::StrongsLinks(std::string* text, const std::string& link_color,
+                                     const TQMStrongsDataModule* strongs) const {
   if (text->find_first_of("\x02\x03") == std::string::npos) return;
   std::string out;
   out.reserve(text->size() * 3);
@@ -417,7 +471,7 @@ void TTextViewRenderer::StrongsLinks(std::string* text, const std::string& link_
       out += "\" color=\"";
       out += link_color;
       out += "\">";
-      if (StrongsData) out += hebrew ? StrongsData->GetHebrewWord(n) : StrongsData->GetGreekWord(n);
+      if (strongs) out += hebrew ? strongs->GetHebrewWord(n) : strongs->GetGreekWord(n);
       out += "</font></a>";
     }
     i += take;
@@ -427,6 +481,10 @@ void TTextViewRenderer::StrongsLinks(std::string* text, const std::string& link_
 }
 
 void TTextViewRenderer::AppendVerseLinks(int v, Pass& pass) const {
+  const TPropertiesBibleView& view = pass.view;
+  const TQMCommentaryModuleArray* commentaries = pass.sources.Commentaries;
+  const TQMDictionaryModuleArray* books = pass.sources.Books;
+  const std::vector<TQMCommentaryModule*>* editable = pass.sources.EditableCommentaries;
   std::string run;
   auto flush = [&pass, &run] {
     if (run.empty()) return;
@@ -435,28 +493,28 @@ void TTextViewRenderer::AppendVerseLinks(int v, Pass& pass) const {
     pass.notes += run;
     run.clear();
   };
-  if (View.LinkCommentaries && Commentaries) {
-    for (size_t j = 0; j < Commentaries->size(); ++j) {
-      const TQMCommentaryModule& c = *(*Commentaries)[j];
+  if (view.LinkCommentaries && commentaries) {
+    for (size_t j = 0; j < commentaries->size(); ++j) {
+      const TQMCommentaryModule& c = *(*commentaries)[j];
       if (!c.ShowLinks() || !c.HasComment(v - 1)) continue;
       run += "<a href=\"lc:" + IntText(static_cast<int64_t>(j)) + "," + IntText(v - 1) + "\"><font color=\"" +
              pass.comment_color + "\">" + c.GetAbbreviation() + "</font></a> ";
     }
     flush();
   }
-  if (View.LinkDictionaries && Books) {
-    for (size_t j = 0; j < Books->size(); ++j) {
-      const TQMDictionaryModule& b = *(*Books)[j];
+  if (view.LinkDictionaries && books) {
+    for (size_t j = 0; j < books->size(); ++j) {
+      const TQMDictionaryModule& b = *(*books)[j];
       if (!b.ShowLinks() || !b.HasVerseLinks(v - 1)) continue;
       run += "<a href=\"ld:" + IntText(static_cast<int64_t>(j)) + "," + IntText(v) + "\"><font color=\"" +
              pass.dict_color + "\">" + b.GetAbbreviation() + "</font></a> ";
     }
     flush();
   }
-  if (View.ShowEditLinks && EditableCommentaries) {
-    for (size_t j = 0; j < EditableCommentaries->size(); ++j) {
+  if (view.ShowEditLinks && editable) {
+    for (size_t j = 0; j < editable->size(); ++j) {
       run += "<a href=\"ec:" + IntText(static_cast<int64_t>(j)) + "," + IntText(v - 1) + "\"><font color=\"" +
-             pass.comment_color + "\">Edit&nbsp;" + (*EditableCommentaries)[j]->GetAbbreviation() + "</font></a> ";
+             pass.comment_color + "\">Edit&nbsp;" + (*editable)[j]->GetAbbreviation() + "</font></a> ";
     }
     flush();
   }

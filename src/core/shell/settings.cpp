@@ -100,6 +100,7 @@ std::vector<Field> StoredFields(TSettings& s) {
   f.push_back({"SearchKeyHistory", ListField{&s.SearchKeyHistory, kSearchHistoryLength, true}});
   f.push_back({"ExcludeFromLinking", &s.ExcludeFromLinking});
   f.push_back({"ActiveResources", ListField{&s.ActiveResources, kActiveResourceCount, false}});
+  f.push_back({"ParallelVersions", ListField{&s.ParallelVersions, kMaxParallelVersionEntries, true}});
   return f;
 }
 
@@ -225,6 +226,47 @@ void SaveField(TSettingsStore& store, const Field& field) {
 }  // namespace
 
 std::string BookmarkValueName(int slot) { return "Bookmark " + std::to_string(slot); }
+
+namespace {
+
+constexpr char kParallelSeparator = '|';
+
+std::vector<std::string> SplitParallelItem(const std::string& item) {
+  std::vector<std::string> parts;
+  size_t from = 0;
+  while (true) {
+    const size_t bar = item.find(kParallelSeparator, from);
+    parts.push_back(item.substr(from, bar == std::string::npos ? std::string::npos : bar - from));
+    if (bar == std::string::npos) break;
+    from = bar + 1;
+  }
+  return parts;
+}
+
+}  // namespace
+
+std::vector<std::string> ParallelVersionsFor(const TSettings& settings, const std::string& bible) {
+  for (const std::string& item : settings.ParallelVersions) {
+    std::vector<std::string> parts = SplitParallelItem(item);
+    if (!AnsiSameText(parts.front(), bible)) continue;
+    std::vector<std::string> versions;
+    for (size_t i = 1; i < parts.size(); ++i) {
+      if (!parts[i].empty()) versions.push_back(std::move(parts[i]));
+    }
+    return versions;
+  }
+  return {};
+}
+
+void SetParallelVersionsFor(TSettings& settings, const std::string& bible, const std::vector<std::string>& versions) {
+  std::vector<std::string>& items = settings.ParallelVersions;
+  std::erase_if(items, [&](const std::string& item) { return AnsiSameText(SplitParallelItem(item).front(), bible); });
+  if (versions.empty()) return;
+  std::string item = bible;
+  for (const std::string& v : versions) item += kParallelSeparator + v;
+  items.push_back(std::move(item));
+  if (items.size() > kMaxParallelVersionEntries) items.erase(items.begin());
+}
 
 void LoadSettings(TSettings& settings, TSettingsStore& store) {
   if (!store.OpenKeyForRead(kSettingsKey)) return;

@@ -125,6 +125,10 @@ struct TSettings {
   // Exactly five items when written by the close handler: Bible, commentary,
   // commentary verse position, book, book entry number.
   std::vector<std::string> ActiveResources;
+  // The versions shown beside each Bible tab, one item per tab that has
+  // any: the tab Bible's abbreviation, then each compared version's in the
+  // order shown, joined by "|" (see ParallelVersionsFor).
+  std::vector<std::string> ParallelVersions;
 
   // Never stored.
   std::string HebrewFontName = "Basic Hebrew";
@@ -150,6 +154,13 @@ void LoadSettings(TSettings& settings, TSettingsStore& store);
 // configuration to Registry." through sink (when given), writes nothing and
 // returns false.
 bool SaveSettings(const TSettings& settings, TSettingsStore& store, TMessageSink* sink);
+
+// The abbreviations of the versions shown beside the Bible `bible` (its
+// abbreviation, compared ignoring ASCII case), in order; empty when none.
+std::vector<std::string> ParallelVersionsFor(const TSettings& settings, const std::string& bible);
+// Remembers them (an empty list forgets the Bible's entry).
+void SetParallelVersionsFor(TSettings& settings, const std::string& bible, const std::vector<std::string>& versions);
+inline constexpr size_t kMaxParallelVersionEntries = 200;
 
 // "Bookmark 0" .. "Bookmark 9".
 std::string BookmarkValueName(int slot);

@@ -238,6 +238,7 @@ void TMainWindow::CreateExportUi() {
     verse_list_pane_->ShowVerseList(verses, {}, description, false);
   };
   hooks.bible_pane_bible = [this] { return bible_pane_->CurrentBible(); };
+  hooks.bible_pane_versions = [this] { return bible_pane_->ShownVersions(); };
   export_ui_ = new TExportUi(settings_, registry_, this, std::move(hooks));
 }
 
@@ -528,9 +529,7 @@ void TMainWindow::BuildMenus() {
     for (int i = 0; i < bible_items_.size(); ++i) {
       bible_items_[i]->setChecked(registry_.Bibles[static_cast<size_t>(i)].get() == bible_pane_->CurrentBible());
     }
-    FillCompareMenu(compare_bible_, bible_pane_->CompareBible(),
-                    registry_.Bibles.size() >= 2 && !settings_.BibleView.ParaMode,
-                    [this](int pos) { bible_pane_->SetCompareVersion(pos); });
+    bible_pane_->FillCompareMenu(compare_bible_);
   });
 
   menu_book_ = menuBar()->addMenu(QStringLiteral("Boo&k"));

@@ -179,11 +179,22 @@ TDLGExportVerses::TDLGExportVerses(TSettings& settings, const TModuleRegistry& r
   connect(ButtonFormat, &QPushButton::clicked, this, &TDLGExportVerses::ConfigureFormat);
 }
 
-void TDLGExportVerses::Prepare(const std::string& caption, const TQMBibleModule* preselect, bool display_only) {
+void TDLGExportVerses::Prepare(const std::string& caption, const TQMBibleModule* preselect, bool display_only,
+                               const std::vector<const TQMBibleModule*>& parallel) {
   setWindowTitle(Display(caption));
   ranges_.clear();
+  const int bibles = static_cast<int>(registry_.Bibles.size());
+  while (ComboBoxVersion->count() > bibles) ComboBoxVersion->removeItem(bibles);
+  parallel_.clear();
   for (size_t i = 0; i < registry_.Bibles.size(); ++i) {
     if (registry_.Bibles[i].get() == preselect) ComboBoxVersion->setCurrentIndex(static_cast<int>(i));
+  }
+  if (parallel.size() >= 2) {
+    parallel_ = parallel;
+    std::string caption_text = "In parallel:";
+    for (size_t i = 0; i < parallel.size(); ++i) caption_text += (i == 0 ? " " : ", ") + parallel[i]->GetBibleAbbrev();
+    ComboBoxVersion->addItem(Display(caption_text));
+    ComboBoxVersion->setCurrentIndex(bibles);
   }
   for (QWidget* w : std::initializer_list<QWidget*>{ButtonHelp, ButtonFormat, ComboBoxVersion, LabelVersion}) {
     w->setVisible(!display_only);
@@ -192,8 +203,14 @@ void TDLGExportVerses::Prepare(const std::string& caption, const TQMBibleModule*
   EditVerseList->selectAll();
 }
 
+std::vector<const TQMBibleModule*> TDLGExportVerses::SelectedParallel() const {
+  if (parallel_.empty() || ComboBoxVersion->currentIndex() != static_cast<int>(registry_.Bibles.size())) return {};
+  return parallel_;
+}
+
 const TQMBibleModule* TDLGExportVerses::SelectedBible() const {
   const int i = ComboBoxVersion->currentIndex();
+  if (!SelectedParallel().empty()) return parallel_.front();
   if (i < 0 || static_cast<size_t>(i) >= registry_.Bibles.size()) return registry_.ReferenceBible;
   return registry_.Bibles[static_cast<size_t>(i)].get();
 }
@@ -352,10 +369,14 @@ void TExportUi::ShowMessage(const std::string& text) { ShowInformation(window_, 
 
 TChosenVerses TExportUi::ChooseVerses(const std::string& caption, bool display_only) {
   const TQMBibleModule* preselect = hooks_.bible_pane_bible ? hooks_.bible_pane_bible() : nullptr;
-  verse_dialog_->Prepare(caption, preselect, display_only);
+  std::vector<const TQMBibleModule*> versions;
+  if (hooks_.bible_pane_versions && !display_only) versions = hooks_.bible_pane_versions();
+  verse_dialog_->Prepare(caption, preselect, display_only, versions);
   const bool ok = verse_dialog_->exec() == QDialog::Accepted;
   TChosenVerses chosen;
-  if (ok) chosen = TChosenVerses{verse_dialog_->Ranges(), verse_dialog_->SelectedBible()};
+  if (ok) {
+    chosen = TChosenVerses{verse_dialog_->Ranges(), verse_dialog_->SelectedBible(), verse_dialog_->SelectedParallel()};
+  }
   // The controls Display hides come back for the other commands.
   verse_dialog_->Prepare(caption, nullptr, false);
   return chosen;
@@ -496,7 +517,7 @@ void TExportUi::PreviewVerses() {
   SetStatus(kPreparingPrintStatus);
   const TVerseRangeList ranges = ForwardRanges(chosen.ranges);
   const TQMBibleModule& bible = chosen.bible ? *chosen.bible : *registry_.ReferenceBible;
-  const std::string html = commands_->VersesText(ranges, bible, true);
+  const std::string html = commands_->ChosenText(ranges, chosen, bible, true);
   const QString title = Display(RangesTitle(ranges, bible));
   SetStatus("");
   QPrintPreviewDialog preview(printer_.get(), window_);

@@ -23,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/export/export_commands.h"
 
@@ -88,11 +89,16 @@ class TDLGExportVerses : public QDialog {
 
   // Before showing: empties the result, selects the Bible (null: keep), and
   // for Display hides the Bible choice, the formatting button and Help.
-  void Prepare(const std::string& caption, const TQMBibleModule* preselect, bool display_only);
+  // Two or more parallel versions (the Bible pane's) add the last choice
+  // "In parallel: <abbreviations>", selected.
+  void Prepare(const std::string& caption, const TQMBibleModule* preselect, bool display_only,
+               const std::vector<const TQMBibleModule*>& parallel = {});
   // After the dialog closed: the parsed ranges (empty unless OK) and the
   // chosen Bible.
   const TVerseRangeList& Ranges() const { return ranges_; }
   const TQMBibleModule* SelectedBible() const;
+  // The parallel versions when that choice is selected, else empty.
+  std::vector<const TQMBibleModule*> SelectedParallel() const;
 
   // OK: parses the text against the reference Bible and closes.
   void accept() override;
@@ -111,6 +117,7 @@ class TDLGExportVerses : public QDialog {
   const TModuleRegistry& registry_;
   TDLGVerseFormat& format_dialog_;
   TVerseRangeList ranges_;
+  std::vector<const TQMBibleModule*> parallel_;  // offered as the last choice when not empty
 };
 
 // Two lists of a book's entry titles: "Copy From:" and "Through:".
@@ -135,6 +142,8 @@ struct TExportUiHooks {
   std::function<void(const std::string&)> copy_text;   // plain Windows-1252 text to the clipboard
   std::function<void(const TVerseList&, const std::string&)> show_verse_list;  // verse list pane
   std::function<const TQMBibleModule*()> bible_pane_bible;  // preselected in the chooser; may be empty
+  // The versions the Bible pane shows (offered in parallel); may be empty.
+  std::function<std::vector<const TQMBibleModule*>()> bible_pane_versions;
 };
 
 class TExportUi : public QObject, public TExportHost {

@@ -8,16 +8,19 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cstdio>
 
 #include "core/shell/bookmarks.h"
 #include "core/shell/devotions.h"
 #include "core/shell/module_registry.h"
+#include "core/util/ansi.h"
 #include "gui/html/html_text.h"
 #include "gui/html/html_view.h"
 #include "gui/panes/context_menu.h"
 #include "gui/panes/pane_host.h"
 #include "gui/panes/verse_copy.h"
+#include "gui/widgets/ordered_check_list.h"
 
 namespace qm::gui {
 
@@ -171,17 +174,6 @@ void TFrameBibleView::SetUp() {
   FillBooks();
   history_.recording = true;
   history_.Clear();
-  TTextViewRenderer& r = frame_->Renderer();
-  r.Paged = false;
-  r.ShowNextChapterLink = true;
-  r.View = settings_.BibleView;
-  r.StrongsData = registry_.StrongsData.get();
-  r.Commentaries = &registry_.Commentaries;
-  r.Books = &registry_.Books;
-  r.EditableCommentaries = &registry_.EditableCommentaries;
-  r.ParagraphMap = registry_.ParagraphMap;
-  frame_->SetCompareBible(nullptr);
-  frame_->SetBible(CurrentBible());
   frame_->GreekLexicon = registry_.GreekLexicon;
   frame_->HebrewLexicon = registry_.HebrewLexicon;
   frame_->LookupBook = registry_.PopupBook;
@@ -255,8 +247,10 @@ void TFrameBibleView::ShowVerse(int v) {
     const int first = bible->GetVerseIndex(book, chapter, 1);
     const int last = bible->GetVerseIndex(book, chapter, 255);
     for (int i = first; i <= last && i > 0; ++i) chapter_verses_.push_back(static_cast<uint16_t>(i));
-    frame_->SetBible(bible);
-    frame_->RenderVerses(chapter_verses_, {}, false, false);
+    TRenderRequest request = PaneRenderRequest(registry_, settings_.BibleView, ShownVersions());
+    request.Verses = chapter_verses_;
+    request.ShowNextChapterLink = true;
+    frame_->Render(std::move(request));
     if (verse != 1) frame_->ScrollToVerseAnchor(v);
   }
   if (const TQMBibleModule* ref = registry_.ReferenceBible) {
@@ -268,7 +262,6 @@ void TFrameBibleView::ShowVerse(int v) {
 }
 
 void TFrameBibleView::ForcedRedraw() {
-  frame_->Renderer().View = settings_.BibleView;
   const int top = TopVerse();
   current_verse_ = -1;
   ShowVerse(top);
@@ -277,7 +270,6 @@ void TFrameBibleView::ForcedRedraw() {
 void TFrameBibleView::OnTabChanged(int) {
   if (filling_) return;
   FillBooks();
-  frame_->SetBible(CurrentBible());
   if (current_verse_ != 0) {
     const int top = TopVerse();
     current_verse_ = 0;
@@ -295,15 +287,106 @@ void TFrameBibleView::SelectBible(const TQMBibleModule* bible) {
   }
 }
 
-void TFrameBibleView::SetCompareVersion(int position) {
-  const TQMBibleModule* chosen = nullptr;
-  if (position >= 0 && position < static_cast<int>(registry_.Bibles.size())) {
-    chosen = registry_.Bibles[static_cast<size_t>(position)].get();
+const TQMBibleModule* TFrameBibleView::CompareBible() const {
+  const std::vector<const TQMBibleModule*> versions = CompareVersions();
+  return versions.empty() ? nullptr : versions.front();
+}
+
+std::vector<const TQMBibleModule*> TFrameBibleView::CompareVersions() const {
+  std::vector<const TQMBibleModule*> versions;
+  const TQMBibleModule* current = CurrentBible();
+  if (current == nullptr) return versions;
+  for (const std::string& abbrev : ParallelVersionsFor(settings_, current->GetBibleAbbrev())) {
+    for (const auto& b : registry_.Bibles) {
+      if (b.get() == current || !AnsiSameText(b->GetBibleAbbrev(), abbrev)) continue;
+      if (std::find(versions.begin(), versions.end(), b.get()) == versions.end()) versions.push_back(b.get());
+      break;
+    }
   }
-  if (chosen == frame_->CompareBible()) chosen = nullptr;  // the compare Bible itself clears it
-  if (chosen == frame_->CompareBible()) return;
-  frame_->SetCompareBible(chosen);
+  return versions;
+}
+
+std::vector<const TQMBibleModule*> TFrameBibleView::ShownVersions() const {
+  std::vector<const TQMBibleModule*> shown;
+  const TQMBibleModule* current = CurrentBible();
+  if (current == nullptr) return shown;
+  shown.push_back(current);
+  if (settings_.BibleView.ParaMode) return shown;
+  for (const TQMBibleModule* b : CompareVersions()) shown.push_back(b);
+  return shown;
+}
+
+void TFrameBibleView::SetCompareVersions(const std::vector<const TQMBibleModule*>& versions) {
+  const TQMBibleModule* current = CurrentBible();
+  if (current == nullptr) return;
+  std::vector<std::string> abbrevs;
+  for (const TQMBibleModule* b : versions) {
+    if (b != nullptr && b != current) abbrevs.push_back(b->GetBibleAbbrev());
+  }
+  if (abbrevs == ParallelVersionsFor(settings_, current->GetBibleAbbrev())) return;
+  SetParallelVersionsFor(settings_, current->GetBibleAbbrev(), abbrevs);
   ForcedRedraw();
+  UpdateActions();
+}
+
+void TFrameBibleView::SetCompareVersion(int position) {
+  std::vector<const TQMBibleModule*> versions = CompareVersions();
+  if (position < 0 || position >= static_cast<int>(registry_.Bibles.size())) {
+    versions.clear();
+  } else {
+    const TQMBibleModule* chosen = registry_.Bibles[static_cast<size_t>(position)].get();
+    const auto it = std::find(versions.begin(), versions.end(), chosen);
+    if (it != versions.end()) versions.erase(it);
+    else versions.push_back(chosen);
+  }
+  SetCompareVersions(versions);
+}
+
+void TFrameBibleView::FillCompareMenu(QMenu* menu) {
+  menu->clear();
+  const TQMBibleModule* current = CurrentBible();
+  const bool enabled = registry_.Bibles.size() >= 2 && !settings_.BibleView.ParaMode && current != nullptr;
+  menu->setEnabled(enabled);
+  if (!enabled) return;
+  const std::vector<const TQMBibleModule*> shown = CompareVersions();
+  QAction* none = menu->addAction(QStringLiteral("None"));
+  connect(none, &QAction::triggered, this, [this] { SetCompareVersion(-1); });
+  for (size_t i = 0; i < registry_.Bibles.size(); ++i) {
+    const TQMBibleModule* b = registry_.Bibles[i].get();
+    QAction* a = menu->addAction(AnsiToDisplay(b->GetBibleAbbrev() + "\t" + b->GetBibleTitle()));
+    a->setCheckable(true);
+    a->setChecked(b == current || std::find(shown.begin(), shown.end(), b) != shown.end());
+    a->setEnabled(b != current);
+    const int pos = static_cast<int>(i);
+    connect(a, &QAction::triggered, this, [this, pos] { SetCompareVersion(pos); });
+  }
+  menu->addSeparator();
+  QAction* order = menu->addAction(QStringLiteral("Order Versions..."));
+  connect(order, &QAction::triggered, this, &TFrameBibleView::ChooseCompareVersions);
+}
+
+void TFrameBibleView::ChooseCompareVersions() {
+  const TQMBibleModule* current = CurrentBible();
+  if (current == nullptr) return;
+  std::vector<const TQMBibleModule*> others;
+  QStringList captions;
+  for (const auto& b : registry_.Bibles) {
+    if (b.get() == current) continue;
+    others.push_back(b.get());
+    captions << AnsiToDisplay(b->GetBibleAbbrev() + " - " + b->GetBibleTitle());
+  }
+  std::vector<int> chosen;
+  for (const TQMBibleModule* b : CompareVersions()) {
+    chosen.push_back(static_cast<int>(std::find(others.begin(), others.end(), b) - others.begin()));
+  }
+  TOrderedCheckList dialog(QStringLiteral("Compare Versions"),
+                           AnsiToDisplay("Versions shown beside " + current->GetBibleAbbrev() +
+                                         ", left to right (check to show, drag or move to order):"),
+                           captions, chosen, this);
+  if (dialog.exec() != QDialog::Accepted) return;
+  std::vector<const TQMBibleModule*> versions;
+  for (int k : dialog.Chosen()) versions.push_back(others[static_cast<size_t>(k)]);
+  SetCompareVersions(versions);
 }
 
 void TFrameBibleView::OnBookChanged(int index) {
@@ -420,10 +503,11 @@ void TFrameBibleView::ToggleParaMode() {
 void TFrameBibleView::UpdateActions() {
   const TPropertiesBibleView& v = settings_.BibleView;
   const TQMBibleModule* b = CurrentBible();
-  const TQMBibleModule* c = frame_->CompareBible();
+  bool footnotes = false;
+  for (const TQMBibleModule* shown : ShownVersions()) footnotes = footnotes || shown->HasFootnotes();
   ActionBack->setEnabled(!history_.back().empty());
   ActionForward->setEnabled(!history_.forward().empty());
-  ActionToggleFootnotes->setEnabled((b != nullptr && b->HasFootnotes()) || (c != nullptr && c->HasFootnotes()));
+  ActionToggleFootnotes->setEnabled(footnotes || (b != nullptr && b->HasFootnotes()));
   ActionToggleCommentaryLinks->setEnabled(!registry_.Commentaries.empty());
   ActionToggleDictionaryLinks->setEnabled(!registry_.Books.empty());
   ActionToggleEditLinks->setEnabled(!registry_.EditableCommentaries.empty());
@@ -444,7 +528,7 @@ void TFrameBibleView::CopySelection() { frame_->View()->CopySelection(); }
 void TFrameBibleView::CopyAllVerses() {
   const TQMBibleModule* b = CurrentBible();
   if (b == nullptr || chapter_verses_.empty()) return;
-  host_.CopyText(ChapterCopyText(chapter_verses_.front(), chapter_verses_.back(), *b, settings_,
+  host_.CopyText(ChapterCopyText(chapter_verses_.front(), chapter_verses_.back(), ShownVersions(), settings_,
                                  registry_.StrongsData.get(), settings_.BibleView.ShowFootnotes));
 }
 
@@ -468,9 +552,8 @@ QMenu* TFrameBibleView::BuildContextMenu(const TVerseRightClick& click) {
   parts.search_selected = ActionSearchSelected;
   parts.copy_all = {ActionCopyAllVerses};
   parts.from_through = true;
-  parts.compare_enabled = registry_.Bibles.size() >= 2 && !settings_.BibleView.ParaMode;
-  parts.compare_current = frame_->CompareBible();
-  parts.on_compare = [this](int position) { SetCompareVersion(position); };
+  parts.copy_versions = ShownVersions();
+  parts.fill_compare = [this](QMenu* menu) { FillCompareMenu(menu); };
   parts.toggles = {ActionToggleFootnotes, ActionToggleCommentaryLinks, ActionToggleDictionaryLinks,
                    ActionToggleEditLinks};
   parts.after_toggles = {ActionToggleParaMode};

@@ -4,12 +4,18 @@
 // request in the program to go to a verse ends in ShowVerse.
 //
 // The pane reads and changes the Bible pane record of the settings (its
-// toggles) and copies it into its frame before every redraw. Modules belong
+// toggles) and renders with it at every redraw.
+//
+// Parallel versions: each tab's Bible may be shown beside any number of
+// other Bibles ("Compare Version"), remembered per tab Bible in the
+// settings (ParallelVersions) so that they come back after a restart.
+// Paragraph mode shows the tab's Bible alone. Modules belong
 // to the registry; the pane keeps references.
 #pragma once
 
 #include <QWidget>
 #include <string>
+#include <vector>
 
 #include "core/refs/verse_sets.h"
 #include "gui/panes/bible_history.h"
@@ -48,14 +54,28 @@ class TFrameBibleView : public QWidget {
   void ShowVerse(int verse);
   // Makes a Bible the pane's Bible (as a tab change).
   void SelectBible(const TQMBibleModule* bible);
-  // -1 clears the compare Bible, else the position in Bibles; choosing the
-  // compare Bible itself clears it too. A change forces a redraw.
+  // -1 clears every compared version, else the position in Bibles: a
+  // version not yet shown is added after the others, a shown one removed
+  // (the tab's own Bible changes nothing). A change forces a redraw.
   void SetCompareVersion(int bible_position);
-  // Copies the settings record into the frame and shows the top verse again.
+  // The versions shown beside the current Bible, in order (unknown and
+  // repeated ones left out); a change is remembered and forces a redraw.
+  void SetCompareVersions(const std::vector<const TQMBibleModule*>& versions);
+  std::vector<const TQMBibleModule*> CompareVersions() const;
+  // Every version shown, the current Bible first (paragraph mode: alone).
+  std::vector<const TQMBibleModule*> ShownVersions() const;
+  // The "Compare Version" check list: "None", one item per Bible (the
+  // shown ones checked, the current one disabled), "Order Versions...".
+  // Disabled with fewer than two Bibles or in paragraph mode.
+  void FillCompareMenu(QMenu* menu);
+  // The small dialog that chooses and orders the compared versions.
+  void ChooseCompareVersions();
+  // Shows the top verse again with the settings record as it is now.
   void ForcedRedraw();
 
   const TQMBibleModule* CurrentBible() const;
-  const TQMBibleModule* CompareBible() const { return frame_->CompareBible(); }
+  // The first compared version, or null.
+  const TQMBibleModule* CompareBible() const;
   int CurrentVerse() const { return current_verse_; }
   int TopVerse() const;
   const TVerseList& ChapterVerses() const { return chapter_verses_; }

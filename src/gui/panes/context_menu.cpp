@@ -30,11 +30,13 @@ void BuildVerseContextMenu(QMenu* menu, const TVerseMenuParts& parts) {
   const int v = parts.click.verse;
   const std::string r = VerseCaption(bible, v, true);
   const TQMStrongsDataModule* strongs = registry.StrongsData.get();
+  const std::vector<const TQMBibleModule*> versions =
+      parts.copy_versions.empty() ? std::vector<const TQMBibleModule*>{&bible} : parts.copy_versions;
 
   menu->addAction(parts.copy_selection);
   QAction* copy_verse = menu->addAction(AnsiToDisplay("Copy " + r));
-  QObject::connect(copy_verse, &QAction::triggered, menu, [host, settings, strongs, &bible, v] {
-    host->CopyText(VerseCopyText(v, v, bible, *settings, strongs));
+  QObject::connect(copy_verse, &QAction::triggered, menu, [host, settings, strongs, versions, v] {
+    host->CopyText(VerseCopyText(v, v, versions, *settings, strongs));
   });
   if (parts.from_through) {
     QMenu* from = menu->addMenu(AnsiToDisplay("Copy from " + r + " through verse"));
@@ -44,8 +46,8 @@ void BuildVerseContextMenu(QMenu* menu, const TVerseMenuParts& parts) {
     for (int n = verse + 1; n <= count; ++n) {
       QAction* a = from->addAction(QString::number(n));
       const int last = v + (n - verse);
-      QObject::connect(a, &QAction::triggered, menu, [host, settings, strongs, &bible, v, last] {
-        host->CopyText(VerseCopyText(v, last, bible, *settings, strongs));
+      QObject::connect(a, &QAction::triggered, menu, [host, settings, strongs, versions, v, last] {
+        host->CopyText(VerseCopyText(v, last, versions, *settings, strongs));
       });
     }
     from->setEnabled(!from->isEmpty());
@@ -93,7 +95,8 @@ void BuildVerseContextMenu(QMenu* menu, const TVerseMenuParts& parts) {
   }
   QMenu* compare = menu->addMenu(QStringLiteral("Compare Version"));
   compare->setEnabled(parts.compare_enabled);
-  if (parts.compare_enabled) bible_list(compare, parts.compare_current, true, parts.on_compare);
+  if (parts.fill_compare) parts.fill_compare(compare);
+  else if (parts.compare_enabled) bible_list(compare, parts.compare_current, true, parts.on_compare);
   menu->addSeparator();
 
   if (TBookmarkModel* bookmarks = host->Bookmarks()) {

@@ -26,6 +26,8 @@ class TPaneHost;
 
 struct TVerseMenuParts {
   const TQMBibleModule* bible = nullptr;  // the pane's Bible (titles, copy)
+  // The versions the copy items take, primary first (empty: the Bible alone).
+  std::vector<const TQMBibleModule*> copy_versions;
   TVerseRightClick click;
   const TModuleRegistry* registry = nullptr;
   const TSettings* settings = nullptr;
@@ -43,6 +45,8 @@ struct TVerseMenuParts {
   bool compare_enabled = false;
   const TQMBibleModule* compare_current = nullptr;
   std::function<void(int)> on_compare;  // position in Bibles, -1 for "None"
+  // Fills the "Compare Version" submenu instead of the list above when set.
+  std::function<void(QMenu*)> fill_compare;
 
   // Caption of the books submenu before the verse reference.
   std::string books_caption = "Book References to ";

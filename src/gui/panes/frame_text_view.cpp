@@ -9,6 +9,7 @@
 #include "core/render/link_hints.h"
 #include "core/render/link_target.h"
 #include "core/render/text_ops.h"
+#include "core/shell/module_registry.h"
 #include "gui/html/html_view.h"
 
 namespace qm::gui {
@@ -62,8 +63,8 @@ void TFrameTextView::OnScrolled() {
   // until the view was shown) keeps the pin; anything else is the user's.
   if (pinned_verse_ > 0) {
     const int start = VerseStart(pinned_verse_);
-    if (start >= 0 &&
-        view_->ScrollPos() == std::min(view_->PositionY(start), view_->verticalScrollBar()->maximum())) {
+    const int target = IsFirstShown(pinned_verse_) ? 0 : view_->PositionY(start);
+    if (start >= 0 && view_->ScrollPos() == std::min(target, view_->verticalScrollBar()->maximum())) {
       return;
     }
   }
@@ -74,37 +75,47 @@ void TFrameTextView::RestorePinnedVerse() {
   relayout_ = false;
   if (pinned_verse_ <= 0 || pin_stale_) return;
   ++own_scrolls_;
-  view_->ScrollToAnchorName(TTextViewRenderer::VerseAnchor(pinned_verse_));
+  ScrollToAnchorOf(pinned_verse_);
   --own_scrolls_;
 }
 
-void TFrameTextView::ApplyBackground() {
-  const TPropertiesBibleView& v = renderer_.View;
+bool TFrameTextView::IsFirstShown(int verse) const {
+  const TVerseList& list = request_.Verses;
+  for (int i = std::max(result_.FirstShown, 0); i <= result_.LastShown && i < static_cast<int>(list.size()); ++i) {
+    if (list[static_cast<size_t>(i)] != kVerseListGap) return list[static_cast<size_t>(i)] == verse;
+  }
+  return false;
+}
+
+void TFrameTextView::ScrollToAnchorOf(int verse) {
+  // The first verse shows from the top of the document, so that what stands
+  // above it (the versions' header row, the page navigation) stays in view.
+  if (IsFirstShown(verse)) view_->SetScrollPos(0);
+  else view_->ScrollToAnchorName(TTextViewRenderer::VerseAnchor(verse));
+}
+
+void TFrameTextView::ApplyBackground(const TPropertiesBibleView& v) {
   view_->SetDefaults(v.MainFont, v.MainSize, SettingsColor(v.BackgroundColor), SettingsColor(v.TextColor));
 }
 
-int TFrameTextView::RenderVerses(const TVerseList& verses, const TKeyArray& keys, bool case_sensitive,
-                                 bool show_references) {
-  if (renderer_.Bible() == nullptr) return 0;
+int TFrameTextView::Render(TRenderRequest request) {
+  if (request.Bible() == nullptr) return 0;
+  request_ = std::move(request);
   ++own_scrolls_;
   // The placeholder first: new fonts and colours then lay out one line, not
   // the page being replaced.
   view_->ShowTextNow("Loading...");
-  ApplyBackground();
-  const int count = renderer_.RenderVerses(verses, keys, case_sensitive, show_references);
+  ApplyBackground(request_.View);
+  result_ = renderer_.Render(request_);
   LoadDocument();
   --own_scrolls_;
-  return count;
+  return result_.Count;
 }
 
 int TFrameTextView::RenderPage(int first_shown) {
-  if (renderer_.Bible() == nullptr) return 0;
-  ++own_scrolls_;
-  view_->ShowTextNow("Loading...");
-  ApplyBackground();
-  const int count = renderer_.RenderPage(first_shown);
-  LoadDocument();
-  --own_scrolls_;
+  TRenderRequest request = request_;
+  request.FirstShown = first_shown;
+  const int count = Render(std::move(request));
   if (OnPageShown) OnPageShown();
   return count;
 }
@@ -114,7 +125,7 @@ void TFrameTextView::LoadDocument() {
   pinned_verse_ = 0;
   pin_stale_ = false;
   view_->SetHint("");
-  view_->LoadHtml(renderer_.Document());
+  view_->LoadHtml(result_.Html);
 }
 
 int TFrameTextView::VerseStart(int verse) const {
@@ -123,7 +134,7 @@ int TFrameTextView::VerseStart(int verse) const {
 
 void TFrameTextView::ScrollToVerseAnchor(int verse) {
   ++own_scrolls_;
-  view_->ScrollToAnchorName(TTextViewRenderer::VerseAnchor(verse));
+  ScrollToAnchorOf(verse);
   --own_scrolls_;
   pinned_verse_ = verse;
   pin_stale_ = false;
@@ -132,10 +143,8 @@ void TFrameTextView::ScrollToVerseAnchor(int verse) {
 void TFrameTextView::GoToVerse(int verse) {
   const int start = VerseStart(verse);
   if (start < 0) return;
-  int length = 0;
-  if (verse > 0 && static_cast<size_t>(verse) < renderer_.VersePositions.size()) {
-    length = renderer_.VersePositions[static_cast<size_t>(verse)].LabelLength;
-  }
+  const TVersePosition* position = result_.PositionOf(verse);
+  const int length = position ? position->LabelLength : 0;
   view_->SetSelection(start, length);
   if (!view_->isVisible()) {
     // Positions on screen are only known once laid out at the final size.
@@ -156,9 +165,9 @@ int TFrameTextView::TopVisibleVerse() const {
 
 int TFrameTextView::ScrolledTopVerse() const {
   const int top = view_->ScrollPos();
-  const TVerseList& list = renderer_.Verses();
-  const int first = renderer_.Paged ? std::max(renderer_.FirstShown, 0) : 0;
-  const int last = renderer_.Paged ? renderer_.LastShown : static_cast<int>(list.size()) - 1;
+  const TVerseList& list = request_.Verses;
+  const int first = std::max(result_.FirstShown, 0);
+  const int last = result_.LastShown;
   for (int i = first; i <= last && i < static_cast<int>(list.size()); ++i) {
     const int v = list[static_cast<size_t>(i)];
     if (v == kVerseListGap) continue;
@@ -171,10 +180,10 @@ int TFrameTextView::ScrolledTopVerse() const {
 }
 
 int TFrameTextView::VerseAtPosition(int display_position) const {
-  const TVerseList& list = renderer_.Verses();
+  const TVerseList& list = request_.Verses;
   if (list.empty()) return 0;
-  const int first = std::clamp(renderer_.FirstShown, 0, static_cast<int>(list.size()) - 1);
-  const int last = std::clamp(renderer_.LastShown, first, static_cast<int>(list.size()) - 1);
+  const int first = std::clamp(result_.FirstShown, 0, static_cast<int>(list.size()) - 1);
+  const int last = std::clamp(result_.LastShown, first, static_cast<int>(list.size()) - 1);
   int i = first;
   for (; i <= last; ++i) {
     const int v = list[static_cast<size_t>(i)];
@@ -192,12 +201,12 @@ int TFrameTextView::VerseAtPosition(int display_position) const {
 
 std::string TFrameTextView::HintFor(const std::string& target) const {
   TBibleHintSources sources;
-  sources.StrongsData = renderer_.StrongsData;
+  sources.StrongsData = request_.Sources.StrongsData;
   sources.HebrewLexicon = HebrewLexicon;
   sources.GreekLexicon = GreekLexicon;
-  sources.Commentaries = renderer_.Commentaries;
-  sources.Books = renderer_.Books;
-  sources.EditableCommentaries = renderer_.EditableCommentaries;
+  sources.Commentaries = request_.Sources.Commentaries;
+  sources.Books = request_.Sources.Books;
+  sources.EditableCommentaries = request_.Sources.EditableCommentaries;
   return BibleLinkHint(target, sources);
 }
 
@@ -219,7 +228,7 @@ void TFrameTextView::OnClick(const std::string& target) {
     const TQMDictionaryModule* lexicon = t.Scheme == "h" ? HebrewLexicon : GreekLexicon;
     if (lexicon != nullptr && ParseLinkInt(t.Data, &a)) Q_EMIT LexiconEntryRequested(lexicon, a - 1);
   } else if (t.Scheme == "lp") {
-    if (ParseLinkInt(t.Data, &a)) Q_EMIT VerseLinkClicked(a, !renderer_.ShowNextChapterLink);
+    if (ParseLinkInt(t.Data, &a)) Q_EMIT VerseLinkClicked(a, !request_.ShowNextChapterLink);
   } else if (t.Scheme == "pn") {
     if (ParseLinkInt(t.Data, &a)) RenderPage(a);
   } else if (t.Scheme == "lc") {
@@ -233,7 +242,7 @@ void TFrameTextView::OnClick(const std::string& target) {
 
 void TFrameTextView::OnRightClick(const std::string& link, const std::string& word, const std::string& selection,
                                   int caret, const QPoint& global_pos) {
-  if (!OnVerseRightClick || renderer_.Verses().empty()) return;
+  if (!OnVerseRightClick || request_.Verses.empty()) return;
   TVerseRightClick click;
   click.link = link;
   click.word = word;
@@ -249,6 +258,19 @@ void TFrameTextView::OnDoubleClick(const std::string& word) {
   if (w.empty()) return;
   const int k = LookupBook->IndexOfTitle(w);
   if (k >= 0) Q_EMIT LookupRequested(LookupBook, k);
+}
+
+TRenderRequest PaneRenderRequest(const TModuleRegistry& registry, const TPropertiesBibleView& view,
+                                 std::vector<const TQMBibleModule*> bibles) {
+  TRenderRequest request;
+  request.Bibles = std::move(bibles);
+  request.View = view;
+  request.Sources.StrongsData = registry.StrongsData.get();
+  request.Sources.Commentaries = &registry.Commentaries;
+  request.Sources.Books = &registry.Books;
+  request.Sources.EditableCommentaries = &registry.EditableCommentaries;
+  request.Sources.ParagraphMap = registry.ParagraphMap;
+  return request;
 }
 
 }  // namespace qm::gui

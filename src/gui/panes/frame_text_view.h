@@ -1,7 +1,8 @@
 // TFrameTextView: the Bible text frame of the Bible pane and the verse list
-// pane. It owns one THtmlView and the core's TTextViewRenderer, loads the
-// documents the renderer builds, scrolls to and selects verses, and handles
-// the links, hints, right clicks and double clicks of the Bible text:
+// pane. It owns one THtmlView and the core's TTextViewRenderer, renders the
+// requests its pane builds (PaneRenderRequest) and keeps the last request
+// and result, scrolls to and selects verses, and handles the links, hints,
+// right clicks and double clicks of the Bible text in every version shown:
 //
 //   h:n / g:n   hover: the Strong's hint; click: LexiconEntryRequested
 //               with the lexicon and entry n - 1 (nothing without lexicon)
@@ -35,6 +36,10 @@
 
 class QTimer;
 
+namespace qm {
+class TModuleRegistry;
+}
+
 namespace qm::gui {
 
 class THtmlView;
@@ -56,22 +61,22 @@ class TFrameTextView : public QWidget {
   TFrameTextView(const TFrameTextView&) = delete;
   TFrameTextView& operator=(const TFrameTextView&) = delete;
 
-  TTextViewRenderer& Renderer() { return renderer_; }
   const TTextViewRenderer& Renderer() const { return renderer_; }
   THtmlView* View() const { return view_; }
 
-  void SetBible(const TQMBibleModule* module) { renderer_.SetBible(module); }
-  void SetCompareBible(const TQMBibleModule* module) { renderer_.SetCompareBible(module); }
-  const TQMBibleModule* Bible() const { return renderer_.Bible(); }
-  const TQMBibleModule* CompareBible() const { return renderer_.CompareBible(); }
-
-  // Hands the view settings to the display as defaults, shows "Loading...",
-  // builds the document and loads it. Returns the number of verses shown.
-  int RenderVerses(const TVerseList& verses, const TKeyArray& keys, bool case_sensitive, bool show_references);
-  // Renders the page that starts at list position first_shown again.
+  // Hands the request's view settings to the display as defaults, shows
+  // "Loading...", builds the document and loads it. Returns the number of
+  // verses shown. A request without a Bible changes nothing and returns 0.
+  int Render(TRenderRequest request);
+  // Renders the last request again from list position first_shown.
   int RenderPage(int first_shown);
-  // Only the display's background (a redraw without a list).
-  void ApplyBackground();
+  // Only the display's defaults (a redraw without a list).
+  void ApplyBackground(const TPropertiesBibleView& view);
+
+  // The last request rendered and its result.
+  const TRenderRequest& Request() const { return request_; }
+  const TRenderResult& Result() const { return result_; }
+  const std::string& Document() const { return result_.Html; }
 
   void ScrollToVerseAnchor(int verse);
   // Selects the verse's label and scrolls it into view when it is not.
@@ -115,9 +120,15 @@ class TFrameTextView : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
   void OnScrolled();
   void RestorePinnedVerse();
+  // Whether the verse is the first one of the shown page.
+  bool IsFirstShown(int verse) const;
+  // Scrolls to the verse's anchor, or to the top for the first verse shown.
+  void ScrollToAnchorOf(int verse);
 
   const TSettings& settings_;
   TTextViewRenderer renderer_;
+  TRenderRequest request_;
+  TRenderResult result_;
   THtmlView* view_;
   int pending_goto_ = 0;
   int pinned_verse_ = 0;       // verse kept at the top; 0: none
@@ -126,5 +137,11 @@ class TFrameTextView : public QWidget {
   bool relayout_ = false;      // resized; the verse is put back shortly
   QTimer* restore_timer_;
 };
+
+// The one place a render request is made from a pane's state: the pane's
+// versions (primary first) and display record, with the registry's Strong's
+// data, commentaries, books, user commentaries and paragraph map.
+TRenderRequest PaneRenderRequest(const TModuleRegistry& registry, const TPropertiesBibleView& view,
+                                 std::vector<const TQMBibleModule*> bibles);
 
 }  // namespace qm::gui

@@ -5,20 +5,32 @@
 
 namespace qm::gui {
 
-std::string ChapterCopyText(int first, int last, const TQMBibleModule& bible, const TSettings& settings,
-                            const TQMStrongsDataModule* strongs, bool include_footnotes) {
+namespace {
+
+std::string CopyText(int first, int last, const std::vector<const TQMBibleModule*>& versions,
+                     const TSettings& settings, const TQMStrongsDataModule* strongs,
+                     const TVerseFormatOptions& options) {
+  const TVerseFormatter formatter(settings, strongs);
+  if (versions.size() > 1) return formatter.FormatParallelRange(first, last, versions, false, options);
+  if (versions.empty() || versions.front() == nullptr) return {};
+  return formatter.FormatVerseRange(first, last, *versions.front(), false, options);
+}
+
+}  // namespace
+
+std::string ChapterCopyText(int first, int last, const std::vector<const TQMBibleModule*>& versions,
+                            const TSettings& settings, const TQMStrongsDataModule* strongs, bool include_footnotes) {
   TVerseFormatOptions options;
   options.VerseExportStyle = 4;
   options.IncludeBrackets = settings.IncludeBrackets;
   options.IncludeFootnotes = include_footnotes;
   options.IncludeVersionTag = false;
-  return TVerseFormatter(settings, strongs).FormatVerseRange(first, last, bible, false, options);
+  return CopyText(first, last, versions, settings, strongs, options);
 }
 
-std::string VerseCopyText(int first, int last, const TQMBibleModule& bible, const TSettings& settings,
-                          const TQMStrongsDataModule* strongs) {
-  return TVerseFormatter(settings, strongs)
-      .FormatVerseRange(first, last, bible, false, TVerseFormatOptions::FromSettings(settings));
+std::string VerseCopyText(int first, int last, const std::vector<const TQMBibleModule*>& versions,
+                          const TSettings& settings, const TQMStrongsDataModule* strongs) {
+  return CopyText(first, last, versions, settings, strongs, TVerseFormatOptions::FromSettings(settings));
 }
 
 std::string VerseListCopyText(const TVerseList& list, const TQMBibleModule& bible, const TSettings& settings,

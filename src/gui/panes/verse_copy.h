@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "core/modules/bible_module.h"
 #include "core/modules/strongs_module.h"
@@ -12,14 +13,18 @@
 
 namespace qm::gui {
 
+// The Bible pane's copies take the versions it shows, primary first; more
+// than one version copies in parallel (TVerseFormatter::FormatParallelRange:
+// one block per verse, each version tagged).
+//
 // Copy All Verses of the Bible pane: first..last in style E, brackets as
 // the settings say, footnotes as the pane shows them, no version tag.
-std::string ChapterCopyText(int first, int last, const TQMBibleModule& bible, const TSettings& settings,
-                            const TQMStrongsDataModule* strongs, bool include_footnotes);
+std::string ChapterCopyText(int first, int last, const std::vector<const TQMBibleModule*>& versions,
+                            const TSettings& settings, const TQMStrongsDataModule* strongs, bool include_footnotes);
 
 // first..last with the current copy/export formatting settings.
-std::string VerseCopyText(int first, int last, const TQMBibleModule& bible, const TSettings& settings,
-                          const TQMStrongsDataModule* strongs);
+std::string VerseCopyText(int first, int last, const std::vector<const TQMBibleModule*>& versions,
+                          const TSettings& settings, const TQMStrongsDataModule* strongs);
 
 // Copy All Verses of the verse list: every verse formatted alone and
 // followed by an empty line, a gap marker as a bare line break, trailing

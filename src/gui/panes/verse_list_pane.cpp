@@ -112,13 +112,6 @@ TFrameVerseListView::TFrameVerseListView(TSettings& settings, const TModuleRegis
 }
 
 void TFrameVerseListView::SetUp() {
-  TTextViewRenderer& r = frame_->Renderer();
-  r.View = settings_.VerseListView;
-  r.StrongsData = registry_.StrongsData.get();
-  r.Commentaries = &registry_.Commentaries;
-  r.Books = &registry_.Books;
-  r.EditableCommentaries = &registry_.EditableCommentaries;
-  r.ParagraphMap = registry_.ParagraphMap;
   frame_->GreekLexicon = registry_.GreekLexicon;
   frame_->HebrewLexicon = registry_.HebrewLexicon;
   frame_->LookupBook = registry_.PopupBook;
@@ -128,23 +121,29 @@ void TFrameVerseListView::SetUp() {
 }
 
 void TFrameVerseListView::SetBible(const TQMBibleModule* bible) {
-  frame_->Renderer().ShowNextChapterLink = false;
-  frame_->SetBible(bible);
+  bible_ = bible;
   const QString abbrev = bible ? AnsiToDisplay(bible->GetBibleAbbrev()) : QString();
   panels_[0]->setText(abbrev);
   panels_[0]->setFixedWidth(std::max(48, panels_[0]->fontMetrics().horizontalAdvance(abbrev) + 12));
 }
 
-void TFrameVerseListView::SetCompareBible(const TQMBibleModule* bible) { frame_->SetCompareBible(bible); }
+void TFrameVerseListView::SetCompareBible(const TQMBibleModule* bible) { compare_ = bible; }
+
+void TFrameVerseListView::RenderList(TVerseList verses, TKeyArray keys, bool case_sensitive, int first_shown) {
+  TRenderRequest request = PaneRenderRequest(registry_, settings_.VerseListView, {bible_, compare_});
+  request.Verses = std::move(verses);
+  request.Keys = std::move(keys);
+  request.CaseSensitive = case_sensitive;
+  request.ShowReferences = true;
+  request.Paged = true;
+  request.FirstShown = first_shown;
+  frame_->Render(std::move(request));
+}
 
 void TFrameVerseListView::ShowVerseList(const TVerseList& verses, const TKeyArray& keys,
                                         const std::string& description, bool case_sensitive) {
   host_.ShowPane(TPane::kVerseList);
-  TTextViewRenderer& r = frame_->Renderer();
-  r.Paged = true;
-  r.FirstShown = 0;
-  r.View = settings_.VerseListView;
-  frame_->RenderVerses(verses, keys, case_sensitive, true);
+  RenderList(verses, keys, case_sensitive, 0);
   const auto count = std::count_if(verses.begin(), verses.end(), [](uint16_t v) { return v != kVerseListGap; });
   panels_[1]->setText(QString::number(count));
   panels_[2]->setText(AnsiToDisplay(description));
@@ -155,33 +154,33 @@ void TFrameVerseListView::ShowVerseList(const TVerseList& verses, const TKeyArra
 }
 
 void TFrameVerseListView::Refresh() {
-  TTextViewRenderer& r = frame_->Renderer();
-  r.View = settings_.VerseListView;
   if (!has_list_) {
-    frame_->ApplyBackground();
+    frame_->ApplyBackground(settings_.VerseListView);
     return;
   }
   const int top = frame_->TopVisibleVerse();
   host_.ShowPane(TPane::kVerseList);
-  frame_->RenderPage(r.FirstShown);
+  const TRenderRequest& shown = frame_->Request();
+  RenderList(shown.Verses, shown.Keys, shown.CaseSensitive, frame_->Result().FirstShown);
+  UpdatePageBox();
   if (top > 0) frame_->ScrollToVerseAnchor(top);
 }
 
 QString TFrameVerseListView::StatusText(int panel) const { return panels_[panel]->text(); }
 
-int TFrameVerseListView::ShownPage() const { return frame_->Renderer().PageNumber(); }
+int TFrameVerseListView::ShownPage() const { return frame_->Renderer().PageNumber(frame_->Result(), Verses().size()); }
 
 void TFrameVerseListView::ShowPage(int page) {
   if (!has_list_) return;
   const TTextViewRenderer& r = frame_->Renderer();
-  const int p = std::clamp(page, 1, r.PageCount());
-  if (p == ShownPage() && r.FirstShown == (p - 1) * r.PageSize()) return;
+  const int p = std::clamp(page, 1, r.PageCount(Verses().size()));
+  if (p == ShownPage() && frame_->Result().FirstShown == (p - 1) * r.PageSize()) return;
   frame_->RenderPage((p - 1) * r.PageSize());
 }
 
 void TFrameVerseListView::UpdatePageBox() {
   const TTextViewRenderer& r = frame_->Renderer();
-  const int pages = has_list_ ? r.PageCount() : 1;
+  const int pages = has_list_ ? r.PageCount(Verses().size()) : 1;
   const QSignalBlocker block(page_box_);
   page_box_->setRange(1, pages);
   page_box_->setSuffix(QStringLiteral(" of ") + QString::number(pages));

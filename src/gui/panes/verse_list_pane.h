@@ -46,8 +46,8 @@ class TFrameVerseListView : public QWidget {
 
   void SetBible(const TQMBibleModule* bible);
   void SetCompareBible(const TQMBibleModule* bible);
-  const TQMBibleModule* Bible() const { return frame_->Bible(); }
-  const TQMBibleModule* CompareBible() const { return frame_->CompareBible(); }
+  const TQMBibleModule* Bible() const { return bible_; }
+  const TQMBibleModule* CompareBible() const { return compare_; }
 
   void ShowVerseList(const TVerseList& verses, const TKeyArray& keys, const std::string& description,
                      bool case_sensitive);
@@ -56,7 +56,7 @@ class TFrameVerseListView : public QWidget {
   void Refresh();
 
   bool HasList() const { return has_list_; }
-  const TVerseList& Verses() const { return frame_->Renderer().Verses(); }
+  const TVerseList& Verses() const { return frame_->Request().Verses; }
   const std::string& Description() const { return description_; }
   TFrameTextView* Frame() const { return frame_; }
   // The status bar's three panels.
@@ -86,6 +86,9 @@ class TFrameVerseListView : public QWidget {
   void CopyAll();
   void CopyRefs();
   void UpdatePageBox();
+  // Renders the list from list position first_shown with the pane's Bibles
+  // and settings.
+  void RenderList(TVerseList verses, TKeyArray keys, bool case_sensitive, int first_shown);
 
   TSettings& settings_;
   const TModuleRegistry& registry_;
@@ -97,6 +100,8 @@ class TFrameVerseListView : public QWidget {
   QLabel* panels_[3];
   QSpinBox* page_box_;
   QMenu* context_menu_ = nullptr;
+  const TQMBibleModule* bible_ = nullptr;
+  const TQMBibleModule* compare_ = nullptr;
   bool has_list_ = false;
   std::string description_;
 };
