@@ -80,7 +80,8 @@ TEST_F(BibleSearchCommandTest, OutcomesAndTheirMessages) {
   host_.log.clear();
   host_.cancel_search = false;
   std::string many;
-  for (int i = 0; i <= kMaxSearchTerms; ++i) many += "w" + std::to_string(i) + " ";
+  for (int i = 0; i <= kMaxSearchTerms; ++i) many += std::string{static_cast<char>('a' + i / 26), static_cast<char>('a' + i % 26), ' '};
+  ASSERT_FALSE(SearchQueryProblem(many, false).empty());
   EXPECT_FALSE(command_.Run(Request(many)));
   ASSERT_EQ(host_.log.size(), 1u);
   EXPECT_EQ(host_.log[0], help + SearchQueryProblem(many, false));

@@ -29,8 +29,8 @@ TEST(QuickJump, ShorthandAndReferences) {
       {"4:", john3v16, true, v(43, 4, 1)},
       {"1:1", 1, true, 1},
       {"7", 0, true, v(1, 1, 7)},  // nothing shown yet: Genesis 1
-      // A place the book does not have names no verse.
-      {"99:1", john3v16, true, 0},
+      // A chapter past the end of the book gives its last verse.
+      {"99:1", john3v16, true, v(43, 21, 25)},
       {"4:2:", john3v16, true, v(43, 4, 1)},  // a verse part that is no number reads as 1
       {":2", john3v16, false, 0},
       {"3-", john3v16, false, 0},

@@ -24,17 +24,15 @@ class Recorder : public TStoredTextVisitor {
   void Text(std::string_view text) override { log += text; }
   void Run(const TStoredRun& run) override {
     log += "{" + std::to_string(run.Code) + ":" + std::string(run.Body) + (run.Closed ? "" : "!") + "}";
-    raw += run.Raw;
   }
   bool FontStart(const TStoredRun& run) override {
     log += "<" + std::to_string(run.Code);
-    raw += run.Raw;
     return enter_fonts_;
   }
   void FontEnd(const TStoredRun& run) override { log += run.Closed ? ">" : "!>"; }
   void StrayTerminator() override { log += "~"; }
 
-  std::string log, raw;
+  std::string log;
 
  private:
   bool enter_fonts_;
