@@ -15,6 +15,7 @@
 #include "core/shell/note_set_import.h"
 #include "core/shell/program_folder.h"
 #include "shell_fixture.h"
+#include "support/quiet_import_feedback.h"
 
 namespace qm {
 namespace {
