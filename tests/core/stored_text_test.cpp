@@ -133,6 +133,7 @@ TEST(StoredText, EditorKeepsEveryOtherCodeAsStored) {
       // The list took the font run's terminator as its own and gives it
       // back when the editor text is stored again.
       {"list ending a font run", "\x01" "a" + list + "b", "\x01" "a#Genesis 1:1|b"},
+      {"list ending nested font runs", "\x01" "a\x02" "b" + list + "c", "\x01" "a\x02" "b#Genesis 1:1|c"},
       {"unclosed raw run in a font run", "\x01" "a\x03" "7\x08" "b", "\x01" "a\x03" "7\x08" "b"},
   };
   for (const auto& c : cases) EXPECT_EQ(ToEditableText(c.stored, bible), c.editable) << c.name;

@@ -33,8 +33,10 @@ class EditableVisitor : public TStoredTextVisitor {
     return true;
   }
   void FontEnd(const TStoredRun& run) override {
-    // A list that ends the run took the run's terminator as its own.
-    if (run.Closed && !open_list_) out_->push_back(kCodeTerminator);
+    // A list that ends the run took the run's terminator as its own; a run
+    // nested in another one shares that terminator too.
+    if (!run.Closed) return;
+    if (!open_list_) out_->push_back(kCodeTerminator);
     open_list_ = false;
   }
   void Run(const TStoredRun& run) override {
