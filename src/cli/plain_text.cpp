@@ -7,19 +7,11 @@
 #include "core/util/ansi.h"
 #include "core/util/base205.h"
 #include "core/util/script_fonts.h"
+#include "core/util/stored_text.h"
 
 namespace qm {
 
 namespace {
-
-constexpr char kHebrewRun = 0x01;
-constexpr char kGreekRun = 0x02;
-constexpr char kHebrewLink = 0x03;
-constexpr char kGreekLink = 0x04;
-constexpr char kVerseLinks = 0x05;
-constexpr char kEntryLink = 0x06;
-constexpr char kTerminator = 0x08;
-constexpr char kCommentLink = 0x0E;
 
 struct Ref {
   int book = 0, chapter = 0, verse = 0;
@@ -33,14 +25,6 @@ Ref RefOf(const TQMBibleModule& bible, int index) {
 
 std::string RefText(const TQMBibleModule& bible, const Ref& r) {
   return bible.GetLongBookTitle(r.book) + " " + std::to_string(r.chapter) + ":" + std::to_string(r.verse);
-}
-
-// The run from p to the next terminator (or the end); p moves past it.
-std::string_view TakeRun(std::string_view s, size_t* p) {
-  const size_t end = s.find(kTerminator, *p);
-  std::string_view run = s.substr(*p, end == std::string_view::npos ? std::string_view::npos : end - *p);
-  *p = end == std::string_view::npos ? s.size() : end + 1;
-  return run;
 }
 
 bool ParseHex(std::string_view s, uint32_t* v) {
@@ -63,57 +47,96 @@ bool StartsWithNoCase(std::string_view s, size_t p, std::string_view w) {
 }
 
 // Pass 1: control codes other than the font runs become text; line breaks
-// become blanks; paragraph tags become line breaks; other tags go. The font
-// runs stay (code, bytes, terminator) for pass 2.
-std::string ResolveCodes(std::string_view s, const std::vector<std::string>& links, const TQMBibleModule& ref) {
-  std::string out;
-  size_t p = 0;
-  while (p < s.size()) {
-    const char c = s[p];
-    if (c == kHebrewRun || c == kGreekRun) {
-      ++p;
-      out.push_back(c);
-      out.append(TakeRun(s, &p));
-      out.push_back(kTerminator);
-    } else if (c == kHebrewLink || c == kGreekLink) {
-      ++p;
-      out.append(TakeRun(s, &p));
-    } else if (c == kVerseLinks) {
-      ++p;
-      out += VerseLinksToText(TakeRun(s, &p), ref);
-    } else if (c == kEntryLink) {
-      ++p;
-      const std::string_view hex = TakeRun(s, &p);
-      uint32_t n = 0;
-      if (ParseHex(hex, &n) && n < links.size()) {
-        out += links[n];
+// become blanks; paragraph tags become line breaks; other tags go (a tag
+// runs to the next ">", past any codes). The font runs stay (code, bytes,
+// terminator) for pass 2.
+class PlainVisitor : public TStoredTextVisitor {
+ public:
+  PlainVisitor(const std::vector<std::string>& links, const TQMBibleModule& ref, std::string* out)
+      : links_(links), ref_(ref), out_(out) {}
+
+  void Text(std::string_view s) override {
+    size_t p = 0;
+    if (in_tag_) {
+      const size_t end = s.find('>');
+      if (end == std::string_view::npos) return;
+      in_tag_ = false;
+      p = end + 1;
+    }
+    while (p < s.size()) {
+      const char c = s[p];
+      if (c == '\r' || c == '\n') {
+        out_->push_back(' ');
+        ++p;
+      } else if (c == '<') {
+        const size_t end = s.find('>', p);
+        if (StartsWithNoCase(s, p, "<p>") || StartsWithNoCase(s, p, "<p ") || StartsWithNoCase(s, p, "<blockquote") ||
+            StartsWithNoCase(s, p, "</blockquote")) {
+          *out_ += "\n\n";
+        } else if (StartsWithNoCase(s, p, "<br") || StartsWithNoCase(s, p, "<li")) {
+          *out_ += "\n";
+        }
+        if (end == std::string_view::npos) {
+          in_tag_ = true;
+          return;
+        }
+        p = end + 1;
       } else {
-        out += "(entry $" + std::string(hex) + ")";
+        out_->push_back(c);
+        ++p;
       }
-    } else if (c == kCommentLink) {
-      const std::string_view digits = s.substr(p + 1, 2);
-      p = std::min(s.size(), p + 3);
-      const int v = static_cast<int>(Base205ToInt(digits));
-      if (digits.size() == 2 && v >= 1 && v <= kVerseCountStandard) out += "Cmt. on " + RefText(ref, RefOf(ref, v));
-    } else if (c == '\r' || c == '\n') {
-      out.push_back(' ');
-      ++p;
-    } else if (c == '<') {
-      const size_t end = s.find('>', p);
-      if (StartsWithNoCase(s, p, "<p>") || StartsWithNoCase(s, p, "<p ") || StartsWithNoCase(s, p, "<blockquote") ||
-          StartsWithNoCase(s, p, "</blockquote")) {
-        out += "\n\n";
-      } else if (StartsWithNoCase(s, p, "<br") || StartsWithNoCase(s, p, "<li")) {
-        out += "\n";
-      }
-      p = end == std::string_view::npos ? s.size() : end + 1;
-    } else if (c == kTerminator) {
-      ++p;  // a stray terminator
-    } else {
-      out.push_back(c);
-      ++p;
     }
   }
+
+  bool FontStart(const TStoredRun& run) override {
+    if (!in_tag_) {
+      out_->push_back(run.Code);
+      out_->append(run.Body);
+      out_->push_back(kCodeTerminator);
+    }
+    return false;
+  }
+
+  void Run(const TStoredRun& run) override {
+    if (in_tag_) return;
+    switch (run.Code) {
+      case kHebrewStrongsCode:
+      case kGreekStrongsCode:
+        out_->append(run.Body);
+        break;
+      case kVerseLinksCode:
+        *out_ += VerseLinksToText(run.Body, ref_);
+        break;
+      case kEntryLinkCode: {
+        uint32_t n = 0;
+        if (ParseHex(run.Body, &n) && n < links_.size()) {
+          *out_ += links_[n];
+        } else {
+          *out_ += "(entry $" + std::string(run.Body) + ")";
+        }
+        break;
+      }
+      case kCommentLinkCode: {
+        const int v = static_cast<int>(Base205ToInt(run.Body));
+        if (run.Closed && v >= 1 && v <= kVerseCountStandard) *out_ += "Cmt. on " + RefText(ref_, RefOf(ref_, v));
+        break;
+      }
+      default:
+        break;
+    }
+  }
+
+ private:
+  const std::vector<std::string>& links_;
+  const TQMBibleModule& ref_;
+  std::string* out_;
+  bool in_tag_ = false;  // inside a tag whose ">" has not come yet
+};
+
+std::string ResolveCodes(std::string_view s, const std::vector<std::string>& links, const TQMBibleModule& ref) {
+  std::string out;
+  PlainVisitor visitor(links, ref, &out);
+  ScanStoredText(s, &visitor);
   return out;
 }
 

@@ -21,6 +21,8 @@ namespace qm {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::DamageCase;
+using testing::ExpectDamagedFilesFail;
 using testing::ReadFileBytes;
 using testing::TempDir;
 using testing::WriteFileBytes;
@@ -382,11 +384,7 @@ TEST(BookOpen, DamagedFilesFailWithAClearMessage) {
   const uint32_t links_table = static_cast<uint32_t>(HeaderI32(original, Book::kLinksTableField));
   auto set32 = [](std::string& s, size_t at, uint32_t v) { EncodeFixed32(s.data() + at, v); };
 
-  struct Case {
-    const char* name;
-    std::function<void(std::string&)> damage;
-    std::string expected;  // whole message, or its start when it ends in "..."
-  } cases[] = {
+  const std::vector<DamageCase> cases = {
       {"magic letter", [](std::string& s) { s[110] = 'X'; }, "File header invalid: QMDICX"},
       {"magic length", [](std::string& s) { s[104] = 5; }, "File header invalid: QMDIC"},
       {"short file", [](std::string& s) { s.resize(60); }, "File header invalid: "},
@@ -401,32 +399,17 @@ TEST(BookOpen, DamagedFilesFailWithAClearMessage) {
       {"titles stream", [&](std::string& s) { s[titles_at + 4] ^= 0x55; }, "File damaged: ..."},
       {"links table outside", [&](std::string& s) { set32(s, Book::kLinksTableField, links_table + 8); }, "File damaged: ..."},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::string bytes = original;
-    c.damage(bytes);
-    const std::string path = dir.File("damaged.qmk");
-    WriteFileBytes(path, bytes);
+  // The title list is checked when first used: the same message then, and on
+  // every later use.
+  ExpectDamagedFilesFail(original, dir.File("damaged.qmk"), cases, [](const std::string& path) {
+    Book book(path);
     try {
-      // The title list is checked when first used: the same message then,
-      // and on every later use.
-      Book book(path);
-      try {
-        book.Titles();
-      } catch (const ECreateError& first) {
-        EXPECT_THROW(book.IndexOfTitle("a"), ECreateError);
-        throw;
-      }
-      FAIL() << "opened";
-    } catch (const ECreateError& e) {
-      const std::string msg = e.what();
-      if (c.expected.size() > 3 && c.expected.compare(c.expected.size() - 3, 3, "...") == 0) {
-        EXPECT_EQ(msg.rfind(c.expected.substr(0, c.expected.size() - 3) + path, 0), 0u) << msg;
-      } else {
-        EXPECT_EQ(msg, c.expected);
-      }
+      book.Titles();
+    } catch (const ECreateError&) {
+      EXPECT_THROW(book.IndexOfTitle("a"), ECreateError);
+      throw;
     }
-  }
+  });
   // A verse-links record outside the file is checked when read: that verse
   // has no links, the rest of the book reads as before.
   {

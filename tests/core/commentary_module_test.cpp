@@ -21,6 +21,8 @@ namespace qm {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::DamageCase;
+using testing::ExpectDamagedFilesFail;
 using testing::ReadFileBytes;
 using testing::TempDir;
 using testing::WriteFileBytes;
@@ -48,15 +50,7 @@ size_t CountFilesEndingWith(const std::string& folder, const std::string& suffix
 // new empty user commentary in <temp>/User/ for each test.
 class CommentaryTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    bible_dir_ = new TempDir;
-    bible_ = new TQMBibleModule(
-        testing::BuildStandardBible(bible_dir_->File("kjv.qmb"), BibleModuleInfo{"King James", "KJV", "", false}));
-  }
-  static void TearDownTestSuite() {
-    delete bible_;
-    delete bible_dir_;
-  }
+  static void SetUpTestSuite() { bible_ = &testing::StandardBible(); }
 
   void SetUp() override {
     folder_ = dir_.File("User");
@@ -64,14 +58,12 @@ class CommentaryTest : public ::testing::Test {
     path_ = folder_ + "/MINE.qmc";
   }
 
-  static TempDir* bible_dir_;
-  static TQMBibleModule* bible_;
+  static const TQMBibleModule* bible_;
   TempDir dir_;
   std::string folder_, path_;
 };
 
-TempDir* CommentaryTest::bible_dir_ = nullptr;
-TQMBibleModule* CommentaryTest::bible_ = nullptr;
+const TQMBibleModule* CommentaryTest::bible_ = nullptr;
 
 TEST_F(CommentaryTest, NewUserCommentaryIsEmpty) {
   const std::string bytes = ReadFileBytes(path_);
@@ -258,11 +250,7 @@ TEST(CommentaryOpen, DamagedFilesFailWithAClearMessage) {
   }
   auto set32 = [](std::string& s, size_t at, uint32_t v) { EncodeFixed32(s.data() + at, v); };
 
-  struct Case {
-    const char* name;
-    std::function<void(std::string&)> damage;
-    std::string expected;  // whole message, or its start when it ends in "..."
-  } cases[] = {
+  const std::vector<DamageCase> cases = {
       {"magic letter", [](std::string& s) { s[104] = 'X'; }, "File header invalid: QMCOMMENX"},
       {"magic length", [](std::string& s) { s[95] = 8; }, "File header invalid: QMCOMMEN"},
       {"short file", [](std::string& s) { s.resize(100); }, "File header invalid: "},
@@ -272,26 +260,11 @@ TEST(CommentaryOpen, DamagedFilesFailWithAClearMessage) {
       {"list length", [&](std::string& s) { set32(s, list_at, 0x00FFFFFF); }, "File damaged: ..."},
       {"list stream", [&](std::string& s) { s[list_at + 4] ^= 0x55; }, "File damaged: ..."},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::string bytes = original;
-    c.damage(bytes);
-    const std::string path = dir.File("damaged.qmc");
-    WriteFileBytes(path, bytes);
-    try {
-      // The list is inflated when first used: the same message then.
-      Cmt m(path);
-      m.CommentedVerses();
-      FAIL() << "opened";
-    } catch (const ECreateError& e) {
-      const std::string msg = e.what();
-      if (c.expected.size() > 3 && c.expected.compare(c.expected.size() - 3, 3, "...") == 0) {
-        EXPECT_EQ(msg.rfind(c.expected.substr(0, c.expected.size() - 3) + path, 0), 0u) << msg;
-      } else {
-        EXPECT_EQ(msg, c.expected);
-      }
-    }
-  }
+  // The list is inflated when first used: the same message then.
+  ExpectDamagedFilesFail(original, dir.File("damaged.qmc"), cases, [](const std::string& path) {
+    Cmt m(path);
+    m.CommentedVerses();
+  });
   try {
     Cmt m(dir.File("missing.qmc"));
     FAIL() << "opened";

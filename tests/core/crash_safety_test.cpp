@@ -32,12 +32,14 @@
 #include "core/modules/commentary_writer.h"
 #include "core/shell/note_set_import.h"
 #include "core/util/safe_file.h"
+#include "support/quiet_import_feedback.h"
 #include "support/test_support.h"
 
 namespace qm {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::QuietImportFeedback;
 using testing::ReadFileBytes;
 using testing::TempDir;
 using testing::WriteFileBytes;
@@ -134,15 +136,6 @@ struct Outcome {
   std::string object_state;  // the object's content afterwards; empty when there is none
 };
 
-class TestFeedback : public TImportFeedback {
- public:
-  void BeginPass(const std::string&, int) override {}
-  void Progress(int, const std::string&) override {}
-  bool AbortRequested() override { return false; }
-  void ShowError(const std::string& message) override { errors += message; }
-  std::string errors;
-};
-
 // The user module an operation starts from.
 enum class Start { kCommentary, kBookWithIndex, kBookWithoutIndex, kNothing };
 
@@ -160,15 +153,7 @@ void PrintTo(const Operation& op, std::ostream* os) { *os << op.name; }
 
 class CrashSafetyTest : public ::testing::TestWithParam<Operation> {
  protected:
-  static void SetUpTestSuite() {
-    bible_dir_ = new TempDir;
-    bible_ = new TQMBibleModule(
-        testing::BuildStandardBible(bible_dir_->File("kjv.qmb"), BibleModuleInfo{"King James", "KJV", "", false}));
-  }
-  static void TearDownTestSuite() {
-    delete bible_;
-    delete bible_dir_;
-  }
+  static void SetUpTestSuite() { bible_ = &testing::StandardBible(); }
 
   void SetUp() override {
     user_ = dir_.File("User");
@@ -236,14 +221,12 @@ class CrashSafetyTest : public ::testing::TestWithParam<Operation> {
     return out;
   }
 
-  static TempDir* bible_dir_;
-  static TQMBibleModule* bible_;
+  static const TQMBibleModule* bible_;
   TempDir dir_;
   std::string user_;
 };
 
-TempDir* CrashSafetyTest::bible_dir_ = nullptr;
-TQMBibleModule* CrashSafetyTest::bible_ = nullptr;
+const TQMBibleModule* CrashSafetyTest::bible_ = nullptr;
 
 // Runs a module method, turning its file-system error into the outcome.
 template <class Module, class Describe, class Act>
@@ -267,7 +250,7 @@ Outcome RunImport(const std::string& folder, const TQMBibleModule& bible) {
   TImportEnvironment env;
   env.program_folder = fs::path(folder).parent_path().string() + "/";
   env.reference_bible = &bible;
-  TestFeedback feedback;
+  QuietImportFeedback feedback;
   Outcome o;
   o.completed = ConvertNoteSet(notes, "Imported Notes", "IMP", env, feedback, "notes") == TImportResult::kImported;
   o.message = feedback.errors;

@@ -17,18 +17,7 @@ namespace {
 
 class EditableTextTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    dir_ = new testing::TempDir;
-    BibleModuleInfo info;
-    info.title = "King James Version";
-    info.abbrev = "KJV";
-    testing::BuildStandardBible(dir_->File("kjv.qmb"), info);
-    bible_ = new TQMBibleModule(dir_->File("kjv.qmb"));
-  }
-  static void TearDownTestSuite() {
-    delete bible_;
-    delete dir_;
-  }
+  static void SetUpTestSuite() { bible_ = &testing::StandardBible(); }
   static std::string List(const TVerseRangeList& ranges) { return "\x05" + VerseRangesToText(ranges) + "\x08"; }
   static int V(int book, int chapter, int verse) { return bible_->GetVerseIndex(book, chapter, verse); }
 
@@ -36,12 +25,10 @@ class EditableTextTest : public ::testing::Test {
   const int kJohn3v16 = V(43, 3, 16), kJohn3v18 = V(43, 3, 18), kJohn4v2 = V(43, 4, 2);
   const int kRom5v8 = V(45, 5, 8);
 
-  static testing::TempDir* dir_;
-  static TQMBibleModule* bible_;
+  static const TQMBibleModule* bible_;
 };
 
-testing::TempDir* EditableTextTest::dir_ = nullptr;
-TQMBibleModule* EditableTextTest::bible_ = nullptr;
+const TQMBibleModule* EditableTextTest::bible_ = nullptr;
 
 TEST_F(EditableTextTest, StoredListsReadAsReferences) {
   struct Case {

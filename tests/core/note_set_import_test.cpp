@@ -100,15 +100,7 @@ class RecordingHost : public TNoteSetImportHost {
 
 class NoteSetImportTest : public ::testing::Test {
  public:  // the failure table's set-up functions reach into the fixture
-  static void SetUpTestSuite() {
-    bible_dir_ = new TempDir;
-    bible_ = new TQMBibleModule(
-        testing::BuildStandardBible(bible_dir_->File("kjv.qmb"), BibleModuleInfo{"King James", "KJV", "", false}));
-  }
-  static void TearDownTestSuite() {
-    delete bible_;
-    delete bible_dir_;
-  }
+  static void SetUpTestSuite() { bible_ = &testing::StandardBible(); }
 
   void SetUp() override {
     program_ = dir_.path() + "/";
@@ -134,8 +126,7 @@ class NoteSetImportTest : public ::testing::Test {
     return ImportNoteSet(chosen, env_, host, &report_);
   }
 
-  static TempDir* bible_dir_;
-  static TQMBibleModule* bible_;
+  static const TQMBibleModule* bible_;
   TempDir dir_;
   std::string program_, base_;
   TSortedStringList names_;
@@ -143,8 +134,7 @@ class NoteSetImportTest : public ::testing::Test {
   TConvertReport report_;
 };
 
-TempDir* NoteSetImportTest::bible_dir_ = nullptr;
-TQMBibleModule* NoteSetImportTest::bible_ = nullptr;
+const TQMBibleModule* NoteSetImportTest::bible_ = nullptr;
 
 TEST_F(NoteSetImportTest, LinesBecomeStoredText) {
   const int john = 43, genesis = 1, exodus = 2, romans = 45, first_john = 62;
@@ -157,6 +147,8 @@ TEST_F(NoteSetImportTest, LinesBecomeStoredText) {
       {"  indented start", "<p>  indented start"},
       {"plain text, no links", "plain text, no links"},
       {"See #John 3:16 and more", "See " + One(john, 3, 16) + " and more"},
+      // Prose after a reference ends it, as in the editor: "is" is no book.
+      {"#John 3:16 is love", One(john, 3, 16) + " is love"},
       {"See #John 3:16, also", "See " + One(john, 3, 16) + ", also"},
       {"See #John 3:16; also", "See " + One(john, 3, 16) + "; also"},
       // The "." and the blank stay text, and the verse stays 16.

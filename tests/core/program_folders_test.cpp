@@ -15,6 +15,7 @@
 #include "core/shell/note_set_import.h"
 #include "core/shell/program_folder.h"
 #include "shell_fixture.h"
+#include "support/quiet_import_feedback.h"
 
 namespace qm {
 namespace {
@@ -24,6 +25,7 @@ using testing::BibleInfo;
 using testing::BuildProgramFolder;
 using testing::BuildStandardBible;
 using testing::KjvText;
+using testing::QuietImportFeedback;
 using testing::kJohn3v16;
 using testing::TempDir;
 
@@ -63,15 +65,6 @@ std::map<std::string, std::pair<uintmax_t, fs::file_time_type>> Snapshot(const s
   }
   return out;
 }
-
-class QuietFeedback : public TImportFeedback {
- public:
-  void BeginPass(const std::string&, int) override {}
-  void Progress(int, const std::string&) override {}
-  bool AbortRequested() override { return false; }
-  void ShowError(const std::string& message) override { errors += message; }
-  std::string errors;
-};
 
 std::vector<std::string> ProblemFiles(const TModuleRegistry& r) {
   std::vector<std::string> out;
@@ -153,7 +146,7 @@ TEST_F(SeparateFoldersTest, ReadOnlyLibraryStaysUntouched) {
     env.program_folder = r.DataFolder;
     env.reference_bible = r.ReferenceBible;
     env.module_names = &r.AllModuleNames;
-    QuietFeedback feedback;
+    QuietImportFeedback feedback;
     if (ConvertNoteSet(notes, "Old Notes", "OLD", env, feedback, "Old Notes") != TImportResult::kImported) {
       return "import: " + feedback.errors;
     }

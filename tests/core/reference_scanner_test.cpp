@@ -19,26 +19,12 @@ namespace {
 
 class ReferenceScannerTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    dir_ = new testing::TempDir;
-    BibleModuleInfo info;
-    info.title = "Scanner Test Bible";
-    info.abbrev = "KJV";
-    bible_ = new TQMBibleModule(testing::BuildStandardBible(dir_->File("kjv.qmb"), info));
-  }
-  static void TearDownTestSuite() {
-    delete bible_;
-    delete dir_;
-    bible_ = nullptr;
-    dir_ = nullptr;
-  }
+  static void SetUpTestSuite() { bible_ = &testing::StandardBible(); }
   static int V(int book, int chapter, int verse) { return bible_->GetVerseIndex(book, chapter, verse); }
 
-  static testing::TempDir* dir_;
-  static TQMBibleModule* bible_;
+  static const TQMBibleModule* bible_;
 };
-testing::TempDir* ReferenceScannerTest::dir_ = nullptr;
-TQMBibleModule* ReferenceScannerTest::bible_ = nullptr;
+const TQMBibleModule* ReferenceScannerTest::bible_ = nullptr;
 
 TEST_F(ReferenceScannerTest, EditorAndImportEndTheReferenceAlike) {
   const int john = 43, jude = 65, isaiah = 23, genesis = 1, song = 22, matthew = 40, second_cor = 47;

@@ -11,6 +11,10 @@
 #include <sstream>
 #include <stdexcept>
 
+#include <gtest/gtest.h>
+
+#include "core/modules/module_error.h"
+
 namespace qm::testing {
 
 std::string FixturePath(const std::string& name) { return std::string(QM_FIXTURES_DIR) + "/" + name; }
@@ -115,6 +119,34 @@ std::string RunAsNobody(const std::function<std::string()>& work) {
   ::waitpid(pid, &status, 0);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) report += "child status " + std::to_string(status);
   return report;
+}
+
+const TQMBibleModule& StandardBible() {
+  static const TempDir dir;
+  static const TQMBibleModule bible(BuildStandardBible(dir.File("kjv.qmb"), BibleModuleInfo{"King James", "KJV", "", false}));
+  return bible;
+}
+
+void ExpectDamagedFilesFail(const std::string& original, const std::string& path,
+                            const std::vector<DamageCase>& cases,
+                            const std::function<void(const std::string& path)>& open) {
+  for (const DamageCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string bytes = original;
+    c.damage(bytes);
+    WriteFileBytes(path, bytes);
+    try {
+      open(path);
+      ADD_FAILURE() << "opened";
+    } catch (const ECreateError& e) {
+      const std::string msg = e.what();
+      if (c.expected.size() > 3 && c.expected.compare(c.expected.size() - 3, 3, "...") == 0) {
+        EXPECT_EQ(msg.rfind(c.expected.substr(0, c.expected.size() - 3) + path, 0), 0u) << msg;
+      } else {
+        EXPECT_EQ(msg, c.expected);
+      }
+    }
+  }
 }
 
 }  // namespace qm::testing

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/modules/bible_module.h"
 #include "core/modules/bible_writer.h"
 
 namespace qm::testing {
@@ -55,6 +56,25 @@ enum class ShortTitles { kAbbreviated, kSameAsLong };
 std::string BuildStandardBible(const std::string& path, BibleModuleInfo info,
                                VerseTextFn text = DefaultVerseText,
                                ShortTitles short_titles = ShortTitles::kAbbreviated);
+
+// The plain standard Bible most tests read references and verse indexes
+// from: "King James", "KJV", DefaultVerseText, no markup flags. Built once
+// per test program in a temporary folder on first use; lives until the
+// program ends.
+const TQMBibleModule& StandardBible();
+
+// One damaged copy of a module file and the message opening it must raise.
+struct DamageCase {
+  const char* name;
+  std::function<void(std::string&)> damage;
+  std::string expected;  // whole message, or its start when it ends in "..." (the path follows)
+};
+
+// For each case: writes the damage of original to path and expects open(path)
+// to raise ECreateError with the case's message.
+void ExpectDamagedFilesFail(const std::string& original, const std::string& path,
+                            const std::vector<DamageCase>& cases,
+                            const std::function<void(const std::string& path)>& open);
 
 // Reads a whole file / writes a whole file (test helpers; throw on failure).
 std::string ReadFileBytes(const std::string& path);

@@ -9,22 +9,16 @@
 #include "core/render/text_ops.h"
 #include "core/util/ansi.h"
 #include "core/util/base205.h"
+#include "core/util/stored_text.h"
 
 namespace qm {
 
 namespace {
 
-constexpr char kTerminator = '\x08';
-
 struct Resource {
   bool commentary;
   const std::vector<std::string>& links;  // Titles or CommentedVerses
 };
-
-size_t RunEnd(std::string_view s, size_t from) {
-  const size_t e = s.find(kTerminator, from);
-  return e == std::string_view::npos ? s.size() : e;
-}
 
 TVerseList ListVerses(std::string_view list) {
   TVerseList verses;
@@ -40,59 +34,75 @@ TVerseList ListVerses(std::string_view list) {
 // Codes to text in one pass. Hebrew and Greek font runs stay runs: in
 // plain text as their codes (0x01 / 0x02 ... 0x08, for ScriptRunsToUtf8),
 // in HTML as <font> elements of the legacy faces (for the UTF-8 edges).
+// Strong's links keep their number as text; stray terminators go.
+class ExportVisitor : public TStoredTextVisitor {
+ public:
+  ExportVisitor(const Resource& res, const TQMBibleModule& bible, bool plain, std::string* out)
+      : res_(res), bible_(bible), plain_(plain), out_(out) {}
+
+  void Text(std::string_view text) override { out_->append(text); }
+
+  bool FontStart(const TStoredRun& run) override {
+    if (plain_) {
+      out_->push_back(run.Code);
+    } else {
+      *out_ += "<font face=\"";
+      *out_ += run.Code == kHebrewFontCode ? kResourceHebrewFace : kResourceGreekFace;
+      *out_ += "\" size=+1>";
+    }
+    return true;
+  }
+  void FontEnd(const TStoredRun&) override {
+    if (plain_) {
+      out_->push_back(kCodeTerminator);
+    } else {
+      *out_ += "</font>";
+    }
+  }
+
+  void Run(const TStoredRun& run) override {
+    switch (run.Code) {
+      case kHebrewStrongsCode:
+      case kGreekStrongsCode:
+        out_->append(run.Body);
+        break;
+      case kVerseLinksCode:
+        *out_ += VerseListToRefText(ListVerses(run.Body), bible_);
+        break;
+      case kEntryLinkCode: {
+        const std::string hex = "$" + std::string(run.Body);
+        int32_t d = -1;
+        if (ParseLinkInt(hex, &d) && d >= 0 && static_cast<size_t>(d) < res_.links.size()) {
+          if (res_.commentary) *out_ += "See cmt. on ";
+          *out_ += res_.links[static_cast<size_t>(d)];
+        } else {
+          *out_ += "[Non-fatal internal error: entry link out of range (" + hex + ")]";
+        }
+        break;
+      }
+      case kCommentLinkCode:
+        if (res_.commentary && run.Closed) {
+          const TVerseList one{static_cast<uint16_t>(std::min<uint32_t>(Base205ToInt(run.Body), 0xFFFE))};
+          *out_ += "See cmt. on " + VerseListToRefText(one, bible_);
+        }
+        break;
+      default:
+        break;
+    }
+  }
+
+ private:
+  const Resource& res_;
+  const TQMBibleModule& bible_;
+  bool plain_;
+  std::string* out_;
+};
+
 std::string ResolveCodes(std::string_view s, const Resource& res, const TQMBibleModule& bible, bool plain) {
   std::string out;
   out.reserve(s.size() + 64);
-  size_t i = 0;
-  while (i < s.size()) {
-    const char c = s[i];
-    if (c == '\x01' || c == '\x02') {
-      const size_t e = RunEnd(s, i + 1);
-      const std::string inner = ResolveCodes(s.substr(i + 1, e - i - 1), res, bible, plain);
-      if (plain) {
-        out += c;
-        out += inner;
-        out += kTerminator;
-      } else {
-        out += "<font face=\"";
-        out += c == '\x01' ? kResourceHebrewFace : kResourceGreekFace;
-        out += "\" size=+1>" + inner + "</font>";
-      }
-      i = e + 1;
-    } else if (c == '\x03' || c == '\x04') {
-      // Strong's links: the number stays as text.
-      const size_t e = RunEnd(s, i + 1);
-      out.append(s.substr(i + 1, e - i - 1));
-      i = e + 1;
-    } else if (c == kTerminator) {
-      ++i;  // a terminator without its code
-    } else if (c == '\x05') {
-      const size_t e = RunEnd(s, i + 1);
-      out += VerseListToRefText(ListVerses(s.substr(i + 1, e - i - 1)), bible);
-      i = e + 1;
-    } else if (c == '\x06') {
-      const size_t e = RunEnd(s, i + 1);
-      const std::string hex = "$" + std::string(s.substr(i + 1, e - i - 1));
-      int32_t d = -1;
-      if (ParseLinkInt(hex, &d) && d >= 0 && static_cast<size_t>(d) < res.links.size()) {
-        if (res.commentary) out += "See cmt. on ";
-        out += res.links[static_cast<size_t>(d)];
-      } else {
-        out += "[Non-fatal internal error: entry link out of range (" + hex + ")]";
-      }
-      i = e + 1;
-    } else if (c == '\x0E') {
-      const std::string_view digits = s.substr(i + 1, 2);
-      if (res.commentary && digits.size() == 2) {
-        const TVerseList one{static_cast<uint16_t>(std::min<uint32_t>(Base205ToInt(digits), 0xFFFE))};
-        out += "See cmt. on " + VerseListToRefText(one, bible);
-      }
-      i += 1 + digits.size();
-    } else {
-      out.push_back(c);
-      ++i;
-    }
-  }
+  ExportVisitor visitor(res, bible, plain, &out);
+  ScanStoredText(s, &visitor);
   return out;
 }
 

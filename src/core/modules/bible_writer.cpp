@@ -7,6 +7,7 @@
 #include <map>
 #include <stdexcept>
 
+#include "core/modules/module_error.h"
 #include "core/util/ansi.h"
 #include "core/util/base205.h"
 #include "core/util/coding.h"
@@ -110,8 +111,8 @@ void BibleModuleWriter::AddVerse(int book, int chapter, int verse, std::optional
 }
 
 std::string BibleModuleWriter::Build() const {
-  if (verses_.size() > 65535) throw std::runtime_error("too many verses for a Bible module");
-  if (short_titles_.empty() || short_titles_.size() > 255) throw std::runtime_error("a Bible module needs 1 to 255 books");
+  if (verses_.size() > 65535) throw EModuleError("too many verses for a Bible module");
+  if (short_titles_.empty() || short_titles_.size() > 255) throw EModuleError("a Bible module needs 1 to 255 books");
 
   // Pass 1: parse every verse and collect the distinct words (lowercase).
   std::vector<std::vector<Piece>> parsed(verses_.size());
@@ -123,7 +124,7 @@ std::string BibleModuleWriter::Build() const {
       if (p.kind == Piece::kWord) word_numbers.emplace(AnsiLowerCase(p.text), 0);
     }
   }
-  if (word_numbers.size() > 65535) throw std::runtime_error("too many distinct words for a Bible module");
+  if (word_numbers.size() > 65535) throw EModuleError("too many distinct words for a Bible module");
   std::vector<std::string> words;
   words.reserve(word_numbers.size());
   for (const auto& [w, n] : word_numbers) words.push_back(w);
@@ -169,13 +170,13 @@ std::string BibleModuleWriter::Build() const {
       }
     }
     streams[i] = Deflate(stored);
-    if (streams[i].size() > 65535) throw std::runtime_error("verse text too long to store");
+    if (streams[i].size() > 65535) throw ETextTooLong("verse text too long to store");
   }
 
   const std::string short_z = Deflate(JoinLines(short_titles_));
   const std::string long_z = Deflate(JoinLines(long_titles_));
   const std::string words_z = Deflate(JoinLines(words));
-  if (short_z.size() > 65535 || long_z.size() > 65535) throw std::runtime_error("book titles too long to store");
+  if (short_z.size() > 65535 || long_z.size() > 65535) throw ETextTooLong("book titles too long to store");
 
   // Layout: header, verse table, the three index tables, their lists, the
   // compressed lists, the verse streams.
@@ -233,7 +234,7 @@ std::string BibleModuleWriter::Build() const {
   for (size_t i = 0; i < verses_.size(); ++i) {
     const auto& v = verses_[i];
     if (v.text) {
-      if (text_off > 0x7fffffff) throw std::runtime_error("Bible module too large");
+      if (text_off > 0x7fffffff) throw EModuleError("Bible module too large");
       PutFixed32(&out, static_cast<uint32_t>(text_off));
       PutFixed16(&out, static_cast<uint16_t>(streams[i].size()));
       text_off += streams[i].size();
@@ -258,17 +259,17 @@ void BibleModuleWriter::WriteFile(const std::string& path) const {
   const std::string bytes = Build();
   const std::string tmp = path + ".tmp";
   FILE* f = std::fopen(tmp.c_str(), "wb");
-  if (f == nullptr) throw std::runtime_error("Cannot create " + tmp + ": " + std::strerror(errno));
+  if (f == nullptr) throw EWriteError("Cannot create " + tmp + ": " + std::strerror(errno));
   const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
   const int err = errno;
   if (std::fclose(f) != 0 || !written) {
     std::remove(tmp.c_str());
-    throw std::runtime_error("Cannot write " + tmp + ": " + std::strerror(written ? errno : err));
+    throw EWriteError("Cannot write " + tmp + ": " + std::strerror(written ? errno : err));
   }
   if (std::rename(tmp.c_str(), path.c_str()) != 0) {
     const int rename_err = errno;
     std::remove(tmp.c_str());
-    throw std::runtime_error("Cannot rename " + tmp + " to " + path + ": " + std::strerror(rename_err));
+    throw EWriteError("Cannot rename " + tmp + " to " + path + ": " + std::strerror(rename_err));
   }
 }
 

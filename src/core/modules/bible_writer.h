@@ -57,13 +57,13 @@ class BibleModuleWriter {
 
   int verse_count() const { return static_cast<int>(verses_.size()); }
 
-  // The complete file. Throws std::runtime_error when the module cannot be
-  // stored (more than 65535 distinct words or verses, a verse stream over
-  // 65535 bytes, a title list over 65535 bytes compressed).
+  // The complete file. Throws EModuleError when the module cannot be stored
+  // (more than 65535 distinct words or verses; ETextTooLong for a verse
+  // stream over 65535 bytes or a title list over 65535 bytes compressed).
   std::string Build() const;
 
   // Build() written to path (through a temporary file renamed into place).
-  // Throws std::runtime_error with the system's message on failure.
+  // Throws EWriteError with the system's message on failure.
   void WriteFile(const std::string& path) const;
 
  private:

@@ -8,6 +8,7 @@
 #include "core/util/ansi.h"
 #include "core/util/coding.h"
 #include "core/util/safe_file.h"
+#include "core/util/stored_text.h"
 #include "core/util/zlib_codec.h"
 
 namespace qm {
@@ -17,8 +18,6 @@ namespace {
 using Book = TQMDictionaryModule;
 
 constexpr size_t kMaxRecordLength = 65535;
-constexpr char kVerseListStart = 0x05;
-constexpr char kCodeEnd = 0x08;
 
 void SetI32(std::string* s, size_t at, int32_t v) { EncodeFixed32(s->data() + at, static_cast<uint32_t>(v)); }
 
@@ -38,19 +37,29 @@ std::string TooLong(const std::string& what, size_t n) {
   return what + " is too long to store (" + std::to_string(n) + " bytes compressed; at most 65535).";
 }
 
+// Collects S of every item of every verse-link list; the rest of a range
+// does not count.
+class LinkStarts : public TStoredTextVisitor {
+ public:
+  explicit LinkStarts(std::vector<uint16_t>* out) : out_(out) {}
+  void Text(std::string_view) override {}
+  void Run(const TStoredRun& run) override {
+    if (run.Code != kVerseLinksCode) return;
+    for (const TVerseRange& r : TextToVerseRanges(run.Body)) {
+      if (r.StartVerse >= 1 && r.StartVerse <= Book::kLinkSlots) out_->push_back(static_cast<uint16_t>(r.StartVerse));
+    }
+  }
+
+ private:
+  std::vector<uint16_t>* out_;
+};
+
 }  // namespace
 
 std::vector<uint16_t> VerseLinkTargets(std::string_view text) {
   std::vector<uint16_t> out;
-  size_t pos = 0;
-  while ((pos = text.find(kVerseListStart, pos)) != std::string_view::npos) {
-    size_t end = text.find(kCodeEnd, pos + 1);
-    if (end == std::string_view::npos) end = text.size();
-    for (const TVerseRange& r : TextToVerseRanges(text.substr(pos + 1, end - pos - 1))) {
-      if (r.StartVerse >= 1 && r.StartVerse <= Book::kLinkSlots) out.push_back(static_cast<uint16_t>(r.StartVerse));
-    }
-    pos = end;
-  }
+  LinkStarts visitor(&out);
+  ScanStoredText(text, &visitor);
   std::sort(out.begin(), out.end());
   out.erase(std::unique(out.begin(), out.end()), out.end());
   return out;

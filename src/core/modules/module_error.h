@@ -1,4 +1,26 @@
-// The exceptions module readers and writers raise.
+// The exceptions module readers and writers raise, and the error policy of
+// the whole core:
+//
+// - Readers (the module classes and the data files they open) throw an
+//   EModuleError subclass whose message is the exact text the user sees;
+//   a read outside the mapped file throws FileRangeError ("File damaged:
+//   ..."). The one exception is the verse and entry text that the display
+//   and export show in place of a damaged record ("[Non-fatal internal
+//   error: " + reason + "]"): only the functions documented to return it
+//   put error text into data.
+// - Writers (user books and commentaries, and the Bible and Strong's
+//   writers of the converter) throw: EWriteError when the file system
+//   refuses, ETextTooLong or EModuleError when the content does not fit
+//   the format. The previous file stays as it was.
+// - Functions that open or create a file at the user's request, and the
+//   start-up loaders, for which failing is an expected outcome, return
+//   false (or null) and the reason through a `std::string* error` that
+//   names the file; they throw only for broken preconditions.
+// - Commands that face the user (export, import, search, QuickJump) catch
+//   the above and report the message through their host interface; they
+//   never throw for an expected failure.
+// - A broken precondition (REQUIRES) is a programming error and throws a
+//   std::logic_error; nothing catches it to show it as data.
 //
 // EModuleError is the common base: a caller that only needs "this module
 // cannot be used" catches it. A text whose zlib stream is corrupt is

@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "core/modules/strongs_module.h"
+#include "core/modules/module_error.h"
 #include "core/util/coding.h"
 
 namespace qm {
@@ -25,7 +26,7 @@ class StringPool {
     auto it = offsets_.find(text);
     if (it != offsets_.end()) return it->second;
     if (file_->size() + text.size() + 1 > UINT32_MAX) {
-      throw std::runtime_error("Strong's data too large for 32-bit offsets");
+      throw EModuleError("Strong's data too large for 32-bit offsets");
     }
     const uint32_t offset = static_cast<uint32_t>(file_->size());
     file_->append(text);
@@ -85,19 +86,19 @@ void StrongsDataWriter::WriteFile(const std::string& path) const {
   const std::string tmp = path + ".tmp";
   {
     std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) throw std::runtime_error("Cannot create " + tmp + ": " + std::strerror(errno));
+    if (!out) throw EWriteError("Cannot create " + tmp + ": " + std::strerror(errno));
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     out.close();
     if (!out) {
       const int err = errno;
       std::remove(tmp.c_str());
-      throw std::runtime_error("Cannot write " + tmp + ": " + std::strerror(err));
+      throw EWriteError("Cannot write " + tmp + ": " + std::strerror(err));
     }
   }
   if (std::rename(tmp.c_str(), path.c_str()) != 0) {
     const int err = errno;
     std::remove(tmp.c_str());
-    throw std::runtime_error("Cannot rename " + tmp + " to " + path + ": " + std::strerror(err));
+    throw EWriteError("Cannot rename " + tmp + " to " + path + ": " + std::strerror(err));
   }
 }
 

@@ -30,7 +30,7 @@ class StrongsDataWriter {
   std::string Build() const;
 
   // Build() written to path through path + ".tmp", renamed into place.
-  // Throws std::runtime_error with the system's message on failure.
+  // Throws EWriteError with the system's message on failure.
   void WriteFile(const std::string& path) const;
 
  private:

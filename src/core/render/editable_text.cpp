@@ -7,13 +7,55 @@
 #include "core/refs/verse_sets.h"
 #include "core/render/link_target.h"
 #include "core/render/text_ops.h"
+#include "core/util/stored_text.h"
 
 namespace qm {
 
 namespace {
 
-constexpr char kListStart = '\x05';
-constexpr char kTerminator = '\x08';
+// Stored text as the editor shows it: each verse-link list becomes "#" +
+// its references + "|"; every other code stays as stored.
+class EditableVisitor : public TStoredTextVisitor {
+ public:
+  EditableVisitor(const TQMBibleModule& bible, std::string* out) : bible_(bible), out_(out) {}
+
+  void Text(std::string_view text) override {
+    out_->append(text);
+    open_list_ = false;
+  }
+  void StrayTerminator() override {
+    out_->push_back(kCodeTerminator);
+    open_list_ = false;
+  }
+  bool FontStart(const TStoredRun& run) override {
+    out_->push_back(run.Code);
+    open_list_ = false;
+    return true;
+  }
+  void FontEnd(const TStoredRun& run) override {
+    // A list that ends the run took the run's terminator as its own; a run
+    // nested in another one shares that terminator too.
+    if (!run.Closed) return;
+    if (!open_list_) out_->push_back(kCodeTerminator);
+    open_list_ = false;
+  }
+  void Run(const TStoredRun& run) override {
+    if (run.Code == kVerseLinksCode) {
+      *out_ += '#';
+      *out_ += PlainVerseLinks(run.Body, bible_);
+      *out_ += '|';
+      open_list_ = !run.Closed;
+    } else {
+      out_->append(run.Raw);
+      open_list_ = false;
+    }
+  }
+
+ private:
+  const TQMBibleModule& bible_;
+  std::string* out_;
+  bool open_list_ = false;
+};
 
 }  // namespace
 
@@ -54,21 +96,8 @@ std::string PlainVerseLinks(std::string_view list, const TQMBibleModule& bible) 
 std::string ToEditableText(std::string_view stored, const TQMBibleModule& bible) {
   std::string out;
   out.reserve(stored.size() + stored.size() / 4);
-  size_t i = 0;
-  while (i < stored.size()) {
-    const size_t start = stored.find(kListStart, i);
-    if (start == std::string_view::npos) {
-      out.append(stored.substr(i));
-      break;
-    }
-    out.append(stored.substr(i, start - i));
-    size_t end = stored.find(kTerminator, start + 1);
-    if (end == std::string_view::npos) end = stored.size();
-    out += '#';
-    out += PlainVerseLinks(stored.substr(start + 1, end - start - 1), bible);
-    out += '|';
-    i = end + 1;
-  }
+  EditableVisitor visitor(bible, &out);
+  ScanStoredText(stored, &visitor);
   ReplaceAllIgnoreCase(&out, "<p>", "\n");
   // A "<" stored as text reads as "<" unless it would then open markup.
   std::string shown;
@@ -119,9 +148,9 @@ std::string FromEditableText(std::string_view editable, const TQMBibleModule& bi
     }
     std::string link;
     link.reserve(list.size() + 2);
-    link += kListStart;
+    link += kVerseLinksCode;
     link += list;
-    link += kTerminator;
+    link += kCodeTerminator;
     s.replace(m, len + 1, link);
     from = m + link.size();
   }

@@ -6,24 +6,25 @@
 #include "core/render/text_ops.h"
 #include "core/render/text_view_renderer.h"
 #include "core/util/ansi.h"
+#include "core/util/stored_text.h"
 
 namespace qm {
 
 namespace {
 
-// Deletes every span from `start` through the next `stop` (or to the end).
-void DeleteSpans(std::string* s, char start, char stop) {
-  size_t a = s->find(start);
-  while (a != std::string::npos) {
-    const size_t b = s->find(stop, a + 1);
-    if (b == std::string::npos) {
-      s->resize(a);
-      return;
-    }
-    s->erase(a, b - a + 1);
-    a = s->find(start, a);
-  }
-}
+// Keeps the text as stored without its Hebrew and Greek font runs (a run
+// without its terminator goes to the end of the text).
+class WithoutFontRuns : public TStoredTextVisitor {
+ public:
+  explicit WithoutFontRuns(std::string* out) : out_(out) {}
+  void Text(std::string_view text) override { out_->append(text); }
+  void Run(const TStoredRun& run) override { out_->append(run.Raw); }
+  bool FontStart(const TStoredRun&) override { return false; }
+  void StrayTerminator() override { out_->push_back(kCodeTerminator); }
+
+ private:
+  std::string* out_;
+};
 
 void CutBefore(std::string* s, std::string_view what) {
   const size_t p = s->find(what);
@@ -71,9 +72,11 @@ std::string HintFromLexicon(std::string_view article) {
   ReplaceAll(&s, "&gt;", ">");
   CutBefore(&s, "See Greek");
   CutBefore(&s, "See Hebrew");
-  DeleteSpans(&s, '\x01', '\x08');
-  DeleteSpans(&s, '\x02', '\x08');
-  return std::string(Trim(s));
+  std::string kept;
+  kept.reserve(s.size());
+  WithoutFontRuns visitor(&kept);
+  ScanStoredText(s, &visitor);
+  return std::string(Trim(kept));
 }
 
 std::string StrongsHint(bool hebrew, int n, const TQMStrongsDataModule* strongs, const TQMDictionaryModule* lexicon) {
@@ -82,7 +85,12 @@ std::string StrongsHint(bool hebrew, int n, const TQMStrongsDataModule* strongs,
     // The word itself first, as a font run the display edge shows in its
     // script.
     const std::string word = hebrew ? strongs->GetHebrewWord(n) : strongs->GetGreekWord(n);
-    if (!word.empty()) h = (hebrew ? "\x01" : "\x02") + word + "\x08\n";
+    if (!word.empty()) {
+      h += hebrew ? kHebrewFontCode : kGreekFontCode;
+      h += word;
+      h += kCodeTerminator;
+      h += '\n';
+    }
     h += hebrew ? strongs->GetHebrewTranslit(n) : strongs->GetGreekTranslit(n);
   }
   h += " (";

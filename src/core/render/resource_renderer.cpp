@@ -4,23 +4,89 @@
 #include "core/render/text_ops.h"
 #include "core/util/ansi.h"
 #include "core/util/base205.h"
+#include "core/util/stored_text.h"
 
 namespace qm {
 
 namespace {
 
-constexpr char kTerminator = '\x08';
-
-// The end of a run that starts at `from`: the next terminator, or the end
-// of the text when it is missing.
-size_t RunEnd(std::string_view s, size_t from) {
-  const size_t e = s.find(kTerminator, from);
-  return e == std::string_view::npos ? s.size() : e;
-}
-
 void Remove(std::string* s, std::string_view what) { ReplaceAll(s, what, ""); }
 
 }  // namespace
+
+// Stored codes to HTML: font runs become <font> elements of the legacy
+// faces, Strong's numbers "h:"/"g:" links, verse-link lists "vrl:" links,
+// entry and comment links "cen:" links.
+class TResourceViewRenderer::HtmlVisitor : public TStoredTextVisitor {
+ public:
+  HtmlVisitor(TResourceViewRenderer* r, std::string* out, int highlight, const std::vector<std::string>& links)
+      : r_(r), out_(out), highlight_(highlight), links_(links) {}
+
+  void Text(std::string_view text) override { out_->append(text); }
+  void StrayTerminator() override { out_->push_back(kCodeTerminator); }
+
+  bool FontStart(const TStoredRun& run) override {
+    *out_ += run.Code == kHebrewFontCode ? "<font face=\"Basic Hebrew\" size=+1>" : "<font face=\"Symbol\" size=+1>";
+    return true;
+  }
+  void FontEnd(const TStoredRun&) override { *out_ += "</font>"; }
+
+  void Run(const TStoredRun& run) override {
+    switch (run.Code) {
+      case kHebrewStrongsCode:
+      case kGreekStrongsCode: {
+        // Texts write "H433" with the letter before the code: the letter
+        // belongs to the number and goes inside the link.
+        const char letter = run.Code == kHebrewStrongsCode ? 'H' : 'G';
+        const bool lettered = !out_->empty() && out_->back() == letter;
+        if (lettered) out_->pop_back();
+        *out_ += run.Code == kHebrewStrongsCode ? "<a href=\"h:" : "<a href=\"g:";
+        *out_ += run.Body;
+        *out_ += "\">";
+        if (lettered) out_->push_back(letter);
+        *out_ += run.Body;
+        *out_ += "</a>";
+        break;
+      }
+      case kVerseLinksCode:
+        *out_ += r_->RenderVerseLinks(run.Body, highlight_);
+        break;
+      case kEntryLinkCode: {
+        int32_t pos = -1;
+        const std::string hex = "$" + std::string(run.Body);
+        if (ParseLinkInt(hex, &pos) && pos >= 0 && static_cast<size_t>(pos) < links_.size()) {
+          *out_ += "<a href=\"cen:" + hex + "\">" + links_[static_cast<size_t>(pos)] + "</a>";
+        } else {
+          *out_ += "[Non-fatal internal error: entry link out of range (" + hex + ")]";
+        }
+        break;
+      }
+      case kCommentLinkCode: {
+        if (!run.Closed) break;  // damaged: the digits are missing
+        const int v = static_cast<int>(Base205ToInt(run.Body));
+        int book = 0, chapter = 0, verse = 0;
+        r_->bible_->GetVerseRef(v, book, chapter, verse);
+        const std::string ref = r_->bible_->GetLongBookTitle(book) + " " + IntText(chapter) + ":" + IntText(verse);
+        size_t p = 0;
+        while (p < links_.size() && !(links_[p].size() == ref.size() && AnsiSameText(links_[p], ref))) ++p;
+        if (p < links_.size()) {
+          *out_ += "<a href=\"cen:$" + HexText(static_cast<uint32_t>(p)) + "\">Cmt. on " + ref + "</a>";
+        } else {
+          *out_ += "Cmt. on " + ref;
+        }
+        break;
+      }
+      default:
+        break;
+    }
+  }
+
+ private:
+  TResourceViewRenderer* r_;
+  std::string* out_;
+  int highlight_;
+  const std::vector<std::string>& links_;
+};
 
 TResourceViewRenderer::TResourceViewRenderer(const TSettings& settings, const TQMBibleModule* reference_bible)
     : settings_(settings), bible_(reference_bible), referenced_(static_cast<uint16_t>(reference_bible->VerseCount())) {}
@@ -49,95 +115,9 @@ std::string TResourceViewRenderer::ShowResource(std::string_view text, std::stri
 
   std::string page;
   page.reserve(body.size() + body.size() / 2 + 64);
-  Scan(body, &page, highlight, link_list);
+  HtmlVisitor html(this, &page, highlight, link_list);
+  ScanStoredText(body, &html);
   return page;
-}
-
-void TResourceViewRenderer::Scan(std::string_view s, std::string* out, int highlight,
-                                 const std::vector<std::string>& link_list) {
-  size_t i = 0;
-  while (i < s.size()) {
-    // Copy plain text up to the next code in one piece.
-    size_t j = i;
-    while (j < s.size()) {
-      const char c = s[j];
-      if ((c >= '\x01' && c <= '\x06') || c == '\x0E') break;
-      ++j;
-    }
-    out->append(s.substr(i, j - i));
-    if (j >= s.size()) break;
-    const char code = s[j];
-    i = j + 1;
-    switch (code) {
-      case '\x01':
-      case '\x02': {
-        const size_t e = RunEnd(s, i);
-        *out += code == '\x01' ? "<font face=\"Basic Hebrew\" size=+1>" : "<font face=\"Symbol\" size=+1>";
-        Scan(s.substr(i, e - i), out, highlight, link_list);
-        *out += "</font>";
-        i = e + 1;
-        break;
-      }
-      case '\x03':
-      case '\x04': {
-        const size_t e = RunEnd(s, i);
-        const std::string_view n = s.substr(i, e - i);
-        // Texts write "H433" with the letter before the code: the letter
-        // belongs to the number and goes inside the link.
-        const char letter = code == '\x03' ? 'H' : 'G';
-        const bool lettered = !out->empty() && out->back() == letter;
-        if (lettered) out->pop_back();
-        *out += code == '\x03' ? "<a href=\"h:" : "<a href=\"g:";
-        *out += n;
-        *out += "\">";
-        if (lettered) out->push_back(letter);
-        *out += n;
-        *out += "</a>";
-        i = e + 1;
-        break;
-      }
-      case '\x05': {
-        const size_t e = RunEnd(s, i);
-        *out += RenderVerseLinks(s.substr(i, e - i), highlight);
-        i = e + 1;
-        break;
-      }
-      case '\x06': {
-        const size_t e = RunEnd(s, i);
-        const std::string_view x = s.substr(i, e - i);
-        int32_t pos = -1;
-        const std::string hex = "$" + std::string(x);
-        if (ParseLinkInt(hex, &pos) && pos >= 0 && static_cast<size_t>(pos) < link_list.size()) {
-          *out += "<a href=\"cen:" + hex + "\">" + link_list[static_cast<size_t>(pos)] + "</a>";
-        } else {
-          *out += "[Non-fatal internal error: entry link out of range (" + hex + ")]";
-        }
-        i = e + 1;
-        break;
-      }
-      case '\x0E': {
-        if (i + 2 > s.size()) {  // damaged: the digits are missing
-          i = s.size();
-          break;
-        }
-        const int v = static_cast<int>(Base205ToInt(s.substr(i, 2)));
-        i += 2;
-        int book = 0, chapter = 0, verse = 0;
-        bible_->GetVerseRef(v, book, chapter, verse);
-        const std::string r = bible_->GetLongBookTitle(book) + " " + IntText(chapter) + ":" + IntText(verse);
-        size_t p = 0;
-        while (p < link_list.size() && !(link_list[p].size() == r.size() && AnsiSameText(link_list[p], r))) ++p;
-        if (p < link_list.size()) {
-          *out += "<a href=\"cen:$" + HexText(static_cast<uint32_t>(p)) + "\">Cmt. on " + r + "</a>";
-        } else {
-          *out += "Cmt. on " + r;
-        }
-        break;
-      }
-      default:
-        break;
-    }
-  }
 }
 
 std::string TResourceViewRenderer::RenderVerseLinks(std::string_view list, int highlight) {

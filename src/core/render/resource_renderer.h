@@ -75,7 +75,7 @@ class TResourceViewRenderer {
   static std::string HighlightAnchor(int highlight);
 
  private:
-  void Scan(std::string_view s, std::string* out, int highlight, const std::vector<std::string>& link_list);
+  class HtmlVisitor;
 
   const TSettings& settings_;
   const TQMBibleModule* bible_;

@@ -158,8 +158,9 @@ class TModuleRegistry {
   TQMDictionaryModule* AddBook(const std::string& path, std::string* error);
   TQMCommentaryModule* AddCommentary(const std::string& path, std::string* error);
 
-  // Module files skipped at start-up, in discovery order (ours: the program
-  // can list them instead of hiding why a module is missing).
+  // Module files skipped at start-up, in discovery order, with the reason
+  // each was skipped, so the program can tell the user why a module is
+  // missing.
   const std::vector<TModuleProblem>& Problems() const { return problems_; }
 
   // The skipped module file whose name without extension is `name`

@@ -13,6 +13,7 @@
 #include "core/refs/verse_sets.h"
 #include "core/shell/string_list.h"
 #include "core/util/safe_file.h"
+#include "core/util/stored_text.h"
 #include "core/util/zlib_codec.h"
 
 namespace qm {
@@ -26,8 +27,6 @@ namespace {
 // so the scan moves past it; both turn back into "#" at the end.
 constexpr char kNoReference = '\x01';
 constexpr char kMarker = '\x02';
-constexpr char kListStart = '\x05';
-constexpr char kListEnd = '\x08';
 
 bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= ' '; }
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
@@ -115,16 +114,41 @@ size_t LinkReferenceAt(std::string& line, size_t m, const TQMBibleModule& bible)
 
   std::string link;
   link.reserve(list.size() + 2);
-  link += kListStart;
+  link += kVerseLinksCode;
   link += list;
-  link += kListEnd;
+  link += kCodeTerminator;
   line.replace(m, 1 + len, link);
   return m + link.size();
 }
 
+// Where the coded run that a cut at n would split starts, or n when the cut
+// splits none (a run without its terminator is split by any cut after its
+// code).
+class RunAround : public TStoredTextVisitor {
+ public:
+  RunAround(std::string_view text, size_t n) : text_(text), n_(n), start_(n) {}
+  size_t Start() const { return start_; }
+
+  void Text(std::string_view) override {}
+  void Run(const TStoredRun& run) override { Check(run); }
+  bool FontStart(const TStoredRun& run) override {
+    Check(run);
+    return false;
+  }
+
+ private:
+  void Check(const TStoredRun& run) {
+    const size_t start = static_cast<size_t>(run.Raw.data() - text_.data());
+    if (start < n_ && (n_ < start + run.Raw.size() || !run.Closed)) start_ = std::min(start_, start);
+  }
+
+  std::string_view text_;
+  size_t n_, start_;
+};
+
 // Where a shortened note may end: at or before n, before a blank or line
 // break when one lies within the last 200 characters, and never inside a
-// verse-link list or an HTML tag.
+// coded run (the verse-link lists) or an HTML tag.
 size_t SafeCut(const std::string& text, size_t n) {
   n = std::min(n, text.size());
   const size_t floor = n > 200 ? n - 200 : 0;
@@ -136,14 +160,12 @@ size_t SafeCut(const std::string& text, size_t n) {
   }
   for (bool moved = true; moved && n > 0;) {
     moved = false;
-    const size_t list = text.rfind(kListStart, n - 1);
-    if (list != std::string::npos) {
-      const size_t close = text.find(kListEnd, list);
-      if (close == std::string::npos || close >= n) {
-        n = list;
-        moved = true;
-        continue;
-      }
+    RunAround around(text, n);
+    ScanStoredText(text, &around);
+    if (around.Start() < n) {
+      n = around.Start();
+      moved = true;
+      continue;
     }
     const size_t tag = text.rfind('<', n - 1);
     if (tag != std::string::npos) {

@@ -23,11 +23,12 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "core/refs/reference_parser.h"
 #include "core/render/text_ops.h"
 #include "core/search/bible_search.h"
+#include "core/search/bible_search_command.h"
 #include "core/search/topic_guide.h"
 #include "core/shell/help_topics.h"
+#include "core/shell/quick_jump.h"
 #include "core/util/ansi.h"
 #include "core/util/script_fonts.h"
 #include "gui/app/qt_settings_store.h"
@@ -1058,48 +1059,19 @@ void TMainWindow::UpdateActions() {
 // ---- QuickJump
 
 bool TMainWindow::QuickJump(const std::string& raw) {
-  const std::string text(Trim(raw));
-  if (text.empty()) return true;
+  if (Trim(raw).empty()) return true;
   const TQMBibleModule* bible = bible_pane_->CurrentBible();
   const TQMBibleModule* ref = registry_.ReferenceBible;
   if (bible == nullptr || ref == nullptr) return false;
-  int target = 0;
-  bool ok = true;
-  if (std::any_of(text.begin(), text.end(), [](char c) { return IsAsciiLetter(c); })) {
-    int stop = 0;
-    TVerseRangeList ranges;
-    ParseVerseRefs(text, *bible, stop, ranges);
-    if (ranges.empty()) ok = false;
-    else target = ranges.front().StartVerse;
-  } else {
-    int book = 0, chapter = 0, verse = 0;
-    ref->GetVerseRef(std::max(bible_pane_->CurrentVerse(), 1), book, chapter, verse);
-    size_t sep = text.find(':');
-    if (sep == std::string::npos) sep = text.find('.');
-    int32_t n = 0;
-    if (sep != std::string::npos) {
-      if (!ParseLinkInt(std::string(Trim(text.substr(0, sep))), &n)) {
-        ok = false;
-      } else {
-        chapter = n;
-        int32_t v = 0;
-        verse = ParseLinkInt(std::string(Trim(text.substr(sep + 1, 4))), &v) ? v : 1;
-      }
-    } else if (ParseLinkInt(text, &n)) {
-      verse = std::abs(n);
-    } else {
-      ok = false;
-    }
-    if (ok) target = ref->GetVerseIndex(book, chapter, verse);
-  }
-  if (!ok) {
-    ShowInformation(this, "Unrecognized reference.");
+  const TQuickJump jump = ParseQuickJump(raw, bible_pane_->CurrentVerse(), *bible, *ref);
+  if (!jump.recognized) {
+    ShowInformation(this, kUnrecognizedReferenceMessage);
     quick_jump_->selectAll();
     return false;
   }
-  if (target > 0) {
-    bible_pane_->ShowVerse(target);
-    bible_pane_->Frame()->GoToVerse(target);
+  if (jump.verse > 0) {
+    bible_pane_->ShowVerse(jump.verse);
+    bible_pane_->Frame()->GoToVerse(jump.verse);
   }
   quick_jump_->selectAll();
   return true;
@@ -1124,68 +1096,41 @@ void TMainWindow::SearchBible() {
 }
 
 bool TMainWindow::RunSearchFromDialog() {
-  static const char kHelp[] = "Zuvirudo90";
-  const std::string typed = search_dlg_->SearchText();
-  const size_t first = typed.find_first_not_of(' ');
-  const std::string text = first == std::string::npos ? std::string() : typed.substr(first);
-  if (text.empty()) {
-    ShowInformation(this,
-                    "You did not enter any search words.\nIf you are having difficulty performing a search,\n"
-                    "please click help for search instructions.",
-                    kHelp);
-    return false;
-  }
-  const TQMBibleModule* bible = search_dlg_->SelectedBible();
-  if (bible == nullptr) return true;
-  const std::string problem = SearchQueryProblem(text, search_dlg_->CaseSensitive());
-  if (!problem.empty()) {
-    ShowInformation(this, problem, kHelp);
-    return false;
-  }
-  SetStatusText("Searching...");
-  statusBar()->repaint();
-  TVerseList verses;
-  TKeyArray keys;
-  const bool include_footnotes = !search_dlg_->ExcludeFootnotes();
-  TSkippedVerseLog skipped;  // damaged verses the search passed over
-  SearchOutcome outcome = SearchOutcome::kDone;
-  try {
-    TSearchProgressWindow progress(this);
-    if (OnSearchProgressShown) OnSearchProgressShown(&progress);
-    outcome = qm::SearchBible(*bible, text, search_dlg_->SearchMode(), &verses, &keys, search_dlg_->CaseSensitive(),
-                              include_footnotes, search_dlg_->RangeFirst(), search_dlg_->RangeLast(), &progress);
-  } catch (const std::exception& e) {
-    SetStatusText("");
-    ShowError(this, std::string("The search stopped at a damaged part of ") + bible->GetBibleAbbrev() + ": " +
-                        e.what());
-    return false;
-  }
-  // A damaged verse does not stop the search; the status bar says which
-  // were passed over.
-  SetStatusText(skipped.Messages().empty()
-                    ? std::string()
-                    : std::to_string(skipped.Messages().size()) + " damaged verse(s) skipped: " +
-                          skipped.Messages().front());
-  // A cancelled search goes back to the dialog, its contents kept.
-  if (outcome != SearchOutcome::kDone) return false;
-  if (verses.empty()) {
-    ShowInformation(this,
-                    "No verses found matching search parameters.\nIf you are having difficulty performing a "
-                    "search,\nplease click help for search instructions.",
-                    kHelp);
-    return false;
-  }
-  const std::string description = bible->GetBibleAbbrev() + " search: " + text;
-  if (include_footnotes) settings_.VerseListView.ShowFootnotes = true;
-  verse_list_pane_->SetBible(bible);
-  verse_list_pane_->ShowVerseList(verses, keys, description, search_dlg_->CaseSensitive());
-  auto& history = settings_.SearchKeyHistory;
-  history.erase(std::remove_if(history.begin(), history.end(),
-                               [&](const std::string& h) { return AnsiSameText(h, text); }),
-                history.end());
-  history.insert(history.begin(), text);
-  while (history.size() > kSearchHistoryLength) history.pop_back();
-  return true;
+  // The windows the search command reaches.
+  class Host : public TBibleSearchHost {
+   public:
+    explicit Host(TMainWindow* w) : w_(w) {}
+    void ShowInformation(const std::string& text, const char* help_topic) override {
+      gui::ShowInformation(w_, text, help_topic);
+    }
+    void ShowError(const std::string& text) override { gui::ShowError(w_, text); }
+    void SetStatus(const std::string& text) override {
+      w_->SetStatusText(text);
+      w_->statusBar()->repaint();
+    }
+    SearchOutcome RunWithProgress(const std::function<SearchOutcome(SearchProgress*)>& search) override {
+      TSearchProgressWindow progress(w_);
+      if (w_->OnSearchProgressShown) w_->OnSearchProgressShown(&progress);
+      return search(&progress);
+    }
+    void ShowSearchResult(const TQMBibleModule& bible, const TVerseList& verses, const TKeyArray& keys,
+                          const std::string& description, bool case_sensitive) override {
+      w_->verse_list_pane_->SetBible(&bible);
+      w_->verse_list_pane_->ShowVerseList(verses, keys, description, case_sensitive);
+    }
+
+   private:
+    TMainWindow* w_;
+  } host(this);
+  TBibleSearchRequest request;
+  request.typed = search_dlg_->SearchText();
+  request.bible = search_dlg_->SelectedBible();
+  request.mode = search_dlg_->SearchMode();
+  request.case_sensitive = search_dlg_->CaseSensitive();
+  request.include_footnotes = !search_dlg_->ExcludeFootnotes();
+  request.range_first = search_dlg_->RangeFirst();
+  request.range_last = search_dlg_->RangeLast();
+  return TBibleSearchCommand(settings_, host).Run(request);
 }
 
 // ---- status, clipboard, close

@@ -135,10 +135,10 @@ class TMainWindow : public QMainWindow, public TPaneHost {
   // The Bible search command: the dialog, repeated until a search finds
   // verses or the dialog is cancelled.
   void SearchBible();
-  // Steps after the dialog's OK: false when a message was shown or the
-  // search was cancelled, and the dialog should come back. A query with too
-  // many terms is refused with a message before searching; the search runs
-  // with a TSearchProgressWindow (Cancel stops it).
+  // Steps after the dialog's OK, run by TBibleSearchCommand with this
+  // window as its host: false when a message was shown or the search was
+  // cancelled, and the dialog should come back. The search runs with a
+  // TSearchProgressWindow (Cancel stops it).
   bool RunSearchFromDialog();
   // Test hook: told of each search's progress window before it runs.
   std::function<void(TSearchProgressWindow*)> OnSearchProgressShown;

@@ -19,6 +19,7 @@
 #include <cstdio>
 
 #include "core/refs/verse_sets.h"
+#include "core/search/bible_search_command.h"
 #include "core/shell/module_registry.h"
 #include "core/shell/settings.h"
 #include "gui/html/html_text.h"
@@ -242,7 +243,7 @@ TSearchBibleDlg::TSearchBibleDlg(TSettings& settings, const TModuleRegistry& reg
   buttons->button(QDialogButtonBox::Ok)->setDefault(true);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  connect(help, &QPushButton::clicked, this, [this] { ShowHelpTopic(this, "Zuvirudo90"); });
+  connect(help, &QPushButton::clicked, this, [this] { ShowHelpTopic(this, kBibleSearchHelpTopic); });
 
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(
