@@ -242,7 +242,8 @@ std::vector<ModuleConf> ReadConfs(const std::string& sword_dir) {
   }
   std::sort(files.begin(), files.end());
   for (const auto& f : files) {
-    if (auto conf = ReadConf(f)) confs.push_back(std::move(*conf));
+    // Files without a driver (the globals of some front ends) are no modules.
+    if (auto conf = ReadConf(f); conf && conf->Has("ModDrv")) confs.push_back(std::move(*conf));
   }
   return confs;
 }
@@ -432,8 +433,16 @@ struct ModuleJob {
   std::function<void(int)> progress;  // percent; throws Stop when cancelled
   std::vector<std::string> remarks;
 
-  bool Utf8() const { return Lower(conf.Get("Encoding")) == "utf-8"; }
-  std::string SourceType() const { return conf.Get("SourceType"); }
+  bool Utf8() {
+    if (!utf8) utf8 = Lower(sword.ConfigEntry(conf.name, "Encoding")) == "utf-8";
+    return *utf8;
+  }
+  std::string SourceType() {
+    if (!source_type) source_type = sword.ConfigEntry(conf.name, "SourceType");
+    return *source_type;
+  }
+  std::optional<bool> utf8;
+  std::optional<std::string> source_type;
 
   // A raw entry as UTF-8 OSIS (or TEI), scanned for its script.
   std::string Osis(const std::string& raw) {
@@ -689,6 +698,31 @@ class TitlesBible {
   std::unique_ptr<TQMBibleModule> bible_;
 };
 
+// Reads the first entries of a module through the script check.
+void SampleText(ModuleJob* job, const std::string& kind) {
+  constexpr int kSample = 40;
+  int seen = 0;
+  try {
+    if (kind == kSwordKindBible || kind == kSwordKindCommentary || kind == kSwordKindPersonal) {
+      job->sword.ForEachVerse(job->conf.name, [&](const std::string&, int, int, const std::string& raw) {
+        job->Osis(raw);
+        if (++seen == kSample) throw Stop();
+      });
+    } else if (kind == kSwordKindDictionary) {
+      job->sword.ForEachEntry(job->conf.name, [&](const std::string&, const std::string& raw) {
+        job->Osis(raw);
+        if (++seen == kSample) throw Stop();
+      });
+    } else if (kind == kSwordKindBook) {
+      job->sword.ForEachNode(job->conf.name, [&](const std::vector<std::string>&, bool, const std::string& raw) {
+        job->Osis(raw);
+        if (++seen == kSample) throw Stop();
+      });
+    }
+  } catch (const Stop&) {
+  }
+}
+
 }  // namespace
 
 std::vector<std::string> StandardSwordFolders() {
@@ -718,7 +752,28 @@ std::vector<std::string> StandardSwordFolders() {
 
 std::vector<TSwordModuleInfo> ListSwordModules(const std::string& sword_dir) {
   std::vector<TSwordModuleInfo> list;
-  for (const auto& [folder, conf] : FindModules(sword_dir)) list.push_back(InfoOf(conf, folder));
+  std::map<std::string, std::unique_ptr<SwordLibrary>> libraries;
+  for (const auto& [folder, conf] : FindModules(sword_dir)) {
+    TSwordModuleInfo info = InfoOf(conf, folder);
+    if (info.ready) {
+      // The first entries tell a text in another script; the whole text is
+      // checked again when the module is converted.
+      try {
+        auto& sword = libraries[folder];
+        if (!sword) sword = std::make_unique<SwordLibrary>(folder);
+        ModuleJob job{*sword, conf, {}, {}, {}, {}, std::nullopt, std::nullopt};
+        SampleText(&job, info.kind);
+        if (job.script.Refused()) {
+          info.ready = false;
+          info.status = job.script.Describe(conf.name);
+        }
+      } catch (const std::exception& e) {
+        info.ready = false;
+        info.status = std::string("damaged: ") + e.what();
+      }
+    }
+    list.push_back(std::move(info));
+  }
   std::stable_sort(list.begin(), list.end(), [](const TSwordModuleInfo& a, const TSwordModuleInfo& b) {
     int ka = KindRank(a.kind), kb = KindRank(b.kind);
     if (ka != kb) return ka < kb;
@@ -774,7 +829,7 @@ TSwordImportResult ImportSwordModules(const std::string& sword_dir, const std::v
       fs::create_directories(target.parent_path());
       report(0);
       SwordLibrary sword(folder);
-      ModuleJob job{sword, conf, {}, {}, report, {}};
+      ModuleJob job{sword, conf, {}, {}, report, {}, std::nullopt, std::nullopt};
       tmp = target;
       tmp += ".part";
       try {

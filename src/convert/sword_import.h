@@ -61,8 +61,9 @@ std::vector<std::string> StandardSwordFolders();
 // The SWORD modules in sword_dir (a folder holding "mods.d"), or in the
 // standard folders when it is empty (a name found in two folders is listed
 // once, from the first), sorted by kind, then name ignoring case. Whether a
-// module is ready is decided from its configuration and files, without
-// reading its text (the script check happens when it is converted). Throws
+// module is ready is decided from its configuration, its index files and
+// the script of its first entries (the whole text is checked again when it
+// is converted). Throws
 // std::runtime_error when sword_dir is given and has no "mods.d".
 std::vector<TSwordModuleInfo> ListSwordModules(const std::string& sword_dir);
 

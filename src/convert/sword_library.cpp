@@ -228,6 +228,11 @@ void SwordLibrary::ForEachEntry(const std::string& module,
   }
 }
 
+std::string SwordLibrary::ConfigEntry(const std::string& module, const std::string& key) const {
+  const char* value = Module(module).getConfigEntry(key.c_str());
+  return value == nullptr ? std::string() : std::string(value);
+}
+
 void SwordLibrary::ForEachNode(
     const std::string& module,
     const std::function<void(const std::vector<std::string>&, bool, const std::string&)>& fn) const {

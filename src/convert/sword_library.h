@@ -79,6 +79,10 @@ class SwordLibrary {
   void ForEachEntry(const std::string& module,
                     const std::function<void(const std::string& key, const std::string& raw)>& fn) const;
 
+  // A value of the module's configuration as libsword reads it (after the
+  // corrections above), "" when it has none.
+  std::string ConfigEntry(const std::string& module, const std::string& key) const;
+
   // Calls fn for every node of a general book (a tree of entries) in
   // document order, depth first, the root left out: the titles of the node
   // and its ancestors from the top, whether it has no children, raw text.
