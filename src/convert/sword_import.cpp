@@ -17,6 +17,7 @@
 #include "convert/bible_text.h"
 #include "convert/convert_bible.h"
 #include "convert/convert_resources.h"
+#include "convert/markup_tokens.h"
 #include "convert/resource_text.h"
 #include "convert/sword_library.h"
 #include "core/modules/bible_module.h"
@@ -120,18 +121,20 @@ int KindRank(const std::string& kind) {
 }
 
 // The abbreviation and file name a module gets: its name with letters,
-// digits, "-" and "_" kept, at most 10 characters.
-std::string Abbreviation(const std::string& name) {
+// digits, "-" and "_" kept, as long as the format's abbreviation field
+// allows (6 characters for Bibles, 10 for the others).
+std::string Abbreviation(const std::string& name, const std::string& kind) {
+  const size_t width = kind == kSwordKindBible ? 6 : 10;
   std::string out;
   for (char c : name) {
     if (std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_') out.push_back(c);
-    if (out.size() == 10) break;
+    if (out.size() == width) break;
   }
   return out;
 }
 
 std::string TargetOf(const std::string& kind, const std::string& name) {
-  std::string abbrev = Abbreviation(name);
+  std::string abbrev = Abbreviation(name, kind);
   if (kind == kSwordKindBible) return "Bibles/" + abbrev + ".qmb";
   if (kind == kSwordKindCommentary) return "Commentaries/" + abbrev + ".qmc";
   if (kind == kSwordKindPersonal) return "User/" + abbrev + ".qmc";
@@ -212,7 +215,7 @@ std::string Refusal(const ModuleConf& conf, const std::string& sword_dir) {
   if (TargetOf(kind, conf.name).empty()) {
     return "module driver \"" + conf.Get("ModDrv") + "\" is not supported";
   }
-  if (Abbreviation(conf.name).empty()) return "its name has no letters or digits to name a file";
+  if (Abbreviation(conf.name, kind).empty()) return "its name has no letters or digits to name a file";
   if (conf.Has("CipherKey") && conf.Get("CipherKey").empty()) {
     return "locked: the module is enciphered and its unlock key is not set (CipherKey in " + conf.file + ")";
   }
@@ -311,14 +314,91 @@ std::string Cp1252ToUtf8(const std::string& s) {
   return out;
 }
 
+// Plain text as OSIS: markup characters escaped, line breaks as breaks.
 std::string EscapeText(const std::string& s) {
   std::string out;
-  for (char c : s) {
-    if (c == '&') out += "&amp;";
-    else if (c == '<') out += "&lt;";
-    else if (c == '>') out += "&gt;";
-    else if (c == '\n') out += "<lb/>";
+  for (char c : EscapeHtml(s)) {
+    if (c == '\n') out += "<lb/>";
     else if (c != '\r') out.push_back(c);
+  }
+  return out;
+}
+
+// ThML and the HTML of personal notes to the OSIS the resource converter
+// reads: emphasis, breaks, paragraphs, headings, notes and scripture
+// references (<scripRef passage="John 1:1">, the passage read with
+// libsword's book names); other tags leave their text. A "&" that starts
+// no entity is escaped.
+std::string ThmlToOsis(std::string_view thml, const SwordLibrary& sword) {
+  std::string out;
+  MarkupTokenizer tokens(thml);
+  MarkupToken t;
+  std::vector<std::string> open;  // the OSIS end tag of each open element
+  auto open_as = [&](const std::string& start, const std::string& end) {
+    out += start;
+    open.push_back(end);
+  };
+  while (tokens.Next(&t)) {
+    if (t.kind == MarkupToken::kText) {
+      for (size_t i = 0; i < t.body.size(); ++i) {
+        char c = t.body[i];
+        if (c == '&') {
+          size_t semi = t.body.find(';', i);
+          bool entity = semi != std::string_view::npos && semi - i <= 8 &&
+                        t.body.substr(i + 1, semi - i - 1).find_first_of(" &<") == std::string_view::npos;
+          std::string_view name = entity ? t.body.substr(i + 1, semi - i - 1) : std::string_view();
+          if (name == "nbsp") {
+            out += " ";
+            i = semi;
+            continue;
+          }
+          if (!entity) {
+            out += "&amp;";
+            continue;
+          }
+        }
+        out.push_back(c);
+      }
+      continue;
+    }
+    std::string name = Lower(std::string(t.name));
+    if (t.kind == MarkupToken::kEnd) {
+      static const char* const kTracked[] = {"b", "strong", "i", "em", "u", "sup", "sub", "scripref",
+                                             "note", "h1", "h2", "h3", "h4", "h5", "h6", "p"};
+      bool tracked = false;
+      for (const char* k : kTracked) tracked = tracked || name == k;
+      if (tracked && !open.empty()) {
+        out += open.back();
+        open.pop_back();
+      }
+      continue;
+    }
+    bool empty = t.kind == MarkupToken::kEmpty;
+    auto hi = [&](const char* type) {
+      if (!empty) open_as(std::string("<hi type=\"") + type + "\">", "</hi>");
+    };
+    if (name == "b" || name == "strong") hi("bold");
+    else if (name == "i" || name == "em") hi("italic");
+    else if (name == "u") hi("underline");
+    else if (name == "sup") hi("super");
+    else if (name == "sub") hi("sub");
+    else if (name == "br") out += "<lb/>";
+    else if (name == "p") {
+      if (empty) out += "<lb/>";
+      else open_as("<p>", "</p>");
+    } else if (name.size() == 2 && name[0] == 'h' && name[1] >= '1' && name[1] <= '6' && !empty) {
+      open_as("<title>", "</title>");
+    } else if (name == "note" && !empty) {
+      open_as("<note placement=\"foot\">", "</note>");
+    } else if (name == "scripref" && !empty) {
+      std::string ref = sword.OsisRefOf(t.Attr("passage"));
+      if (ref.empty()) open_as("", "");
+      else open_as("<reference osisRef=\"" + ref + "\">", "</reference>");
+    }
+  }
+  while (!open.empty()) {
+    out += open.back();
+    open.pop_back();
   }
   return out;
 }
@@ -448,19 +528,22 @@ struct ModuleJob {
   std::string Osis(const std::string& raw) {
     std::string text = Utf8() ? raw : Cp1252ToUtf8(raw);
     std::string type = SourceType();
-    if (type == "ThML" || type == "GBF") {
+    if (type == "ThML") {
+      text = ThmlToOsis(text, sword);
+    } else if (type == "GBF") {
       text = sword.ToOsis(conf.name, type, text);
     } else if (type != "OSIS" && type != "TEI") {
-      // Plain text, and the personal notes of other programs: HTML tags
-      // they hold are kept, line breaks become breaks.
-      if (text.find('<') == std::string::npos) text = EscapeText(text);
-      else {
-        std::string out;
+      // Plain text, and the personal notes of other programs, which may
+      // hold HTML: line breaks become breaks, the HTML is read as ThML.
+      if (text.find('<') == std::string::npos) {
+        text = EscapeText(text);
+      } else {
+        std::string lines;
         for (char c : text) {
-          if (c == '\n') out += "<lb/>";
-          else if (c != '\r') out.push_back(c);
+          if (c == '\n') lines += "<br/>";
+          else if (c != '\r') lines.push_back(c);
         }
-        text = out;
+        text = ThmlToOsis(lines, sword);
       }
     }
     script.Scan(text);
@@ -501,7 +584,7 @@ void WriteBible(ModuleJob& job, const std::string& path) {
       break;
     }
   }
-  WriteBibleModule(bible, job.sword.Kjv(), job.Title(), Abbreviation(job.conf.name), bible.strongs > 0, italics,
+  WriteBibleModule(bible, job.sword.Kjv(), job.Title(), Abbreviation(job.conf.name, kSwordKindBible), bible.strongs > 0, italics,
                    bible.notes > 0, path);
   job.remarks = bible.remarks;
   char line[200];
@@ -548,7 +631,7 @@ void WriteComments(ModuleJob& job, const std::string& path, bool personal, const
   job.CheckScript();
   CommentaryModuleInfo info;
   info.title = job.Title();
-  info.abbreviation = Abbreviation(job.conf.name);
+  info.abbreviation = Abbreviation(job.conf.name, kSwordKindCommentary);
   info.identifier = personal ? "USER" : info.abbreviation.substr(0, 7);
   commentary.stats = converter.stats();
   WriteCommentary(commentary, info.title, info.abbreviation, info.identifier, titles, path);
@@ -633,7 +716,7 @@ void WriteDictionary(ModuleJob& job, const std::string& path, bool lexicon_roles
   }
   book.stats = converter.stats();
   book.merged = merged;
-  std::string abbrev = Abbreviation(job.conf.name);
+  std::string abbrev = Abbreviation(job.conf.name, kSwordKindBook);
   std::string identifier = abbrev.substr(0, 7);
   if (lexicon_roles && letter == 'H') identifier = "StrHeb";
   if (lexicon_roles && letter == 'G') identifier = "StrGrk";
@@ -669,7 +752,7 @@ void WriteGeneralBook(ModuleJob& job, const std::string& path) {
     book.texts.push_back(converter.Convert(nodes[i].second));
   }
   book.stats = converter.stats();
-  std::string abbrev = Abbreviation(job.conf.name);
+  std::string abbrev = Abbreviation(job.conf.name, kSwordKindBook);
   WriteBook(book, job.Title(), abbrev, abbrev.substr(0, 7), true, path);
   job.remarks.push_back(std::to_string(book.titles.size()) + " entries in document order, titled with their path");
 }

@@ -2,7 +2,6 @@
 
 #include <gbfosis.h>
 #include <swlog.h>
-#include <thmlosis.h>
 #include <treekey.h>
 #include <swmgr.h>
 #include <swmodule.h>
@@ -262,16 +261,22 @@ std::string SwordLibrary::ToOsis(const std::string& module, const std::string& s
                                  const std::string& raw) const {
   sword::SWModule& m = Module(module);
   sword::SWBuf buf(raw.c_str());
-  if (source_type == "ThML") {
-    sword::ThMLOSIS filter;
-    filter.processText(buf, m.getKey(), &m);
-  } else if (source_type == "GBF") {
+  if (source_type == "GBF") {
     sword::GBFOSIS filter;
     filter.processText(buf, m.getKey(), &m);
   } else {
     return raw;
   }
   return std::string(buf.c_str(), buf.length());
+}
+
+std::string SwordLibrary::OsisRefOf(const std::string& passage) const {
+  sword::VerseKey vk;
+  vk.setVersificationSystem("KJV");
+  sword::ListKey list = vk.parseVerseList(passage.c_str(), nullptr, true);
+  if (list.getCount() == 0) return std::string();
+  const char* osis = list.getOSISRefRangeText();
+  return osis == nullptr ? std::string() : std::string(osis);
 }
 
 void SwordLibrary::ToStandard(const std::string& versification, std::string* osis_book, int* chapter,

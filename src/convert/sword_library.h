@@ -90,8 +90,13 @@ class SwordLibrary {
                    const std::function<void(const std::vector<std::string>& path, bool leaf,
                                             const std::string& raw)>& fn) const;
 
-  // Raw entry text of a ThML or GBF module turned into OSIS by libsword's
-  // own markup filters; other text is returned as it is.
+  // A scripture reference as printed ("John 1:1", "Gen 1:1-3; Ps 23") in
+  // OSIS form ("John.1.1"), read with libsword's book names; "" when it
+  // names no verse.
+  std::string OsisRefOf(const std::string& passage) const;
+
+  // Raw entry text of a GBF module turned into OSIS by libsword's own markup
+  // filter; other text is returned as it is.
   std::string ToOsis(const std::string& module, const std::string& source_type, const std::string& raw) const;
 
   // Moves a verse of the named versification ("Synodal", "German") to its
