@@ -243,8 +243,18 @@ ConvertedBible ConvertBibleText(const SwordLibrary& sword, const BibleSource& so
       pending_heading.clear();
     }
     if (cv.text.empty()) return;
-    if (!own_number.empty()) cv.text = "<<" + own_number + ">> " + cv.text;
     auto& slot = bible.verses[index];
+    if (own_number.empty() && slot) {
+      // The versification mapping gave this verse the slot of another: it
+      // keeps its own number there too.
+      own_number = std::to_string(verse);
+      if (chapter != c) own_number = std::to_string(chapter) + ":" + own_number;
+      ++bible.moved;
+      if (bible.moved_examples.size() < 5) {
+        bible.moved_examples.push_back(osis_book + " " + std::to_string(chapter) + ":" + std::to_string(verse));
+      }
+    }
+    if (!own_number.empty()) cv.text = "<<" + own_number + ">> " + cv.text;
     if (slot) {
       *slot += " " + cv.text;
     } else {

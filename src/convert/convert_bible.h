@@ -44,8 +44,10 @@ struct BibleSource {
 
 // Any Bible: verses moved to the standard versification (SwordLibrary::
 // ToStandard), then placed by OSIS id. A verse without a slot is appended
-// to the last verse of its chapter (or of the book's last chapter) with its
-// own number as "<<v>>" or "<<c:v>>"; books outside the 66 are left out.
+// to the last verse of its chapter (or of the book's last chapter), and a
+// verse mapped onto a slot that has text already is appended to it, each
+// with its own number as "<<v>>" or "<<c:v>>"; books outside the 66 are
+// left out.
 // Chapter headings go before the chapter's first verse; the paragraph map
 // is taken from the paragraph marks. remarks say what was moved or left out.
 ConvertedBible ConvertBibleText(const SwordLibrary& sword, const BibleSource& source,

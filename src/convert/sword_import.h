@@ -15,11 +15,14 @@
 //                         ("Chapter 3 / Section 2")
 //   Personal commentary   User/NAME.qmc, an editable user commentary
 //
-// Verses are placed by their OSIS book, chapter and verse in the standard
-// versification (66 books, 31102 verses). A verse that has no slot there
-// (a longer chapter, a chapter the standard lacks) is appended to the text
-// of the nearest slot before it, with its own number in small text; books
-// outside the 66 (deuterocanonical books) are left out and counted.
+// Verses of a module in another versification are moved to the standard
+// one (66 books, 31102 verses) through libsword's versification mapping
+// tables, then placed by OSIS book, chapter and verse. A verse that has no
+// slot there (a longer chapter, a chapter the standard lacks), or that the
+// mapping puts on a slot holding another verse, is appended to the text of
+// that slot or the nearest one before it, with its own number in small
+// text; books outside the 66 (deuterocanonical books) are left out and
+// counted.
 //
 // Refused before anything is written: a module whose letters are in a
 // script the Windows-1252 text of the module formats cannot hold (Greek

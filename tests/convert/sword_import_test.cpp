@@ -108,7 +108,10 @@ struct SwordFixture {
                     "</chapter></div>"
                     "<div type=\"book\" osisID=\"Rom\"><chapter osisID=\"Rom.14\">" +
                     Verse("Rom.14.23", "Whatsoever is not of faith is sin.") +
-                    Verse("Rom.14.24", "Now to him that is of power to stablish you.") + "</chapter></div>",
+                    Verse("Rom.14.24", "Now to him that is of power to stablish you.") + "</chapter></div>"
+                    "<div type=\"book\" osisID=\"3John\"><chapter osisID=\"3John.1\">" +
+                    Verse("3John.1.14", "I shall shortly see thee.") +
+                    Verse("3John.1.15", "Peace be to thee.") + "</chapter></div>",
                 "Feature=StrongsNumbers\nGlobalOptionFilter=OSISStrongs\n");
     // A Greek New Testament fragment with accents and breathings.
     ok &= Bible("TestGrk", "grc", "KJV",
@@ -276,6 +279,8 @@ TEST_F(SwordImportTest, BibleInAnotherVersificationKeepsStrongsAndPlacesEveryVer
   EXPECT_NE(bible.GetVerseText(IndexOf(45, 16, 25), false, true).find("Now to him that is of power"),
             std::string::npos);
   EXPECT_NE(bible.GetVerseText(IndexOf(45, 14, 23), false, true).find("not of faith"), std::string::npos);
+  // Synodal 3 John 1:15 has no slot: it follows 1:14 with its own number.
+  EXPECT_EQ(bible.GetVerseText(IndexOf(64, 1, 14), false, true), "I shall shortly see thee. <<15>> Peace be to thee.");
 }
 
 TEST_F(SwordImportTest, GreekNewTestamentIsTransliteratedNeverQuestionMarks) {
