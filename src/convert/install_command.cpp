@@ -15,6 +15,7 @@
 #include "convert/install_convert.h"
 #include "convert/sword_install.h"
 #include "core/shell/program_folder.h"
+#include "core/shell/remote_warning.h"
 
 namespace qm::convert {
 namespace {
@@ -24,18 +25,6 @@ const std::set<std::string>& Commands() {
                                                  "install",   "update",     "installed",     "remove"};
   return commands;
 }
-
-constexpr const char* kWarning =
-    "Quillmere is about to connect to the internet to download modules.\n"
-    "\n"
-    "Anyone watching the network can see that this computer fetches Bible\n"
-    "modules from well-known repositories. If you live where reading the Bible\n"
-    "is watched or forbidden, this may put you at risk: do not go on.\n"
-    "\n"
-    "Repositories other than the main one are run by others; their modules may\n"
-    "be of doubtful quality or content, or may not be free to share.\n"
-    "\n"
-    "Allow Quillmere to download from the internet? Type \"yes\" to allow [no]: ";
 
 SwordInstaller* g_running = nullptr;
 
@@ -88,7 +77,7 @@ bool Confirm(SwordInstaller& installer, const Options& o) {
                    "a terminal to answer the warning, or add --yes\n");
       return false;
     }
-    std::fputs(kWarning, stdout);
+    std::printf("%s Type \"yes\" to allow [no]: ", kRemoteSourcesWarning);
     std::fflush(stdout);
     std::string answer;
     if (!std::getline(std::cin, answer) || Lower(answer) != "yes") {
@@ -119,6 +108,20 @@ void PrintModules(const std::vector<AvailableModule>& modules, const Options& o)
   }
 }
 
+// The files the modules were converted into: "file" lines with full paths
+// for the dialog, which opens them in the running program.
+void PrintFiles(const SwordInstaller& installer, const std::vector<std::string>& modules, const Options& o) {
+  for (const std::string& m : modules) {
+    for (const std::string& f : installer.FilesOf(m)) {
+      if (o.machine) {
+        std::printf("file\t%s%s\n", installer.data_dir().c_str(), f.c_str());
+      } else {
+        std::printf("%s: %s\n", m.c_str(), f.c_str());
+      }
+    }
+  }
+}
+
 int Run(SwordInstaller& installer, const std::string& command, const Options& o) {
   Printer printer(o.machine);
   ProgressFn progress = [&](const InstallProgress& p) { printer(p); };
@@ -128,6 +131,7 @@ int Run(SwordInstaller& installer, const std::string& command, const Options& o)
       if (!Confirm(installer, o)) return 1;
       installer.RefreshSourceList();
     }
+    if (o.machine) std::printf("confirmed\t%s\n", installer.Confirmed() ? "true" : "false");
     for (const RemoteSource& s : installer.Sources()) {
       if (o.machine) {
         std::printf("source\t%s\t%s\t%s\n", s.caption.c_str(), s.Url().c_str(), s.refreshed ? "refreshed" : "");
@@ -178,7 +182,9 @@ int Run(SwordInstaller& installer, const std::string& command, const Options& o)
   if (command == "install") {
     if (a.size() < 2) return 2;
     if (!Confirm(installer, o)) return 1;
-    installer.Install(a[0], std::vector<std::string>(a.begin() + 1, a.end()), progress);
+    std::vector<std::string> modules(a.begin() + 1, a.end());
+    installer.Install(a[0], modules, progress);
+    PrintFiles(installer, modules, o);
     return 0;
   }
   if (command == "update") {
@@ -187,6 +193,7 @@ int Run(SwordInstaller& installer, const std::string& command, const Options& o)
     for (const auto& [source, module] : installer.Updates()) {
       if (!a.empty() && std::find(a.begin(), a.end(), module) == a.end()) continue;
       installer.Install(source, {module}, progress);
+      PrintFiles(installer, {module}, o);
       ++done;
     }
     if (!o.machine) std::printf("%d module%s updated\n", done, done == 1 ? "" : "s");

@@ -525,6 +525,12 @@ void SwordInstaller::Remove(const std::string& module) {
   WriteManifest(manifest_path, manifest);
 }
 
+std::vector<std::string> SwordInstaller::FilesOf(const std::string& module) const {
+  Manifest manifest = ReadManifest(sword_dir_ + "installed.txt");
+  auto it = manifest.find(module);
+  return it == manifest.end() ? std::vector<std::string>() : it->second;
+}
+
 void SwordInstaller::Cancel() { cancelled_ = true; }
 
 }  // namespace qm::convert

@@ -95,6 +95,8 @@ class SwordInstaller {
 
   // The folder holding the private SWORD library, with trailing "/".
   const std::string& sword_dir() const { return sword_dir_; }
+  // The data folder, with trailing "/".
+  const std::string& data_dir() const { return data_dir_; }
 
   // Whether the user has accepted going online; SetConfirmed(true) stores
   // the answer. No method below touches the network before it is true:
@@ -131,6 +133,10 @@ class SwordInstaller {
   // Throws InstallError at the first failure or on Cancel; the modules done
   // before it stay installed, the failing one leaves nothing behind.
   void Install(const std::string& source, const std::vector<std::string>& modules, const ProgressFn& progress);
+
+  // The Quillmere files an installed module was converted into, relative to
+  // the data folder (empty when it is not installed).
+  std::vector<std::string> FilesOf(const std::string& module) const;
 
   // The installed modules whose version at some refreshed source is newer,
   // as (source, module) pairs.

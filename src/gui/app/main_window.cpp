@@ -36,6 +36,7 @@
 #include "gui/dialogs/editor_window.h"
 #include "gui/dialogs/export_dialogs.h"
 #include "gui/dialogs/find_dialog.h"
+#include "gui/dialogs/install_modules_dialog.h"
 #include "gui/dialogs/new_module_dialog.h"
 #include "gui/dialogs/note_set_import_ui.h"
 #include "gui/dialogs/preferences_dialog.h"
@@ -599,6 +600,7 @@ void TMainWindow::BuildMenus() {
   menu_user_ = menuBar()->addMenu(QStringLiteral("User"));
   menu_user_->addAction(user_modules_->ActionNewCommentary);
   menu_user_->addAction(user_modules_->ActionNewBook);
+  AddInstallModulesCommand(menu_user_, registry_, this, [this](const std::string& p) { return OpenNewModule(p); });
   // The note set import goes below this separator (InstallImportCommand).
   user_import_separator_ = menu_user_->addSeparator();
 
