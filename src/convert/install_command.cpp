@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +12,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "convert/install_convert.h"
@@ -27,10 +30,41 @@ const std::set<std::string>& Commands() {
 }
 
 SwordInstaller* g_running = nullptr;
+std::atomic<bool> g_cancel_requested{false};
 
 void OnSignal(int) {
+  g_cancel_requested = true;
   if (g_running != nullptr) g_running->Cancel();
 }
+
+// Gives a cancelled transfer a moment to stop between files; one that is
+// still running then (a slow or stalled file) is taken back and the process
+// ends, as libsword cannot stop a file midway.
+class CancelWatcher {
+ public:
+  explicit CancelWatcher(SwordInstaller* installer)
+      : thread_([this, installer] {
+          int waited = 0;
+          while (!done_) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (!g_cancel_requested || ++waited < kGraceTicks) continue;
+            if (installer->AbandonDownload()) {
+              std::fprintf(stderr, "quillmere-convert: Cancelled.\n");
+              std::fflush(stdout);
+              std::_Exit(1);
+            }
+          }
+        }) {}
+  ~CancelWatcher() {
+    done_ = true;
+    thread_.join();
+  }
+
+ private:
+  static constexpr int kGraceTicks = 10;  // one second
+  std::atomic<bool> done_{false};
+  std::thread thread_;
+};
 
 std::string Lower(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -51,6 +85,10 @@ class Printer {
   explicit Printer(bool machine) : machine_(machine) {}
   void operator()(const InstallProgress& p) {
     if (machine_) {
+      std::string line = std::to_string(p.modules_done) + " " + std::to_string(p.bytes_done) + " " +
+                         std::to_string(p.bytes_total) + " " + p.message;
+      if (line == last_) return;  // libsword repeats unchanged figures
+      last_ = line;
       std::printf("progress\t%d\t%d\t%lu\t%lu\t%s\n", p.modules_done, p.modules_total, p.bytes_done, p.bytes_total,
                   p.message.c_str());
       std::fflush(stdout);
@@ -266,7 +304,11 @@ int RunInstallCommand(int argc, char** argv) {
     g_running = &installer;
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
-    int rc = Run(installer, command, o);
+    int rc;
+    {
+      CancelWatcher watcher(&installer);
+      rc = Run(installer, command, o);
+    }
     g_running = nullptr;
     if (rc == 2) std::fprintf(stderr, "quillmere-convert: wrong arguments for \"%s\" (see --help)\n", command.c_str());
     return rc;

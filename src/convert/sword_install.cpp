@@ -322,7 +322,14 @@ void SwordInstaller::Refresh(const std::string& source, const ProgressFn& progre
     fs::create_directories(previous, ec);
     fs::rename(shadow / "mods.d", previous / "mods.d", ec);
   }
+  BeginTransfer([shadow, previous] {
+    std::error_code e;
+    RemoveAll(shadow / "mods.d");
+    if (fs::exists(previous / "mods.d")) fs::rename(previous / "mods.d", shadow / "mods.d", e);
+    RemoveAll(previous);
+  });
   int rc = mgr_->refreshRemoteSource(is);
+  EndTransfer();
   reporter_->Bind(nullptr, nullptr, nullptr);
 
   std::string failure;
@@ -453,7 +460,9 @@ void SwordInstaller::InstallOne(const std::string& source, const AvailableModule
   {
     sword::SWMgr target(temp.c_str(), true, nullptr, false, false);
     reporter_->Bind(p, &progress, mgr_.get());
+    BeginTransfer([temp] { RemoveAll(temp); });
     rc = mgr_->installModule(&target, nullptr, module.name.c_str(), is);
+    EndTransfer();
     reporter_->Bind(nullptr, nullptr, nullptr);
   }
   if (cancelled_) throw InstallError("Cancelled.");
@@ -532,5 +541,26 @@ std::vector<std::string> SwordInstaller::FilesOf(const std::string& module) cons
 }
 
 void SwordInstaller::Cancel() { cancelled_ = true; }
+
+void SwordInstaller::BeginTransfer(std::function<void()> undo) {
+  std::lock_guard<std::mutex> lock(transfer_mutex_);
+  undo_ = std::move(undo);
+}
+
+void SwordInstaller::EndTransfer() {
+  // Blocks for good once AbandonDownload has taken the transfer back.
+  std::lock_guard<std::mutex> lock(transfer_mutex_);
+  undo_ = nullptr;
+}
+
+bool SwordInstaller::AbandonDownload() {
+  transfer_mutex_.lock();
+  if (!undo_) {
+    transfer_mutex_.unlock();
+    return false;
+  }
+  undo_();
+  return true;  // the mutex stays locked: the download thread must not go on
+}
 
 }  // namespace qm::convert

@@ -27,6 +27,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -147,8 +148,17 @@ class SwordInstaller {
   void Remove(const std::string& module);
 
   // Asks a running Refresh or Install to stop; it then throws InstallError
-  // "Cancelled." after cleaning up.
+  // "Cancelled." after cleaning up. libsword looks at the request only
+  // between files, so a slow transfer runs on until its file is complete.
   void Cancel();
+
+  // For a transfer that must stop at once: called from another thread, undoes
+  // what the running download had begun (the partial module, or the
+  // catalogue being fetched, with the previous one put back) and returns
+  // true; the caller must then end the process without the download thread
+  // going on (it stays blocked in the installer). Returns false when no
+  // download is running.
+  bool AbandonDownload();
 
  private:
   class Manager;
@@ -163,7 +173,13 @@ class SwordInstaller {
   ModuleConverter converter_;
   std::unique_ptr<Reporter> reporter_;
   std::unique_ptr<Manager> mgr_;
+  // Entered around each transfer; undo_ says how to take it back.
+  void BeginTransfer(std::function<void()> undo);
+  void EndTransfer();
+
   std::atomic<bool> cancelled_{false};
+  std::mutex transfer_mutex_;
+  std::function<void()> undo_;
 };
 
 // The message for a failed download of `what` from `source`: names a full

@@ -70,7 +70,7 @@ void LocalRepository::BreakCatalogue() {
   std::ofstream(folder() + "/repo/mods.d.tar.gz", std::ios::trunc) << "this is not a gzip archive\n";
 }
 
-bool LocalRepository::Start(long cut_bytes) {
+bool LocalRepository::Start(long cut_bytes, int delay_seconds) {
   Stop();
   std::string port_file = folder() + "/port";
   fs::remove(port_file);
@@ -78,6 +78,9 @@ bool LocalRepository::Start(long cut_bytes) {
   if (cut_bytes > 0) {
     args.push_back("--cut");
     args.push_back(std::to_string(cut_bytes));
+  } else if (delay_seconds > 0) {
+    args.push_back("--delay");
+    args.push_back(std::to_string(delay_seconds));
   }
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());

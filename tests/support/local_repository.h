@@ -35,9 +35,10 @@ class LocalRepository {
   void BreakCatalogue();
 
   // Starts the server (stopping a running one); cut_bytes > 0 makes it close
-  // every module data download after that many bytes. Returns false when it
-  // did not start.
-  bool Start(long cut_bytes = 0);
+  // every module data download after that many bytes; delay_seconds > 0
+  // makes each pause that long after its first kilobyte. Returns false when
+  // it did not start.
+  bool Start(long cut_bytes = 0, int delay_seconds = 0);
   void Stop();
   int port() const { return port_; }
   // "http://127.0.0.1:<port>/repo" (the repository lies in a sub-folder, as
