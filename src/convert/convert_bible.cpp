@@ -189,26 +189,53 @@ std::string SeparateAbuttingWords(std::string_view raw, int* separated) {
   return out;
 }
 
-ConvertedBible ConvertKjvText(const SwordLibrary& sword, AnsiEncoder* encoder) {
+ConvertedBible ConvertBibleText(const SwordLibrary& sword, const BibleSource& source,
+                                const BibleTextOptions& options, AnsiEncoder* encoder) {
   const Versification& v11n = sword.Kjv();
   ConvertedBible bible;
   bible.verses.assign(v11n.TotalVerses() + 1, std::nullopt);
   bible.paragraphs.assign(v11n.TotalVerses(), 0);
-  BibleTextOptions options;
   bool pending_paragraph = false;
   std::string pending_heading;
-  sword.ForEachVerse(kKjvModule, [&](const std::string& book, int chapter, int verse, const std::string& raw) {
+  int last_percent = -1;
+  sword.ForEachVerse(source.module, [&](const std::string& osis_book, int chapter, int verse,
+                                        const std::string& module_raw) {
+    std::string book = osis_book;
+    int c = chapter, v = verse;
+    if (c > 0 && v > 0) sword.ToStandard(source.versification, &book, &c, &v);
+    int b = BookFromOsis(book);
+    if (b == 0) {
+      if (c > 0 && v > 0) ++bible.other_books;
+      return;
+    }
+    if (source.progress) {
+      int percent = v11n.Index(b, 1, 1) * 100 / v11n.TotalVerses();
+      if (percent != last_percent) source.progress(percent);
+      last_percent = percent;
+    }
+    std::string raw = source.to_osis ? source.to_osis(module_raw) : module_raw;
     ConvertedVerse cv = ConvertOsisVerse(raw, options, encoder);
-    if (chapter == 0 || verse == 0) {
+    if (c == 0 || v == 0) {
       // A book or chapter introduction: its paragraph mark opens the
       // paragraph of the verse that follows, and a chapter's heading
       // (Psalm 119's "ALEPH.") is shown before its first verse.
       if (cv.paragraph_marks > 0) pending_paragraph = true;
-      if (chapter > 0) pending_heading = cv.text;
+      if (c > 0) pending_heading = cv.text;
       return;
     }
-    int index = v11n.Index(BookFromOsis(book), chapter, verse);
-    if (index == 0) throw std::runtime_error("KJV verse outside the versification: " + Key(book, chapter, verse));
+    int index = v11n.Index(b, c, v);
+    std::string own_number;
+    if (index == 0) {
+      // No slot: the nearest one before it, in its chapter or the book's
+      // last chapter, takes the text after its own.
+      int slot_chapter = std::min(c, v11n.ChapterCount(b));
+      index = v11n.Index(b, slot_chapter, v11n.VerseCount(b, slot_chapter));
+      own_number = slot_chapter == c ? std::to_string(v) : std::to_string(c) + ":" + std::to_string(v);
+      ++bible.moved;
+      if (bible.moved_examples.size() < 5) {
+        bible.moved_examples.push_back(osis_book + " " + std::to_string(chapter) + ":" + std::to_string(verse));
+      }
+    }
     if (cv.paragraph || pending_paragraph) bible.paragraphs[index - 1] = 1;
     pending_paragraph = false;
     if (!pending_heading.empty()) {
@@ -216,11 +243,37 @@ ConvertedBible ConvertKjvText(const SwordLibrary& sword, AnsiEncoder* encoder) {
       pending_heading.clear();
     }
     if (cv.text.empty()) return;
-    bible.verses[index] = cv.text;
-    ++bible.with_text;
+    if (!own_number.empty()) cv.text = "<<" + own_number + ">> " + cv.text;
+    auto& slot = bible.verses[index];
+    if (slot) {
+      *slot += " " + cv.text;
+    } else {
+      slot = cv.text;
+      ++bible.with_text;
+    }
     bible.strongs += cv.strongs;
     bible.notes += cv.notes;
   });
+  if (bible.other_books > 0) {
+    bible.remarks.push_back(std::to_string(bible.other_books) + " verses of books outside the 66 left out");
+  }
+  if (bible.moved > 0) {
+    std::string r = std::to_string(bible.moved) +
+                    " verses without a place in the standard versification added to the verse before them, "
+                    "with their own number in small text:";
+    for (const auto& e : bible.moved_examples) r += " " + e;
+    bible.remarks.push_back(r);
+  }
+  return bible;
+}
+
+ConvertedBible ConvertKjvText(const SwordLibrary& sword, AnsiEncoder* encoder) {
+  BibleSource source;
+  source.module = kKjvModule;
+  ConvertedBible bible = ConvertBibleText(sword, source, BibleTextOptions(), encoder);
+  if (bible.moved > 0 || bible.other_books > 0) {
+    throw std::runtime_error("KJV verses outside the versification: " + bible.remarks.front());
+  }
   return bible;
 }
 

@@ -5,12 +5,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "convert/ansi_text.h"
+#include "convert/bible_text.h"
 #include "convert/sword_library.h"
 
 namespace qm::convert {
@@ -24,7 +26,30 @@ struct ConvertedBible {
   int strongs = 0;
   int notes = 0;
   std::vector<std::string> remarks;  // what was moved, cut or dropped, and why
+  int moved = 0;        // verses without a slot, added to the slot before them
+  std::vector<std::string> moved_examples;
+  int other_books = 0;  // verses of books outside the 66, left out
 };
+
+// Where ConvertBibleText reads a Bible.
+struct BibleSource {
+  std::string module;         // the module name in libsword
+  std::string versification;  // the module's; empty for the standard one
+  // Turns a raw entry into OSIS (ThML, GBF, another encoding); unset: the
+  // entries are OSIS already.
+  std::function<std::string(const std::string&)> to_osis;
+  // Called with 0..100 as the books go by; may throw to stop the work.
+  std::function<void(int percent)> progress;
+};
+
+// Any Bible: verses moved to the standard versification (SwordLibrary::
+// ToStandard), then placed by OSIS id. A verse without a slot is appended
+// to the last verse of its chapter (or of the book's last chapter) with its
+// own number as "<<v>>" or "<<c:v>>"; books outside the 66 are left out.
+// Chapter headings go before the chapter's first verse; the paragraph map
+// is taken from the paragraph marks. remarks say what was moved or left out.
+ConvertedBible ConvertBibleText(const SwordLibrary& sword, const BibleSource& source,
+                                const BibleTextOptions& options, AnsiEncoder* encoder);
 
 // The KJV: "[...]" supplied words, "{...}" footnotes, Strong's markers, Psalm
 // titles as "<<...>>"; the paragraph map from its paragraph marks (those in

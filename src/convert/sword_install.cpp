@@ -485,8 +485,11 @@ void SwordInstaller::InstallOne(const std::string& source, const AvailableModule
   p->message = "Converting " + module.name;
   if (progress) progress(*p);
   std::vector<std::string> files;
+  fs::path manifest_path = sword_dir_ + "installed.txt";
+  Manifest manifest = ReadManifest(manifest_path);
+  const bool update = manifest.count(module.name) > 0;
   try {
-    files = converter_(temp.string(), module.name, data_dir_);
+    files = converter_(temp.string(), module.name, data_dir_, update, [this] { return cancelled_.load(); });
   } catch (const std::exception& e) {
     throw InstallError(e.what());
   }
@@ -497,8 +500,6 @@ void SwordInstaller::InstallOne(const std::string& source, const AvailableModule
 
   // Converted: the SWORD files move into the private folder, replacing an
   // older version, and the module's converted files are recorded.
-  fs::path manifest_path = sword_dir_ + "installed.txt";
-  Manifest manifest = ReadManifest(manifest_path);
   {
     sword::SWMgr installed(sword_dir_.c_str(), true, nullptr, false, false);
     if (installed.getModule(module.name.c_str()) != nullptr) {

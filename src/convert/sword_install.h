@@ -71,11 +71,12 @@ using ProgressFn = std::function<void(const InstallProgress&)>;
 // The conversion step: converts module `name` of the SWORD folder
 // `sword_dir` into the program's data folder `out_dir` (Bibles/, Books/,
 // Commentaries/, User/) and returns the files it wrote, relative to
-// out_dir. Throws std::runtime_error with a message for the user; must
-// leave no file behind when it throws.
-using ModuleConverter =
-    std::function<std::vector<std::string>(const std::string& sword_dir, const std::string& name,
-                                           const std::string& out_dir)>;
+// out_dir. `replace`: the module is being updated, its files may be
+// overwritten. `cancelled` is polled as it goes. Throws std::runtime_error
+// with a message for the user; must leave no file behind when it throws.
+using ModuleConverter = std::function<std::vector<std::string>(
+    const std::string& sword_dir, const std::string& name, const std::string& out_dir, bool replace,
+    const std::function<bool()>& cancelled)>;
 
 // Raised for everything the user must read: an unreachable source, an
 // unreadable catalogue, a cut-off download, a full disk, a refusal.

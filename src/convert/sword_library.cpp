@@ -1,6 +1,8 @@
 #include "convert/sword_library.h"
 
+#include <gbfosis.h>
 #include <swlog.h>
+#include <treekey.h>
 #include <swmgr.h>
 #include <swmodule.h>
 #include <versekey.h>
@@ -145,7 +147,8 @@ SwordLibrary::SwordLibrary(const std::string& system_dir)
                                                                 fs::path(private_dir_) / "modules");
 
   sword::SWLog::getSystemLog()->setLogLevel(sword::SWLog::LOG_ERROR);
-  mgr_ = std::make_unique<sword::SWMgr>((private_dir_ + "/").c_str());
+  // Only this folder: modules of the same name in ~/.sword are not mixed in.
+  mgr_ = std::make_unique<sword::SWMgr>((private_dir_ + "/").c_str(), true, nullptr, false, false);
 
   // The standard versification.
   const sword::VersificationMgr::System* sys11n =
@@ -222,6 +225,73 @@ void SwordLibrary::ForEachEntry(const std::string& module,
     std::string raw = m.getRawEntry();
     fn(m.getKeyText(), raw);
   }
+}
+
+std::string SwordLibrary::ConfigEntry(const std::string& module, const std::string& key) const {
+  const char* value = Module(module).getConfigEntry(key.c_str());
+  return value == nullptr ? std::string() : std::string(value);
+}
+
+void SwordLibrary::ForEachNode(
+    const std::string& module,
+    const std::function<void(const std::vector<std::string>&, bool, const std::string&)>& fn) const {
+  sword::SWModule& m = Module(module);
+  std::unique_ptr<sword::SWKey> key(m.createKey());
+  auto* tree = dynamic_cast<sword::TreeKey*>(key.get());
+  if (tree == nullptr) throw std::runtime_error(module + " is not a general book");
+  std::vector<std::string> path;
+  std::function<void()> children = [&] {
+    if (!tree->firstChild()) return;
+    do {
+      path.emplace_back(tree->getLocalName());
+      bool leaf = !tree->hasChildren();
+      m.setKey(*tree);
+      std::string raw = m.getRawEntry();
+      fn(path, leaf, raw);
+      children();
+      path.pop_back();
+    } while (tree->nextSibling());
+    tree->parent();
+  };
+  tree->root();
+  children();
+}
+
+std::string SwordLibrary::ToOsis(const std::string& module, const std::string& source_type,
+                                 const std::string& raw) const {
+  sword::SWModule& m = Module(module);
+  sword::SWBuf buf(raw.c_str());
+  if (source_type == "GBF") {
+    sword::GBFOSIS filter;
+    filter.processText(buf, m.getKey(), &m);
+  } else {
+    return raw;
+  }
+  return std::string(buf.c_str(), buf.length());
+}
+
+std::string SwordLibrary::OsisRefOf(const std::string& passage) const {
+  sword::VerseKey vk;
+  vk.setVersificationSystem("KJV");
+  sword::ListKey list = vk.parseVerseList(passage.c_str(), nullptr, true);
+  if (list.getCount() == 0) return std::string();
+  const char* osis = list.getOSISRefRangeText();
+  return osis == nullptr ? std::string() : std::string(osis);
+}
+
+void SwordLibrary::ToStandard(const std::string& versification, std::string* osis_book, int* chapter,
+                              int* verse) const {
+  if (versification.empty() || versification == "KJV") return;
+  auto* mgr = sword::VersificationMgr::getSystemVersificationMgr();
+  const auto* from = mgr->getVersificationSystem(versification.c_str());
+  const auto* to = mgr->getVersificationSystem("KJV");
+  if (from == nullptr || to == nullptr) return;
+  const char* book = osis_book->c_str();
+  int c = *chapter, v = *verse, end = *verse;
+  from->translateVerse(to, &book, &c, &v, &end);
+  if (book != nullptr) *osis_book = book;
+  *chapter = c;
+  *verse = v;
 }
 
 std::string SwordLibrary::PlainVerse(const std::string& module, const std::string& osis_book, int chapter,

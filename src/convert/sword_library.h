@@ -79,6 +79,32 @@ class SwordLibrary {
   void ForEachEntry(const std::string& module,
                     const std::function<void(const std::string& key, const std::string& raw)>& fn) const;
 
+  // A value of the module's configuration as libsword reads it (after the
+  // corrections above), "" when it has none.
+  std::string ConfigEntry(const std::string& module, const std::string& key) const;
+
+  // Calls fn for every node of a general book (a tree of entries) in
+  // document order, depth first, the root left out: the titles of the node
+  // and its ancestors from the top, whether it has no children, raw text.
+  void ForEachNode(const std::string& module,
+                   const std::function<void(const std::vector<std::string>& path, bool leaf,
+                                            const std::string& raw)>& fn) const;
+
+  // A scripture reference as printed ("John 1:1", "Gen 1:1-3; Ps 23") in
+  // OSIS form ("John.1.1"), read with libsword's book names; "" when it
+  // names no verse.
+  std::string OsisRefOf(const std::string& passage) const;
+
+  // Raw entry text of a GBF module turned into OSIS by libsword's own markup
+  // filter; other text is returned as it is.
+  std::string ToOsis(const std::string& module, const std::string& source_type, const std::string& raw) const;
+
+  // Moves a verse of the named versification ("Synodal", "German") to its
+  // place in the standard versification through libsword's mapping
+  // tables; unchanged when the versification is empty, "KJV" or unknown.
+  // The result need not exist in the standard versification.
+  void ToStandard(const std::string& versification, std::string* osis_book, int* chapter, int* verse) const;
+
   // libsword's plain-text rendering of one verse of a Bible module.
   std::string PlainVerse(const std::string& module, const std::string& osis_book, int chapter,
                          int verse) const;

@@ -204,7 +204,8 @@ TEST_F(SwordInstallTest, CancelDuringDownloadLeavesNothingBehind) {
 }
 
 TEST_F(SwordInstallTest, FailedConversionLeavesNoSwordFiles) {
-  installer_ = MakeInstaller([](const std::string&, const std::string& name, const std::string&) -> std::vector<std::string> {
+  installer_ = MakeInstaller([](const std::string&, const std::string& name, const std::string&, bool,
+                                const std::function<bool()>&) -> std::vector<std::string> {
     throw std::runtime_error("The module " + name + " cannot be converted: test");
   });
   installer_->Refresh("Local", nullptr);
