@@ -4,6 +4,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -17,6 +20,7 @@
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 namespace qm::convert {
 namespace {
@@ -234,6 +238,38 @@ TEST_F(SwordInstallTest, UnknownSourceOrModuleIsRefusedByName) {
     }
   }
   ExpectNothingInstalled();
+}
+
+// The command line, as a user types it: refused without an answer to the
+// warning when there is no terminal to ask on, then refresh, list, install.
+TEST_F(SwordInstallTest, CommandLineAsksFirstThenInstalls) {
+  std::string program = fs::read_symlink("/proc/self/exe").parent_path() / "quillmere-convert";
+  if (!fs::exists(program)) GTEST_SKIP() << "quillmere-convert is not built";
+  testing::TempDir home;
+  auto run = [&](const std::string& args) {
+    std::string out_file = home.File("out.txt");
+    std::string command = program + " " + args + " --home " + home.path() + " </dev/null >" + out_file + " 2>&1";
+    int rc = std::system(command.c_str());
+    return std::make_pair(WEXITSTATUS(rc), testing::ReadFileBytes(out_file));
+  };
+  ASSERT_EQ(run("add-source Local " + repo_.Url()).first, 0);
+  auto refused = run("refresh Local");
+  EXPECT_EQ(refused.first, 1);
+  EXPECT_THAT(refused.second, HasSubstr("--yes"));
+  EXPECT_THAT(run("available Local").second, Not(HasSubstr("TST")));
+
+  EXPECT_EQ(run("refresh Local --yes").first, 0);
+  EXPECT_THAT(run("available --kind bible --filter test").second,
+              ::testing::ContainsRegex("Local +TST +Bible +en +1.1 "));
+  EXPECT_THAT(run("available --kind commentary").second, Not(HasSubstr("TST")));
+  auto installed = run("install Local TST");  // the yes was remembered
+  EXPECT_EQ(installed.first, 0) << installed.second;
+  EXPECT_THAT(installed.second, HasSubstr("TST: Bibles/TST.qmb"));
+  TQMBibleModule bible(home.File("Bibles/TST.qmb"));
+  EXPECT_EQ(bible.GetVerseText(1, false, false), testing::LocalRepository::kTestVerse);
+  auto missing = run("install Local NOPE");
+  EXPECT_EQ(missing.first, 1);
+  EXPECT_THAT(missing.second, HasSubstr("has no module \"NOPE\""));
 }
 
 }  // namespace
