@@ -9,6 +9,7 @@
 #include <swversion.h>
 
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -443,7 +444,9 @@ void SwordInstaller::Install(const std::string& source, const std::vector<std::s
 void SwordInstaller::InstallOne(const std::string& source, const AvailableModule& module, InstallProgress* p,
                                 const ProgressFn& progress) {
   sword::InstallSource* is = mgr_->Find(source);
-  fs::path temp = data_dir_ + "SWORD.download/";
+  // One folder per process: the program's dialog and a command line may
+  // install at the same time.
+  fs::path temp = data_dir_ + "SWORD.download-" + std::to_string(getpid()) + "/";
   RemoveAll(temp);
   std::error_code ec;
   fs::create_directories(temp / "mods.d", ec);

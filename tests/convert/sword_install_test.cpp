@@ -98,7 +98,9 @@ TEST_F(SwordInstallTest, RefreshListInstallReadAndRemove) {
   EXPECT_EQ(installer_->Available("Local")[0].installed_version, "1.1");
   EXPECT_EQ(installer_->Installed(), (std::vector<std::pair<std::string, std::string>>{{"TST", "1.1"}}));
   EXPECT_TRUE(installer_->Updates().empty());
-  EXPECT_FALSE(fs::exists(Data("SWORD.download")));
+  for (const auto& e : fs::directory_iterator(data_.path())) {
+    EXPECT_EQ(e.path().filename().string().rfind("SWORD.download", 0), std::string::npos) << e.path();
+  }
 
   installer_->Remove("TST");
   ExpectNothingInstalled();

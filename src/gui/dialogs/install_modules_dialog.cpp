@@ -21,6 +21,7 @@
 #include "core/shell/module_registry.h"
 #include "core/shell/remote_warning.h"
 #include "gui/dialogs/user_prompts.h"
+#include "gui/html/html_text.h"
 #include "gui/widgets/messages.h"
 
 namespace qm::gui {
@@ -350,7 +351,7 @@ void TInstallModulesDlg::Finished(int exit_code, QProcess::ExitStatus status) {
 void TInstallModulesDlg::ShowFailure(const QString& text) {
   last_error_ = text;
   StatusLabel->setText(text);
-  ShowError(this, text.toLatin1().toStdString());
+  ShowError(this, DisplayToAnsi(text));
 }
 
 void TInstallModulesDlg::RefreshSource() {
