@@ -239,7 +239,13 @@ int Run(SwordInstaller& installer, const std::string& command, const Options& o)
   }
   if (command == "installed") {
     for (const auto& [name, version] : installer.Installed()) {
-      std::printf(o.machine ? "installed\t%s\t%s\n" : "%-16s %s\n", name.c_str(), version.c_str());
+      if (!o.machine) {
+        std::printf("%-16s %s\n", name.c_str(), version.c_str());
+        continue;
+      }
+      std::printf("installed\t%s\t%s", name.c_str(), version.c_str());
+      for (const std::string& f : installer.FilesOf(name)) std::printf("\t%s%s", installer.data_dir().c_str(), f.c_str());
+      std::printf("\n");
     }
     return 0;
   }

@@ -8,7 +8,8 @@
 //   available [SOURCE] [--filter TEXT] [--kind KIND] [--language LANG]
 //   install SOURCE MODULE...    downloads, converts and installs modules
 //   update [MODULE...]          installs the newer versions the sources offer
-//   installed                   the modules installed from sources
+//   installed                   the modules installed from sources (with
+//                               --machine also the files they became)
 //   remove MODULE...
 //
 // Common options: --home DIR (the program folder, as for the program),

@@ -23,6 +23,7 @@
 #include "core/modules/bible_module.h"
 #include "core/modules/book_writer.h"
 #include "core/modules/commentary_writer.h"
+#include "core/shell/added_modules.h"
 
 namespace fs = std::filesystem;
 
@@ -942,6 +943,10 @@ TSwordImportResult ImportSwordModules(const std::string& sword_dir, const std::v
       }
       fs::rename(tmp, target);
       tmp.clear();
+      std::string record_error;
+      if (!RecordAddedModule(program_folder, TargetOf(kind, conf.name), &record_error)) {
+        job.remarks.push_back("not recorded as added (Remove Module will not offer it): " + record_error);
+      }
       report(100);
       item.ok = true;
       item.file = target.string();

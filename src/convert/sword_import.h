@@ -109,7 +109,8 @@ struct TSwordImportResult {
 // program_folder's "Bibles/", "Commentaries/", "Books/" and "User/"
 // (created when missing). Each file is written under a temporary name and
 // renamed; an existing file is left alone and the module fails unless
-// options.replace. A module that fails or is cancelled leaves no file. One
+// options.replace. Each file written is recorded in program_folder's
+// record of added modules (core/shell/added_modules.h). A module that fails or is cancelled leaves no file. One
 // failing module does not stop the others. Never throws for a module's
 // fault; throws std::runtime_error only when sword_dir is given and has
 // no "mods.d".

@@ -9,6 +9,7 @@
 #include <swmodule.h>
 
 #include <cstdio>
+#include <sys/wait.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +24,7 @@
 #include "core/modules/bible_module.h"
 #include "core/modules/book_module.h"
 #include "core/modules/commentary_module.h"
+#include "core/shell/added_modules.h"
 #include "support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -391,6 +393,47 @@ TEST_F(SwordImportTest, CancelLeavesNoFileAndReportsProgress) {
   ASSERT_FALSE(seen.empty());
   EXPECT_EQ(seen.back().index, 1);
   EXPECT_EQ(seen.back().percent, 100);
+}
+
+// Runs the converter program; its standard output and exit status.
+std::pair<std::string, int> RunConverter(const std::string& args) {
+  std::string out;
+  FILE* p = ::popen((std::string(QM_CONVERT_PROGRAM) + " " + args + " 2>&1").c_str(), "r");
+  if (p == nullptr) return {"", -1};
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  int status = ::pclose(p);
+  return {out, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+TEST_F(SwordImportTest, CommandLineListAndAdd) {
+  auto [list, list_status] = RunConverter("list --from " + sword_dir());
+  EXPECT_EQ(list_status, 0);
+  EXPECT_NE(list.find("TestSyn          Bible                en    ready  Test Bible TestSyn"), std::string::npos)
+      << list;
+  EXPECT_NE(list.find("cannot be converted: locked"), std::string::npos) << list;
+
+  auto [machine, machine_status] = RunConverter("list --machine --from " + sword_dir());
+  EXPECT_NE(machine.find("TestDict\tDictionary\ten\tready\tTest Dictionary\tBooks/TestDict.qmk\t"),
+            std::string::npos)
+      << machine;
+
+  auto [add, add_status] =
+      RunConverter("add --from " + sword_dir() + " --home " + home.path() + " TestDict TestRus");
+  EXPECT_EQ(add_status, 1) << add;
+  EXPECT_NE(add.find("[1/2] TestDict: converting"), std::string::npos) << add;
+  EXPECT_NE(add.find("TestDict: wrote " + home.File("Books/TestDict.qmk")), std::string::npos) << add;
+  EXPECT_NE(add.find("TestRus is written in a script"), std::string::npos) << add;
+  EXPECT_NE(add.find("1 of 2 modules converted"), std::string::npos) << add;
+  EXPECT_EQ(ReadAddedModules(home.path()), std::vector<std::string>{"Books/TestDict.qmk"});
+
+  // Never overwritten without --replace.
+  auto [again, again_status] = RunConverter("add --from " + sword_dir() + " --home " + home.path() + " TestDict");
+  EXPECT_EQ(again_status, 1);
+  EXPECT_NE(again.find("exists already"), std::string::npos) << again;
+  EXPECT_EQ(RunConverter("add --replace --from " + sword_dir() + " --home " + home.path() + " TestDict").second, 0);
+  EXPECT_EQ(RunConverter("add --from " + sword_dir()).second, 2);  // no module named
 }
 
 // The installed KJV added as any other module reads as the library's own

@@ -471,5 +471,52 @@ TEST(ProgramFolderTest, OptionThenEnvironmentThenExecutableFolder) {
   EXPECT_TRUE(std::filesystem::exists(exe + "test_registry")) << exe;
 }
 
+// Modules added and removed while the program runs: a Bible with Strong's
+// numbers other than the KJV has one entry showing them; removing a module
+// takes it out of every list and role; the reference Bible stays.
+TEST(RegistryAddRemoveTest, AddsAndRemovesModulesOfEveryKind) {
+  TempDir dir;
+  BuildProgramFolder(dir.path());
+  TModuleRegistry registry;
+  TMessageList messages;
+  ASSERT_TRUE(registry.Load(dir.path(), messages));
+  TempDir added;
+  const std::string bible = added.File("NAS.qmb");
+  BuildStandardBible(bible, BibleInfo("New American Standard", "NAS", true));
+  BookModuleInfo info;
+  info.title = "Added Lexicon";
+  info.abbreviation = "ZLex";
+  info.identifier = "StrHeb";
+  BookModuleBuilder builder(info);
+  builder.AddEntry("H1", "father");
+  const std::string book = added.File("ZLex.qmk");
+  builder.WriteFile(book);
+
+  std::string error;
+  ASSERT_TRUE(registry.AddModule(bible, &error)) << error;
+  ASSERT_TRUE(registry.AddModule(book, &error)) << error;
+  EXPECT_EQ(Abbrevs(registry.Bibles), (std::vector<std::string>{"KJV", "KJVSL", "ASV", "NAS"}));
+  EXPECT_TRUE(registry.FindBible("NAS")->ShowStrongs());
+  EXPECT_EQ(registry.FindBible("NASSL"), nullptr);
+  EXPECT_TRUE(registry.AllModuleNames.Contains("New American Standard"));
+  EXPECT_EQ(registry.HebrewLexicon, registry.FindBook("ZLex"));
+  EXPECT_FALSE(registry.AddModule(bible, &error));
+  EXPECT_NE(error.find("open already"), std::string::npos) << error;
+  EXPECT_FALSE(registry.AddModule(added.File("notes.txt"), &error));
+
+  EXPECT_TRUE(registry.RemoveModule(bible));
+  EXPECT_TRUE(registry.RemoveModule(book));
+  EXPECT_EQ(Abbrevs(registry.Bibles), (std::vector<std::string>{"KJV", "KJVSL", "ASV"}));
+  EXPECT_EQ(registry.FindBook("ZLex"), nullptr);
+  EXPECT_EQ(registry.HebrewLexicon->GetAbbreviation(), "BDB");
+  EXPECT_FALSE(registry.AllModuleNames.Contains("NAS"));
+  EXPECT_FALSE(registry.LoadedFileNames.Contains("NAS.qmb"));
+  EXPECT_FALSE(registry.RemoveModule(bible));
+  EXPECT_FALSE(registry.RemoveModule(registry.ReferenceBible->FileName()));
+  EXPECT_EQ(registry.Bibles.size(), 3u);
+  // Added again after removal: opens as new.
+  EXPECT_TRUE(registry.AddModule(bible, &error)) << error;
+}
+
 }  // namespace
 }  // namespace qm

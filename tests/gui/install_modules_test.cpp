@@ -46,6 +46,10 @@ class InstallModulesTest : public ::testing::Test {
       opened_.push_back(path);
       return std::string();
     };
+    dialog_->OnModuleRemoving = [this](const std::string& path) {
+      closed_.push_back(path);
+      return refuse_close_;
+    };
     dialog_->AddSource("Local", QString::fromStdString(repo_.Url()));
     ASSERT_EQ(dialog_->LastError(), "");
   }
@@ -88,6 +92,8 @@ class InstallModulesTest : public ::testing::Test {
   testing::ScriptedPrompts prompts_;
   std::vector<std::string> messages_;
   std::vector<std::string> opened_;
+  std::vector<std::string> closed_;
+  std::string refuse_close_;
   std::unique_ptr<TInstallModulesDlg> dialog_;
 };
 
@@ -137,8 +143,18 @@ TEST_F(InstallModulesTest, AsksBeforeGoingOnlineThenInstallsReadsAndRemoves) {
   tst = Row("TST");
   EXPECT_EQ(tst->text(TInstallModulesDlg::kInstalled), "1.1");
 
+  // Not while the program cannot let go of the file.
   tst->setCheckState(TInstallModulesDlg::kName, Qt::Checked);
+  refuse_close_ = "the editor has it open";
+  EXPECT_FALSE(Run(&TInstallModulesDlg::RemoveChecked));
+  EXPECT_THAT(dialog_->LastError().toStdString(), HasSubstr("the editor has it open"));
+  EXPECT_TRUE(fs::exists(opened_[0]));
+  messages_.clear();
+
+  refuse_close_.clear();
+  closed_.clear();
   ASSERT_TRUE(Run(&TInstallModulesDlg::RemoveChecked)) << dialog_->LastError().toStdString();
+  EXPECT_EQ(closed_, opened_);
   EXPECT_EQ(Row("TST")->text(TInstallModulesDlg::kInstalled), "");
   EXPECT_TRUE(DataFiles().empty());
   EXPECT_TRUE(messages_.empty());

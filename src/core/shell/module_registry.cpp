@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
@@ -262,6 +263,60 @@ TQMCommentaryModule* TModuleRegistry::AddCommentary(const std::string& path, std
   return commentary;
 }
 
+bool TModuleRegistry::AddModule(const std::string& path, std::string* error) {
+  std::string extension = fs::path(path).extension().string();
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (extension == ".qmk") return AddBook(path, error) != nullptr;
+  if (extension == ".qmc") return AddCommentary(path, error) != nullptr;
+  if (extension != ".qmb") {
+    if (error != nullptr) *error = path + " is not a Bible (.qmb), book (.qmk) or commentary (.qmc) file";
+    return false;
+  }
+  if (!OpenAdded(path, Kind::kBible, error)) return false;
+  SortBibles();
+  return true;
+}
+
+bool TModuleRegistry::RemoveModule(const std::string& path) {
+  if (ReferenceBible != nullptr && ReferenceBible->FileName() == path) return false;
+  bool removed = false;
+  for (size_t i = Bibles.size(); i-- > 0;) {
+    TQMBibleModule* b = Bibles[i].get();
+    if (b->FileName() != path) continue;
+    // The second entry of a Bible carries overrides; the first names it.
+    if (b->GetBibleAbbrev() == b->HeaderAbbrev()) {
+      BibleAbbrevs.Remove(b->GetBibleAbbrev());
+      AllModuleNames.Remove(b->GetBibleTitle());
+      AllModuleNames.Remove(b->GetBibleAbbrev());
+    }
+    if (StrongsBible == b) StrongsBible = nullptr;
+    Bibles.erase(Bibles.begin() + static_cast<long>(i));
+    removed = true;
+  }
+  for (size_t i = Books.size(); i-- > 0;) {
+    if (Books[i]->FileName() != path) continue;
+    BookTitles.Remove(Books[i]->GetTitle());
+    BookAbbrevs.Remove(Books[i]->GetAbbreviation());
+    AllModuleNames.Remove(Books[i]->GetTitle());
+    AllModuleNames.Remove(Books[i]->GetAbbreviation());
+    Books.erase(Books.begin() + static_cast<long>(i));
+    removed = true;
+    OrderBooks();
+  }
+  for (size_t i = Commentaries.size(); i-- > 0;) {
+    if (Commentaries[i]->FileName() != path) continue;
+    CommentaryTitles.Remove(Commentaries[i]->GetTitle());
+    CommentaryAbbrevs.Remove(Commentaries[i]->GetAbbreviation());
+    AllModuleNames.Remove(Commentaries[i]->GetTitle());
+    AllModuleNames.Remove(Commentaries[i]->GetAbbreviation());
+    Commentaries.erase(Commentaries.begin() + static_cast<long>(i));
+    removed = true;
+    OrderCommentaries();
+  }
+  if (removed) LoadedFileNames.Remove(fs::path(path).filename().string());
+  return removed;
+}
+
 bool TModuleRegistry::OpenAdded(const std::string& path, Kind kind, std::string* error) {
   const std::string file_name = std::filesystem::path(path).filename().string();
   if (LoadedFileNames.Contains(file_name)) {
@@ -300,7 +355,10 @@ bool TModuleRegistry::OpenModule(const std::string& path, const std::string& fil
         auto bible = std::make_unique<TQMBibleModule>(path);
         const std::string title = bible->GetBibleTitle(), abbrev = bible->GetBibleAbbrev();
         if (refuse_taken(BibleAbbrevs, abbrev)) return false;
-        const bool strongs = bible->HasStrongs();
+        // Only the KJV is listed twice, with and without Strong's numbers;
+        // another Bible that has them shows them in its one entry.
+        const bool strongs = bible->HasStrongs() && abbrev == kReferenceBibleAbbrev;
+        if (bible->HasStrongs() && !strongs) bible->SetShowStrongs(true);
         Bibles.push_back(std::move(bible));
         LoadedFileNames.Add(file_name);
         BibleAbbrevs.Add(abbrev);

@@ -31,9 +31,10 @@
 // second place. Books and commentaries ascending by abbreviation the same
 // way. Within one folder, files are discovered in byte order of their names.
 //
-// A Bible whose header marks Strong's numbers is registered twice: as
+// The KJV, when its header marks Strong's numbers, is registered twice: as
 // opened, and as a second object over the same file with Strong's numbers
-// shown, titled "<title> with Strong's Links" and abbreviated "<abbrev>SL".
+// shown, titled "<title> with Strong's Links" and abbreviated "KJVSL".
+// Any other Bible with Strong's numbers is registered once, showing them.
 //
 // Module objects live at fixed addresses (unique_ptr) until the registry is
 // destroyed. Not copyable.
@@ -157,6 +158,21 @@ class TModuleRegistry {
   // cannot be opened or a file of that name is open already.
   TQMDictionaryModule* AddBook(const std::string& path, std::string* error);
   TQMCommentaryModule* AddCommentary(const std::string& path, std::string* error);
+
+  // Opens a module file added while the program runs, of the kind its
+  // extension names (".qmb", ".qmk", ".qmc", any case), as AddBook and
+  // AddCommentary do; a Bible is put in Bibles in start-up order, with its
+  // "with Strong's Links" entry when it has Strong's numbers. Returns false
+  // with *error set (nothing changed) when the file cannot be opened, is
+  // no module file, or a file of that name is open already.
+  bool AddModule(const std::string& path, std::string* error);
+
+  // Takes every module object opened from path (a Bible's "with Strong's
+  // Links" entry too) out of the arrays, name registries and roles, and
+  // frees it. Returns false when none was, or when path is the
+  // ReferenceBible's file (never removed). REQUIRES: nothing else holds a
+  // reference to those objects.
+  bool RemoveModule(const std::string& path);
 
   // Module files skipped at start-up, in discovery order (ours: the program
   // can list them instead of hiding why a module is missing).

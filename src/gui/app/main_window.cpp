@@ -39,6 +39,7 @@
 #include "gui/dialogs/install_modules_dialog.h"
 #include "gui/dialogs/new_module_dialog.h"
 #include "gui/dialogs/note_set_import_ui.h"
+#include "gui/dialogs/sword_modules_dialog.h"
 #include "gui/dialogs/preferences_dialog.h"
 #include "gui/dialogs/search_dialogs.h"
 #include "gui/dialogs/topic_guide_window.h"
@@ -155,6 +156,9 @@ TMainWindow::TMainWindow(const TMainWindowOptions& options) : options_(options) 
   });
   user_modules_ = new TUserModuleCommands(registry_, this);
   user_modules_->OnModuleCreated = [this](const std::string& path) { return OpenNewModule(path); };
+  sword_modules_ = new TSwordModuleCommands(registry_, this);
+  sword_modules_->OnModuleAdded = [this](const std::string& path) { return OpenNewModule(path); };
+  sword_modules_->OnModuleRemoving = [this](const std::string& path) { return CloseModule(path); };
   bookmark_commands_ = new TBookmarkCommands(*bookmarks_, registry_, this);
   devotionals_ = new TDevotionalCommands(registry_, *clock_, this);
 
@@ -600,7 +604,12 @@ void TMainWindow::BuildMenus() {
   menu_user_ = menuBar()->addMenu(QStringLiteral("User"));
   menu_user_->addAction(user_modules_->ActionNewCommentary);
   menu_user_->addAction(user_modules_->ActionNewBook);
-  AddInstallModulesCommand(menu_user_, registry_, this, [this](const std::string& p) { return OpenNewModule(p); });
+  menu_user_->addSeparator();
+  menu_user_->addAction(sword_modules_->ActionAddModules);
+  menu_user_->addAction(sword_modules_->ActionRemoveModule);
+  AddInstallModulesCommand(
+      menu_user_, registry_, this, [this](const std::string& p) { return OpenNewModule(p); },
+      [this](const std::string& p) { return CloseModule(p); });
   // The note set import goes below this separator (InstallImportCommand).
   user_import_separator_ = menu_user_->addSeparator();
 
@@ -784,10 +793,40 @@ std::string TMainWindow::OpenNewModule(const std::string& path) {
     }
     ShowPane(TPane::kCommentary);
     comments_->ShowComment(tab, position, true);
+  } else if (extension == ".qmb") {
+    if (!registry_.AddModule(path, &error)) return error;
+    BuildModuleMenus();
   } else {
-    return "not a book (.qmk) or commentary (.qmc) file";
+    return "not a Bible (.qmb), book (.qmk) or commentary (.qmc) file";
   }
   // The Bible panes' commentary, book and edit links take the new module in.
+  bible_pane_->ForcedRedraw();
+  verse_list_pane_->Refresh();
+  UpdateActions();
+  return {};
+}
+
+std::string TMainWindow::CloseModule(const std::string& path) {
+  if (editor_->isVisible() && ((editor_->EditedCommentary() != nullptr &&
+                                editor_->EditedCommentary()->FileName() == path) ||
+                               (editor_->EditedBook() != nullptr && editor_->EditedBook()->FileName() == path))) {
+    return "The module is open in the editor. Finish editing before removing it.";
+  }
+  if (registry_.ReferenceBible != nullptr && registry_.ReferenceBible->FileName() == path) {
+    return "The KJV module can not be removed.";
+  }
+  auto of = [&path](const auto* module) { return module != nullptr && module->FileName() == path; };
+  if (of(bible_pane_->CurrentBible())) bible_pane_->SelectBible(registry_.ReferenceBible);
+  if (of(bible_pane_->CompareBible())) bible_pane_->SetCompareVersion(-1);
+  if (of(verse_list_pane_->Bible())) verse_list_pane_->SetBible(registry_.ReferenceBible);
+  if (of(verse_list_pane_->CompareBible())) verse_list_pane_->SetCompareBible(nullptr);
+  const TQMDictionaryModule* book = books_->CurrentBook();
+  const TQMCommentaryModule* commentary = comments_->CurrentCommentary();
+  const bool book_gone = of(book), commentary_gone = of(commentary);
+  if (!registry_.RemoveModule(path)) return path + " is not an open module";
+  books_->BooksChanged(book_gone ? nullptr : book);
+  comments_->CommentariesChanged(commentary_gone ? nullptr : commentary);
+  BuildModuleMenus();
   bible_pane_->ForcedRedraw();
   verse_list_pane_->Refresh();
   UpdateActions();

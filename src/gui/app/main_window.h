@@ -51,6 +51,7 @@ class TTopicGuideForm;
 class TUserModuleCommands;
 class TPreferencesCommand;
 class TNoteSetImportCommand;
+class TSwordModuleCommands;
 
 struct TMainWindowOptions {
   std::string program_folder;         // the module library (or the one folder of --home)
@@ -113,6 +114,10 @@ class TMainWindow : public QMainWindow, public TPaneHost {
   // once and is shown in its pane; the panes keep their places. Returns ""
   // or the reason the file could not be opened (nothing changed then).
   std::string OpenNewModule(const std::string& path);
+  // Lets every pane and window give up the module of that file and takes it
+  // out of the registry; "" when done, else why not (the editor has it
+  // open, or it is the reference Bible).
+  std::string CloseModule(const std::string& path);
 
   // The QuickJump box's Enter: false when the text was not understood (the
   // message was shown).
@@ -157,6 +162,7 @@ class TMainWindow : public QMainWindow, public TPaneHost {
   TResourceSearchUi* ResourceSearch() const { return resource_search_; }
   TUserModuleCommands* UserModules() const { return user_modules_; }
   TNoteSetImportCommand* ImportCommand() const { return import_command_; }
+  TSwordModuleCommands* SwordModules() const { return sword_modules_; }
   TBookmarkCommands* BookmarkCommands() const { return bookmark_commands_; }
   TDevotionalCommands* Devotionals() const { return devotionals_; }
   QMenu* BookMenu() const { return menu_book_; }
@@ -259,6 +265,7 @@ class TMainWindow : public QMainWindow, public TPaneHost {
   TUserModuleCommands* user_modules_ = nullptr;
   TPreferencesCommand* prefs_command_ = nullptr;
   TNoteSetImportCommand* import_command_ = nullptr;
+  TSwordModuleCommands* sword_modules_ = nullptr;
   TBookmarkCommands* bookmark_commands_ = nullptr;
   TDevotionalCommands* devotionals_ = nullptr;
   QLineEdit* quick_jump_ = nullptr;

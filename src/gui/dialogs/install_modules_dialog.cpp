@@ -20,6 +20,7 @@
 
 #include "core/shell/module_registry.h"
 #include "core/shell/remote_warning.h"
+#include "gui/dialogs/sword_modules_dialog.h"
 #include "gui/dialogs/user_prompts.h"
 #include "gui/html/html_text.h"
 #include "gui/widgets/messages.h"
@@ -41,7 +42,7 @@ QString SizeText(unsigned long long bytes) {
 TInstallModulesDlg::TInstallModulesDlg(std::string data_folder, QWidget* parent)
     : QDialog(parent), data_folder_(std::move(data_folder)) {
   setWindowTitle(QStringLiteral("Install Modules"));
-  program_ = QCoreApplication::applicationDirPath() + "/quillmere-convert";
+  program_ = QString::fromStdString(FindConverterProgram());
 
   SourceList = new QListWidget(this);
   AddSourceBtn = new QPushButton(QStringLiteral("Add Source..."), this);
@@ -145,6 +146,11 @@ QStringList TInstallModulesDlg::BaseArguments() const {
 }
 
 QStringList TInstallModulesDlg::RunListing(const QStringList& args) {
+  if (program_.isEmpty()) {
+    ShowFailure(QStringLiteral("Modules cannot be installed: the module installer quillmere-convert is not "
+                               "installed."));
+    return {};
+  }
   QProcess p;
   p.start(program_, args + BaseArguments());
   if (!p.waitForStarted() ) {
@@ -416,7 +422,21 @@ void TInstallModulesDlg::RemoveChecked() {
     QTreeWidgetItem* item = ModuleTree->topLevelItem(i);
     if (item->checkState(kName) == Qt::Checked && !item->text(kInstalled).isEmpty()) names << item->text(kName);
   }
-  if (names.isEmpty()) return;
+  if (names.isEmpty() || Busy()) return;
+  // The program lets go of the modules' files first.
+  if (OnModuleRemoving) {
+    for (const QString& line : RunListing({"installed"})) {
+      const QStringList f = line.split('\t');
+      if (f.size() < 3 || f[0] != "installed" || !names.contains(f[1])) continue;
+      for (const QString& file : f.mid(3)) {
+        const std::string why = OnModuleRemoving(file.toStdString());
+        if (!why.empty()) {
+          ShowFailure(f[1] + " cannot be removed now: " + AnsiToDisplay(why));
+          return;
+        }
+      }
+    }
+  }
   StartRun(QStringList{"remove"} + names, false, "Removing " + names.join(", "));
 }
 
@@ -436,15 +456,17 @@ void TInstallModulesDlg::closeEvent(QCloseEvent* event) {
 }
 
 QAction* AddInstallModulesCommand(QMenu* menu, const TModuleRegistry& registry, QWidget* window,
-                                  std::function<std::string(const std::string& path)> open_module) {
+                                  std::function<std::string(const std::string& path)> open_module,
+                                  std::function<std::string(const std::string& path)> close_module) {
   QAction* action = menu->addAction(QStringLiteral("Install Modules..."));
   action->setToolTip(QStringLiteral("Download modules from remote repositories and install them"));
   const TModuleRegistry* reg = &registry;
-  QObject::connect(action, &QAction::triggered, window, [reg, window, open_module] {
+  QObject::connect(action, &QAction::triggered, window, [reg, window, open_module, close_module] {
     auto* dialog = window->findChild<TInstallModulesDlg*>();
     if (dialog == nullptr) {
       dialog = new TInstallModulesDlg(reg->DataFolder, window);
       dialog->OnModuleInstalled = open_module;
+      dialog->OnModuleRemoving = close_module;
     }
     dialog->Reload();
     dialog->exec();

@@ -45,11 +45,15 @@ class TInstallModulesDlg : public QDialog {
   // data_folder: the per-user data folder the modules go to.
   TInstallModulesDlg(std::string data_folder, QWidget* parent);
 
-  // The converter program; default quillmere-convert beside the program.
+  // The converter program; default FindConverterProgram().
   void SetConverterProgram(const QString& path) { program_ = path; }
   // Called with the full path of each module file installed; returns "" or
   // why it could not be opened in the running program.
   std::function<std::string(const std::string& path)> OnModuleInstalled;
+  // Called with the full path of each module file about to be removed, so
+  // the program lets go of it; returns "" or why it cannot be removed now
+  // (nothing is removed then).
+  std::function<std::string(const std::string& path)> OnModuleRemoving;
 
   // Re-reads the sources and the catalogue of the selected source.
   void Reload();
@@ -127,8 +131,10 @@ class TInstallModulesDlg : public QDialog {
 };
 
 // Adds "Install Modules..." to menu; new module files are opened through
-// open_module. The dialog is created on first use.
+// open_module, files about to be removed closed through close_module. The
+// dialog is created on first use.
 QAction* AddInstallModulesCommand(QMenu* menu, const TModuleRegistry& registry, QWidget* window,
-                                  std::function<std::string(const std::string& path)> open_module);
+                                  std::function<std::string(const std::string& path)> open_module,
+                                  std::function<std::string(const std::string& path)> close_module);
 
 }  // namespace qm::gui
