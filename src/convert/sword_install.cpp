@@ -17,6 +17,8 @@
 #include <map>
 #include <sstream>
 
+#include "core/shell/added_modules.h"
+
 namespace fs = std::filesystem;
 
 namespace qm::convert {
@@ -110,6 +112,15 @@ void WriteManifest(const fs::path& path, const Manifest& m) {
   std::error_code ec;
   fs::rename(tmp, path, ec);
   if (ec) throw InstallError("Cannot write " + path.string() + ": " + ec.message());
+}
+
+// Deletes converted module files (relative to data_dir) and takes them out
+// of the record of added modules.
+void RemoveConverted(const std::string& data_dir, const std::vector<std::string>& files) {
+  for (const auto& f : files) {
+    RemoveAll(fs::path(data_dir) / f);
+    ForgetAddedModule(data_dir, f);
+  }
 }
 
 // Moves every file below from/ to the same place below to/, replacing what
@@ -497,7 +508,7 @@ void SwordInstaller::InstallOne(const std::string& source, const AvailableModule
     throw InstallError(e.what());
   }
   if (cancelled_) {
-    for (const auto& f : files) RemoveAll(fs::path(data_dir_) / f);
+    RemoveConverted(data_dir_, files);
     throw InstallError("Cancelled.");
   }
 
@@ -509,14 +520,16 @@ void SwordInstaller::InstallOne(const std::string& source, const AvailableModule
       mgr_->removeModule(&installed, module.name.c_str());
     }
   }
+  std::vector<std::string> stale;
   for (const auto& old : manifest[module.name]) {
-    if (std::find(files.begin(), files.end(), old) == files.end()) RemoveAll(fs::path(data_dir_) / old);
+    if (std::find(files.begin(), files.end(), old) == files.end()) stale.push_back(old);
   }
+  RemoveConverted(data_dir_, stale);
   try {
     MoveTree(temp / "modules", fs::path(sword_dir_) / "modules");
     MoveTree(temp / "mods.d", fs::path(sword_dir_) / "mods.d");
   } catch (const fs::filesystem_error& e) {
-    for (const auto& f : files) RemoveAll(fs::path(data_dir_) / f);
+    RemoveConverted(data_dir_, files);
     throw InstallError("Cannot move " + module.name + " into " + sword_dir_ + ": " + e.code().message());
   }
   manifest[module.name] = files;
@@ -533,7 +546,7 @@ void SwordInstaller::Remove(const std::string& module) {
   }
   fs::path manifest_path = sword_dir_ + "installed.txt";
   Manifest manifest = ReadManifest(manifest_path);
-  for (const auto& f : manifest[module]) RemoveAll(fs::path(data_dir_) / f);
+  RemoveConverted(data_dir_, manifest[module]);
   manifest.erase(module);
   WriteManifest(manifest_path, manifest);
 }

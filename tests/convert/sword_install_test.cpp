@@ -52,10 +52,10 @@ class SwordInstallTest : public ::testing::Test {
     return out;
   }
 
-  // What an install that failed may leave: nothing but an empty record.
+  // What an install that failed may leave: nothing but empty records.
   void ExpectNothingInstalled() {
     for (const std::string& f : DataFiles()) {
-      if (f == "SWORD/installed.txt") {
+      if (f == "SWORD/installed.txt" || f == "added-modules.lst") {
         EXPECT_EQ(testing::ReadFileBytes(Data(f)), "");
       } else {
         ADD_FAILURE() << "left behind: " << f;

@@ -75,12 +75,14 @@ class InstallModulesTest : public ::testing::Test {
     return found.isEmpty() ? nullptr : found.first();
   }
 
-  // Files in the data folder apart from the source list and catalogues.
+  // Files in the data folder apart from the source list, the catalogues and
+  // empty records.
   std::vector<std::string> DataFiles() const {
     std::vector<std::string> out;
     for (const auto& e : fs::recursive_directory_iterator(data_.path())) {
       std::string rel = fs::relative(e.path(), data_.path()).string();
-      if (e.is_regular_file() && rel.rfind("SWORD/InstallMgr/", 0) != 0 && rel != "SWORD/installed.txt") {
+      const bool empty_record = (rel == "SWORD/installed.txt" || rel == "added-modules.lst") && e.file_size() == 0;
+      if (e.is_regular_file() && rel.rfind("SWORD/InstallMgr/", 0) != 0 && !empty_record) {
         out.push_back(rel);
       }
     }
