@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <filesystem>
 #include <regex>
 #include <set>
 
+#include <unistd.h>
+
+#include "convert/convert_bible.h"
 #include "convert/markup_tokens.h"
 #include "core/modules/bible_module.h"
 #include "core/modules/book_writer.h"
@@ -262,6 +266,29 @@ ConvertedCommentary ConvertTDavid(const SwordLibrary& sword, AnsiEncoder* encode
   out.remarks.push_back(std::to_string(psalms) + " Psalm entries split into " +
                         std::to_string(out.comments.size()) + " comments at their verse headings");
   return out;
+}
+
+TitlesBible::TitlesBible(const Versification& v11n) {
+  std::string tmpl = (std::filesystem::temp_directory_path() / "qmtitles-XXXXXX").string();
+  if (::mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("cannot create a temporary folder");
+  dir_ = tmpl;
+  try {
+    ConvertedBible empty;
+    empty.verses.assign(static_cast<size_t>(v11n.TotalVerses()) + 1, std::nullopt);
+    std::string path = dir_ + "/titles.qmb";
+    WriteBibleModule(empty, v11n, "Titles", "KJV", false, false, false, path);
+    bible_ = std::make_unique<TQMBibleModule>(path);
+  } catch (...) {
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+    throw;
+  }
+}
+
+TitlesBible::~TitlesBible() {
+  bible_.reset();
+  std::error_code ec;
+  std::filesystem::remove_all(dir_, ec);
 }
 
 int WriteCommentary(const ConvertedCommentary& commentary, const std::string& title, const std::string& abbrev,

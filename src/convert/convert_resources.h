@@ -22,6 +22,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,6 +63,22 @@ std::string MendScofieldEntry(std::string text);
 // source marks "2Jo 1" as the reference (to verse 1) and leaves the verses
 // after it (":10,11") as text; they become one reference to those verses.
 std::string MendNavesEntry(const std::string& text);
+
+// A Bible with the standard book titles and no text, in a temporary folder
+// removed again on destruction: names the commented verses of the
+// commentaries written. Throws std::runtime_error when it cannot be made.
+class TitlesBible {
+ public:
+  explicit TitlesBible(const Versification& v11n);
+  TitlesBible(const TitlesBible&) = delete;
+  TitlesBible& operator=(const TitlesBible&) = delete;
+  ~TitlesBible();
+  const TQMBibleModule& bible() const { return *bible_; }
+
+ private:
+  std::string dir_;
+  std::unique_ptr<TQMBibleModule> bible_;
+};
 
 // Writes a ".qmc"; reference_bible names the commented verses. Returns the
 // number of comments that had to be shortened.

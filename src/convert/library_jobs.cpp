@@ -23,40 +23,6 @@ namespace fs = std::filesystem;
 namespace qm::convert {
 namespace {
 
-// A Bible with the standard book titles and no text: names the commented
-// verses of the commentaries written here.
-class TitlesBible {
- public:
-  explicit TitlesBible(const Versification& v11n) {
-    std::string tmpl = (fs::temp_directory_path() / "qmtitles-XXXXXX").string();
-    if (::mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("cannot create a temporary folder");
-    dir_ = tmpl;
-    try {
-      ConvertedBible empty;
-      empty.verses.assign(v11n.TotalVerses() + 1, std::nullopt);
-      std::string path = (fs::path(dir_) / "titles.qmb").string();
-      WriteBibleModule(empty, v11n, "Titles", "KJV", false, false, false, path);
-      bible_ = std::make_unique<TQMBibleModule>(path);
-    } catch (...) {
-      std::error_code ec;
-      fs::remove_all(dir_, ec);
-      throw;
-    }
-  }
-  TitlesBible(const TitlesBible&) = delete;
-  TitlesBible& operator=(const TitlesBible&) = delete;
-  ~TitlesBible() {
-    bible_.reset();
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-  const TQMBibleModule& bible() const { return *bible_; }
-
- private:
-  std::string dir_;
-  std::unique_ptr<TQMBibleModule> bible_;
-};
-
 struct JobContext {
   const SwordLibrary& sword;
   fs::path out;

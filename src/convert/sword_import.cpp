@@ -24,6 +24,7 @@
 #include "core/modules/book_writer.h"
 #include "core/modules/commentary_writer.h"
 #include "core/shell/added_modules.h"
+#include "core/util/ansi.h"
 
 namespace fs = std::filesystem;
 
@@ -292,28 +293,6 @@ std::vector<std::pair<std::string, ModuleConf>> FindModules(const std::string& s
 
 struct Stop {};  // thrown from the reading callbacks when cancelled
 
-// Windows-1252 bytes of a module that is not UTF-8, as UTF-8.
-std::string Cp1252ToUtf8(const std::string& s) {
-  static const char32_t k80[32] = {0x20AC, 0x81,   0x201A, 0x192,  0x201E, 0x2026, 0x2020, 0x2021,
-                                   0x2C6,  0x2030, 0x160,  0x2039, 0x152,  0x8D,   0x17D,  0x8F,
-                                   0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                   0x2DC,  0x2122, 0x161,  0x203A, 0x153,  0x9D,   0x17E,  0x178};
-  std::string out;
-  for (unsigned char c : s) {
-    char32_t cp = c >= 0x80 && c < 0xA0 ? k80[c - 0x80] : c;
-    if (cp < 0x80) {
-      out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-  }
-  return out;
-}
 
 // Plain text as OSIS: markup characters escaped, line breaks as breaks.
 std::string EscapeText(const std::string& s) {
@@ -481,23 +460,6 @@ class ScriptCheck {
   int unheld() const { return unheld_; }
 
  private:
-  static void AppendUtf8(std::string* out, char32_t cp) {
-    if (cp < 0x80) {
-      out->push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-      out->push_back(static_cast<char>(0xC0 | (cp >> 6)));
-      out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-      out->push_back(static_cast<char>(0xE0 | (cp >> 12)));
-      out->push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-      out->push_back(static_cast<char>(0xF0 | (cp >> 18)));
-      out->push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-      out->push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-  }
   long letters_ = 0;
   long unheld_ = 0;
   std::set<std::string> scripts_;
@@ -758,29 +720,6 @@ void WriteGeneralBook(ModuleJob& job, const std::string& path) {
   job.remarks.push_back(std::to_string(book.titles.size()) + " entries in document order, titled with their path");
 }
 
-// A Bible with the standard book titles and no text, in a temporary folder:
-// names the commented verses of the commentaries written here.
-class TitlesBible {
- public:
-  explicit TitlesBible(const Versification& v11n, const fs::path& folder) : path_(folder / ".qm-titles.tmp") {
-    ConvertedBible empty;
-    empty.verses.assign(static_cast<size_t>(v11n.TotalVerses()) + 1, std::nullopt);
-    WriteBibleModule(empty, v11n, "Titles", "KJV", false, false, false, path_.string());
-    bible_ = std::make_unique<TQMBibleModule>(path_.string());
-  }
-  TitlesBible(const TitlesBible&) = delete;
-  TitlesBible& operator=(const TitlesBible&) = delete;
-  ~TitlesBible() {
-    bible_.reset();
-    std::error_code ec;
-    fs::remove(path_, ec);
-  }
-  const TQMBibleModule& bible() const { return *bible_; }
-
- private:
-  fs::path path_;
-  std::unique_ptr<TQMBibleModule> bible_;
-};
 
 // Reads the first entries of a module through the script check.
 void SampleText(ModuleJob* job, const std::string& kind) {
@@ -920,7 +859,7 @@ TSwordImportResult ImportSwordModules(const std::string& sword_dir, const std::v
         if (kind == kSwordKindBible) {
           WriteBible(job, tmp.string());
         } else if (kind == kSwordKindCommentary || kind == kSwordKindPersonal) {
-          TitlesBible titles(sword.Kjv(), target.parent_path());
+          TitlesBible titles(sword.Kjv());
           WriteComments(job, tmp.string(), kind == kSwordKindPersonal, titles.bible());
         } else if (kind == kSwordKindDictionary) {
           WriteDictionary(job, tmp.string(), options.lexicon_roles);
