@@ -23,6 +23,11 @@
 //          failed NAME REASON | cancelled
 // SIGINT and SIGTERM stop "add" between entries, leaving no file of the
 // module being converted.
+//
+//   quillmere-convert sources|add-source|remove-source|refresh|available|
+//                     install|update|installed|remove ...
+//
+// installs modules from remote SWORD repositories (install_command.h).
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +36,7 @@
 #include <string>
 #include <vector>
 
+#include "convert/install_command.h"
 #include "convert/library_jobs.h"
 #include "convert/sword_import.h"
 #include "core/shell/program_folder.h"
@@ -44,7 +50,12 @@ void OnStopSignal(int) { g_stop = 1; }
 const char kUsage[] =
     "usage: quillmere-convert [--sword DIR] OUTDIR [JOB...]\n"
     "       quillmere-convert list [--from DIR] [--machine]\n"
-    "       quillmere-convert add [--from DIR] [--home DIR] [--replace] [--lexicon] [--machine] MODULE...\n";
+    "       quillmere-convert add [--from DIR] [--home DIR] [--replace] [--lexicon] [--machine] MODULE...\n"
+    "       quillmere-convert sources [--update] | add-source NAME URL | remove-source NAME\n"
+    "       quillmere-convert refresh [SOURCE...] | available [SOURCE] [--filter TEXT] [--kind KIND]"
+    " [--language LANG]\n"
+    "       quillmere-convert install SOURCE MODULE... | update [MODULE...] | installed | remove MODULE...\n"
+    "         (these with [--home DIR] [--yes] [--machine]; --yes allows downloading without asking)\n";
 
 // Tabs and line breaks inside a field would split it.
 std::string Field(std::string s) {
@@ -134,6 +145,7 @@ int Add(const std::string& from, const std::optional<std::string>& home, const s
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && qm::convert::IsInstallCommand(argv[1])) return qm::convert::RunInstallCommand(argc, argv);
   std::vector<std::string> args(argv + 1, argv + argc);
   try {
     if (!args.empty() && (args[0] == "list" || args[0] == "add")) {

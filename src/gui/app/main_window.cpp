@@ -37,6 +37,7 @@
 #include "gui/dialogs/editor_window.h"
 #include "gui/dialogs/export_dialogs.h"
 #include "gui/dialogs/find_dialog.h"
+#include "gui/dialogs/install_modules_dialog.h"
 #include "gui/dialogs/new_module_dialog.h"
 #include "gui/dialogs/note_set_import_ui.h"
 #include "gui/dialogs/sword_modules_dialog.h"
@@ -606,6 +607,9 @@ void TMainWindow::BuildMenus() {
   menu_user_->addSeparator();
   menu_user_->addAction(sword_modules_->ActionAddModules);
   menu_user_->addAction(sword_modules_->ActionRemoveModule);
+  AddInstallModulesCommand(
+      menu_user_, registry_, this, [this](const std::string& p) { return OpenNewModule(p); },
+      [this](const std::string& p) { return CloseModule(p); });
   // The note set import goes below this separator (InstallImportCommand).
   user_import_separator_ = menu_user_->addSeparator();
 
