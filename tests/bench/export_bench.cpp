@@ -135,7 +135,7 @@ class PsalmsHost : public TExportHost {
   void CopyToClipboard(const std::string& text) override { benchmark::DoNotOptimize(text.data()); }
   void ShowMessage(const std::string&) override {}
   TChosenVerses ChooseVerses(const std::string&, bool) override {
-    return TChosenVerses{{{kPsalmsFirst, kPsalmsLast}}, nullptr};
+    return TChosenVerses{{{kPsalmsFirst, kPsalmsLast}}, nullptr, {}};
   }
   bool ChooseExportFile(std::string* path, bool* html) override {
     *path = path_;
