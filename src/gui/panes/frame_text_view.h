@@ -14,6 +14,9 @@
 //   ld:j,v      hover: the book's referring entries; click: BookLinkClicked
 // Hints of other links are empty; leaving a link clears the hint.
 //
+// Below the display sits the find bar (gui/widgets/find_bar.h): Ctrl+F
+// anywhere in the frame opens it, Escape closes it.
+//
 // Positions: a verse's place on screen is the position of its anchor
 // ("#" + verse index), which is where the renderer's SourcePos points.
 //
@@ -37,6 +40,7 @@ class QTimer;
 
 namespace qm::gui {
 
+class TFindBar;
 class THtmlView;
 
 // What a right click in the frame reports to the owning pane.
@@ -59,6 +63,8 @@ class TFrameTextView : public QWidget {
   TTextViewRenderer& Renderer() { return renderer_; }
   const TTextViewRenderer& Renderer() const { return renderer_; }
   THtmlView* View() const { return view_; }
+  // Find in the shown page (Ctrl+F inside the frame, Escape closes it).
+  TFindBar* FindBar() const { return find_bar_; }
 
   void SetBible(const TQMBibleModule* module) { renderer_.SetBible(module); }
   void SetCompareBible(const TQMBibleModule* module) { renderer_.SetCompareBible(module); }
@@ -119,6 +125,7 @@ class TFrameTextView : public QWidget {
   const TSettings& settings_;
   TTextViewRenderer renderer_;
   THtmlView* view_;
+  TFindBar* find_bar_;
   int pending_goto_ = 0;
   int pinned_verse_ = 0;       // verse kept at the top; 0: none
   bool pin_stale_ = false;     // scrolled by the user since it was pinned
