@@ -110,13 +110,14 @@ TEST_F(ThemeFindTest, DarkThemeRecoloursWidgetsAndPanesAndIsRemembered) {
     EXPECT_EQ(view->palette().color(QPalette::Text), PlainColor(dark.Text));
     EXPECT_EQ(view->palette().color(QPalette::Highlight), PlainColor(dark.SelectedBackground));
   }
-  // The Bible pane's links beside the verses take the dark colours.
-  const std::vector<QColor> colors = TextColors(BibleView()->document());
-  ASSERT_FALSE(colors.empty());
-  const TSettings defaults;
-  EXPECT_FALSE(HasColor(colors, defaults.BibleView.CommentLinkColor));
-  EXPECT_FALSE(HasColor(colors, defaults.BibleView.StrongsLinkColor));
-  EXPECT_TRUE(HasColor(colors, dark.CommentLink) || HasColor(colors, dark.StrongsLink));
+  // The page colours the renderer writes take the dark colours: the Bible
+  // text, and a search word highlighted in the verse list.
+  EXPECT_TRUE(HasColor(TextColors(BibleView()->document()), dark.Text));
+  const auto verse = static_cast<uint16_t>(window_->Registry().ReferenceBible->GetVerseIndex(43, 13, 34));
+  window_->VerseListPane()->ShowVerseList({verse}, {"love"}, "love", false);
+  const std::vector<QColor> list = TextColors(window_->VerseListPane()->Frame()->View()->document());
+  EXPECT_TRUE(HasColor(list, dark.SearchKey));
+  EXPECT_FALSE(HasColor(list, TSettings{}.KeyHiLightColor));
 
   Close();
   ASSERT_NE(Start(), nullptr);
@@ -149,7 +150,8 @@ TEST_F(ThemeFindTest, PagesShowTheThemeColoursButPrintTheirOwn) {
   ApplyScreenTheme(settings);
   // The default key highlight (red) in both spellings, and a colour no
   // setting holds.
-  const std::string page = "<font color=\"#FF0000\">a</font><font color=FF0000>b</font><font color=123456>c</font>";
+  const std::string page =
+      "<font color=\"#FF0000\">a</font> - <font color=FF0000>b</font> - <font color=123456>c</font>";
   const QString shown = PrepareHtmlForDisplay(page, InstalledScriptFonts(), &ScreenColorMap());
   EXPECT_EQ(shown.count(QStringLiteral("#FF8080"), Qt::CaseInsensitive), 2) << shown.toStdString();
   EXPECT_TRUE(shown.contains(QStringLiteral("#123456")));
@@ -172,14 +174,14 @@ TEST_F(ThemeFindTest, FindBarFindsCountsWrapsHighlightsAndCloses) {
   ASSERT_TRUE(bar->isVisible());
   EXPECT_TRUE(bar->EditFind->hasFocus());
 
-  // The word as typed, any case; the plain text tells how often it occurs.
+  // The words as typed, any case; the plain text tells how often it occurs.
   const QString text = BibleView()->document()->toPlainText().toLower();
-  const int expected = static_cast<int>(text.count(QStringLiteral("the")));
+  const int expected = static_cast<int>(text.count(QStringLiteral("text of")));
   ASSERT_GE(expected, 3);
-  QTest::keyClicks(bar->EditFind, QStringLiteral("THE"));
+  QTest::keyClicks(bar->EditFind, QStringLiteral("TEXT of"));
   EXPECT_EQ(bar->MatchCount(), expected);
   EXPECT_EQ(bar->CurrentMatch(), 0);
-  EXPECT_EQ(BibleView()->textCursor().selectedText().toLower(), QStringLiteral("the"));
+  EXPECT_EQ(BibleView()->textCursor().selectedText().toLower(), QStringLiteral("text of"));
   EXPECT_EQ(bar->LabelCount->text(), QStringLiteral("1 of %1").arg(expected));
 
   QTest::keyClick(bar->EditFind, Qt::Key_Return);
@@ -214,11 +216,11 @@ TEST_F(ThemeFindTest, FindBarFollowsTheNewPageAndServesTheVerseList) {
   ASSERT_NE(Start(), nullptr);
   TFindBar* bar = window_->BiblePane()->Frame()->FindBar();
   bar->Open();
-  QTest::keyClicks(bar->EditFind, QStringLiteral("the"));
+  QTest::keyClicks(bar->EditFind, QStringLiteral("text of"));
   window_->BiblePane()->ActionNextChapter->trigger();
   QTest::qWait(20);
   const int expected =
-      static_cast<int>(BibleView()->document()->toPlainText().toLower().count(QStringLiteral("the")));
+      static_cast<int>(BibleView()->document()->toPlainText().toLower().count(QStringLiteral("text of")));
   EXPECT_EQ(bar->MatchCount(), expected);
   EXPECT_EQ(bar->CurrentMatch(), -1);
 

@@ -8,7 +8,7 @@ namespace qm::gui {
 namespace {
 
 struct TScreenState {
-  TThemeColorMap map{TSettings{}, TTheme::kLight};
+  TThemeColorMap map;
   bool desktop_taken = false;
   QPalette desktop;
 };

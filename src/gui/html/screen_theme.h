@@ -32,8 +32,8 @@ QPalette ThemePalette(TTheme theme);
 // changed; the caller redraws the panes.
 void ApplyScreenTheme(const TSettings& settings);
 
-// The theme shown and its colour map (the light theme with the settings'
-// defaults before the first ApplyScreenTheme).
+// The theme shown and its colour map (the light theme and a map that keeps
+// every colour before the first ApplyScreenTheme).
 TTheme ScreenTheme();
 const TThemeColorMap& ScreenColorMap();
 
