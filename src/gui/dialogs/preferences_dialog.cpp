@@ -303,10 +303,15 @@ void TDlgPrefs::Load(TSettings& settings, TModuleRegistry& registry) {
   settings_ = &settings;
   registry_ = &registry;
 
+  // "Default" is drawn again in the colours of the theme now shown.
+  TSettings defaults;
   for (const TFontGroup& g : FontGroups()) {
     (this->*g.font_box)->SetFontName(g.font(settings));
     (this->*g.size_box)->SetFontSize(g.size(settings));
-    for (const TColorRow& row : g.colors) (this->*row.box)->SetColor(row.field(settings));
+    for (const TColorRow& row : g.colors) {
+      (this->*row.box)->SetDefaultColor(row.field(defaults));
+      (this->*row.box)->SetColor(row.field(settings));
+    }
   }
 
   BSrgSearchBible->SetItemIndex(settings.SearchBibleDefault);

@@ -6,7 +6,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QStyle>
 #include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
@@ -28,7 +27,8 @@ TFindBar::TFindBar(QTextEdit* view, QWidget* parent) : QWidget(parent), view_(vi
   CheckHighlightAll = new QCheckBox(QStringLiteral("Highlight &All"), this);
   LabelCount = new QLabel(this);
   ButtonClose = new QToolButton(this);
-  ButtonClose->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+  // A text glyph: it takes the palette's text colour in every theme.
+  ButtonClose->setText(QStringLiteral("\u2715"));
   ButtonClose->setToolTip(QStringLiteral("Close the find bar (Escape)"));
   ButtonClose->setAutoRaise(true);
 
