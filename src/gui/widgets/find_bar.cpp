@@ -24,7 +24,7 @@ TFindBar::TFindBar(QTextEdit* view, QWidget* parent) : QWidget(parent), view_(vi
   ButtonNext = new QToolButton(this);
   ButtonNext->setText(QStringLiteral("Next"));
   ButtonNext->setToolTip(QStringLiteral("Next match (Enter)"));
-  CheckHighlightAll = new QCheckBox(QStringLiteral("Highlight &All"), this);
+  CheckHighlightAll = new QCheckBox(QStringLiteral("Highlight All"), this);
   LabelCount = new QLabel(this);
   ButtonClose = new QToolButton(this);
   // A text glyph: it takes the palette's text colour in every theme.
