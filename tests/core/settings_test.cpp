@@ -84,8 +84,8 @@ TEST(SettingsTest, FirstRunKeepsDefaultsAndFirstSaveWritesEveryValue) {
   const TMemorySettingsStore::Key* key = store.GetKey(kSettingsKey);
   ASSERT_NE(key, nullptr);
   // 10 bookmarks, 2 x 15 Bible-text, 2 x 5 resource, 4 formatting, 3
-  // proportions, 5 window state, 6 single values, 4 string lists.
-  EXPECT_EQ(key->size(), 72u);
+  // proportions, 5 window state, 7 single values, 4 string lists.
+  EXPECT_EQ(key->size(), 73u);
 
   struct Case {
     const char* name;
@@ -102,7 +102,7 @@ TEST(SettingsTest, FirstRunKeepsDefaultsAndFirstSaveWritesEveryValue) {
       {"Formatting IncludeVersionTag", TStoreKind::kInteger, 0}, {"LeftPanelPct", TStoreKind::kBinary, 8},
       {"RightBottomPct", TStoreKind::kBinary, 8},       {"ClosedMaximized", TStoreKind::kInteger, 0},
       {"KeyHiLightColor", TStoreKind::kBinary, 4},      {"LastBibleVerse", TStoreKind::kInteger, 0},
-      {"PopupKJBC", TStoreKind::kInteger, 0},           {"SearchKeyHistory", TStoreKind::kString, 0},
+      {"PopupKJBC", TStoreKind::kInteger, 0},           {"Theme", TStoreKind::kInteger, 0},           {"SearchKeyHistory", TStoreKind::kString, 0},
       {"ExcludeFromLinking", TStoreKind::kString, 0},   {"ActiveResources", TStoreKind::kString, 0},
       {"ParallelVersions", TStoreKind::kString, 0},
   };
@@ -169,6 +169,7 @@ TSettings EveryFieldChanged() {
   s.StartupVerse = 1;
   s.LastBibleVerse = 1;
   s.SearchBibleDefault = 1;
+  s.Theme = 2;
   s.SearchKeyHistory = {"love one another", "h430", "say \"amen\"", "a,b"};
   s.ExcludeFromLinking.Add("MHC");
   s.ExcludeFromLinking.Add("easton");
@@ -300,6 +301,7 @@ TEST(SettingsTest, ValuesNoControlOffersKeepTheDefaultAndAreNotWrittenBack) {
     for (uint32_t v : {2u, 1500u, kMinusOne, kHuge, kMostNegative}) cases.push_back({choice, Integer(v)});
   }
   for (uint32_t v : {0u, 31103u, 1500000u, kMinusOne, kMostNegative}) cases.push_back({"LastBibleVerse", Integer(v)});
+  for (uint32_t v : {3u, kMinusOne, kMostNegative}) cases.push_back({"Theme", Integer(v)});
   for (uint32_t v : {3u, 255u, kMinusOne}) cases.push_back({"BibleView ItalicsMode", Integer(v)});
   for (const char* color : {"BibleView TextColor", "DictView LinkColor", "KeyHiLightColor"}) {
     for (const char* bytes : {"\x01\x02\x03\x01", "\xff\xff\xff\xff", "\x1f\0\0\x80", "\0\0\0\x40"}) {

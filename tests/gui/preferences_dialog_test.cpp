@@ -137,6 +137,47 @@ TEST_F(PreferencesTest, SettingsTheBoxesDoNotListComeBackUnchanged) {
   EXPECT_TRUE(redraws.empty());
 }
 
+// Every colour box's "Default" is the value of a settings record as made:
+// colours changed everywhere, then "Default" chosen in every box, give back
+// the made record's colours (and a redraw of all four panes).
+TEST_F(PreferencesTest, DefaultInEveryColourBoxRestoresTheSettingsDefaults) {
+  TColor next = 0x00010101;
+  for (TPropertiesBibleView* v : {&settings.BibleView, &settings.VerseListView}) {
+    for (TColor* c : {&v->BackgroundColor, &v->TextColor, &v->FootnotesColor, &v->StrongsLinkColor,
+                      &v->CommentLinkColor, &v->DictLinkColor}) {
+      *c = next++;
+    }
+  }
+  for (TPropertiesResourceView* v : {&settings.DictView, &settings.CommentView}) {
+    for (TColor* c : {&v->BackgroundColor, &v->TextColor, &v->LinkColor}) *c = next++;
+  }
+  settings.KeyHiLightColor = next++;
+  dlg.Load(settings, *registry_);
+  const QList<TColorBox*> boxes = dlg.TabSheetFonts->findChildren<TColorBox*>();
+  ASSERT_EQ(boxes.size(), 19);
+  for (TColorBox* box : boxes) box->setCurrentIndex(0);
+  const TPrefsRedraw redraw = dlg.Apply();
+  EXPECT_EQ(redraw, (TPrefsRedraw{true, true, true, true}));
+
+  const TSettings made;
+  for (auto view : {&TSettings::BibleView, &TSettings::VerseListView}) {
+    const TPropertiesBibleView& v = settings.*view;
+    const TPropertiesBibleView& d = made.*view;
+    EXPECT_EQ(v.BackgroundColor, d.BackgroundColor);
+    EXPECT_EQ(v.TextColor, d.TextColor);
+    EXPECT_EQ(v.FootnotesColor, d.FootnotesColor);
+    EXPECT_EQ(v.StrongsLinkColor, d.StrongsLinkColor);
+    EXPECT_EQ(v.CommentLinkColor, d.CommentLinkColor);
+    EXPECT_EQ(v.DictLinkColor, d.DictLinkColor);
+  }
+  for (auto view : {&TSettings::DictView, &TSettings::CommentView}) {
+    EXPECT_EQ((settings.*view).BackgroundColor, (made.*view).BackgroundColor);
+    EXPECT_EQ((settings.*view).TextColor, (made.*view).TextColor);
+    EXPECT_EQ((settings.*view).LinkColor, (made.*view).LinkColor);
+  }
+  EXPECT_EQ(settings.KeyHiLightColor, made.KeyHiLightColor);
+}
+
 TEST_F(PreferencesTest, SetAllCopiesTheGroupAndCancelKeepsTheSettings) {
   settings.BibleView.MainFont = "Bible Face";
   settings.BibleView.MainSize = 16;

@@ -96,6 +96,7 @@ std::vector<Field> StoredFields(TSettings& s) {
   f.push_back({"SearchBibleDefault", IntField{&s.SearchBibleDefault, 0, 1}});
   f.push_back({"StartupVerse", IntField{&s.StartupVerse, 0, 1}});
   f.push_back({"LinkMultipleVerses", &s.LinkMultipleVerses});
+  f.push_back({"Theme", IntField{&s.Theme, 0, 2}});
   f.push_back({"PopupKJBC", &s.PopupKJBC});
   f.push_back({"SearchKeyHistory", ListField{&s.SearchKeyHistory, kSearchHistoryLength, true}});
   f.push_back({"ExcludeFromLinking", &s.ExcludeFromLinking});

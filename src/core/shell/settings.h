@@ -119,6 +119,7 @@ struct TSettings {
   int32_t StartupVerse = 0;         // 0 last passage, 1 today's proverb
   int32_t LastBibleVerse = 26046;   // John 1:1
   int32_t SearchBibleDefault = 0;   // 0 Bible searched last, 1 Bible pane's
+  int32_t Theme = 0;                // 0 light, 1 dark, 2 follow the desktop
 
   std::vector<std::string> SearchKeyHistory;  // newest first, at most 20
   TSortedStringList ExcludeFromLinking;       // abbreviations, case-insensitive

@@ -1,6 +1,7 @@
 #include "gui/app/main_window.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -43,6 +44,7 @@
 #include "gui/dialogs/sword_modules_dialog.h"
 #include "gui/dialogs/preferences_dialog.h"
 #include "gui/dialogs/search_dialogs.h"
+#include "gui/html/screen_theme.h"
 #include "gui/dialogs/topic_guide_window.h"
 #include "gui/html/html_text.h"
 #include "gui/html/html_view.h"
@@ -173,6 +175,8 @@ TMainWindow::TMainWindow(const TMainWindowOptions& options) : options_(options) 
   // Preferences redraw only the panes whose display changed, in the order
   // verse list, Bible pane, book pane, commentary pane.
   prefs_command_ = new TPreferencesCommand(settings_, registry_, this, [this](const TPrefsRedraw& r) {
+    // Which colours follow the theme depends on the colour settings.
+    ApplyScreenTheme(settings_);
     if (r.verse_list) verse_list_pane_->Refresh();
     if (r.bible) bible_pane_->ForcedRedraw();
     if (r.book && BookLoaded()) books_->ApplyDisplaySettings();
@@ -293,6 +297,17 @@ void TMainWindow::BuildActions() {
                               QKeySequence(Qt::CTRL | Qt::Key_BracketRight));
   ActionFontMinus = MakeAction(this, "Decrease Font Sizes", "Decrease font sizes",
                                QKeySequence(Qt::CTRL | Qt::Key_BracketLeft));
+  ActionThemeLight = MakeAction(this, "Light", "Light colours");
+  ActionThemeDark = MakeAction(this, "Dark", "Light text on a dark background");
+  ActionThemeSystem = MakeAction(this, "Follow System", "Dark when the desktop is dark");
+  auto* themes = new QActionGroup(this);
+  const std::pair<QAction*, int32_t> theme_choices[] = {
+      {ActionThemeLight, kThemeLight}, {ActionThemeDark, kThemeDark}, {ActionThemeSystem, kThemeFollowSystem}};
+  for (const auto& [action, choice] : theme_choices) {
+    action->setCheckable(true);
+    themes->addAction(action);
+    connect(action, &QAction::triggered, this, [this, choice = choice] { SetTheme(choice); });
+  }
   ActionFocusQuickJump = MakeAction(this, "QuickJump", nullptr, QKeySequence(Qt::ALT | Qt::Key_G));
   ActionFocusVL = MakeAction(this, "Focus Verse List", nullptr, QKeySequence(Qt::ALT | Qt::Key_1));
   ActionFocusBible = MakeAction(this, "Focus Bible", nullptr, QKeySequence(Qt::ALT | Qt::Key_2));
@@ -593,6 +608,11 @@ void TMainWindow::BuildMenus() {
   menu_view_->addSeparator();
   menu_view_->addAction(ActionFontPlus);
   menu_view_->addAction(ActionFontMinus);
+  menu_view_->addSeparator();
+  QMenu* theme = menu_view_->addMenu(QStringLiteral("&Theme"));
+  theme->addAction(ActionThemeLight);
+  theme->addAction(ActionThemeDark);
+  theme->addAction(ActionThemeSystem);
   connect(menu_view_, &QMenu::aboutToShow, this, [this, max_vl, max_bible, max_book, max_comment] {
     UpdateActions();
     max_vl->setEnabled(CanMaximizePane(TPane::kVerseList));
@@ -724,6 +744,7 @@ void TMainWindow::BuildResourceMenus() {
 bool TMainWindow::Startup() {
   startup_in_progress_ = true;
   LoadSettings(settings_, *options_.store);
+  ApplyScreenTheme(settings_);
   const TProgramFolders folders{options_.program_folder,
                                 options_.data_folder.empty() ? options_.program_folder : options_.data_folder};
   if (!registry_.Load(folders, *options_.sink)) return false;
@@ -1049,6 +1070,12 @@ void TMainWindow::ApplyDisplaySettings() {
   UpdateActions();
 }
 
+void TMainWindow::SetTheme(int32_t choice) {
+  settings_.Theme = choice;
+  ApplyScreenTheme(settings_);
+  ApplyDisplaySettings();
+}
+
 void TMainWindow::SelectBibleOffset(int step) {
   const int n = static_cast<int>(registry_.Bibles.size());
   if (n < 2) return;
@@ -1060,6 +1087,9 @@ void TMainWindow::SelectBibleOffset(int step) {
 }
 
 void TMainWindow::UpdateActions() {
+  ActionThemeLight->setChecked(settings_.Theme == kThemeLight);
+  ActionThemeDark->setChecked(settings_.Theme == kThemeDark);
+  ActionThemeSystem->setChecked(settings_.Theme == kThemeFollowSystem);
   const bool book = BookLoaded();
   const bool commentary = CommentaryLoaded();
   ActionViewVerseList->setChecked(PaneVisible(TPane::kVerseList));

@@ -108,6 +108,9 @@ class TMainWindow : public QMainWindow, public TPaneHost {
   // After the display settings changed (preferences, font sizes): every
   // pane takes its record again and redraws in place.
   void ApplyDisplaySettings();
+  // View > Theme: stores the choice (kThemeLight, kThemeDark or
+  // kThemeFollowSystem), recolours the program and redraws every pane.
+  void SetTheme(int32_t choice);
 
   // Opens a book (".qmk") or commentary (".qmc") file made while the
   // program runs (a new user module): it joins the menus and the tabs at
@@ -204,6 +207,10 @@ class TMainWindow : public QMainWindow, public TPaneHost {
   QAction* ActionRestoreSizes;
   QAction* ActionFontPlus;
   QAction* ActionFontMinus;
+  // View > Theme: "Light", "Dark", "Follow System" (one checked).
+  QAction* ActionThemeLight;
+  QAction* ActionThemeDark;
+  QAction* ActionThemeSystem;
   QAction* ActionFocusQuickJump;
   QAction* ActionFocusVL;
   QAction* ActionFocusBible;

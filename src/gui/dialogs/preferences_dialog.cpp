@@ -27,14 +27,6 @@ namespace qm::gui {
 
 namespace {
 
-// The defaults the colour boxes offer as "Default".
-constexpr TColor kDefaultFootnotes = 0x00800080;
-constexpr TColor kDefaultBookRefLink = 0x00008080;
-constexpr TColor kDefaultCommentLink = 0x00808000;
-constexpr TColor kDefaultStrongsLink = 0x00008000;
-constexpr TColor kDefaultKeyHighlight = 0x000000FF;
-constexpr TColor kDefaultResourceLink = 0x00FF0000;
-
 constexpr int kLineRole = Qt::UserRole;
 
 const char kLinksExplanation[] =
@@ -45,12 +37,6 @@ const char kLinksCheckmarks[] =
     "Resources with checkmarks beside them will be included. Unchecked resources will be excluded from "
     "linking. You will still be able to access excluded resources using the various menus and tabs in the "
     "program.";
-
-TColorBox* NewColorBox(QWidget* parent, TColor default_color) {
-  auto* box = new TColorBox(parent);
-  box->SetDefaultColor(default_color);
-  return box;
-}
 
 // Stores value into field when they differ; true when it did.
 template <typename T>
@@ -86,6 +72,89 @@ class GroupGrid {
 };
 
 }  // namespace
+
+// What a colour row is; "Set All" copies a row to the rows of the same role
+// in the other groups (text and background everywhere, the Verse List and
+// Bible link colours between those two, the Book and Commentary link colour
+// between those two). The key highlight stays where it is.
+enum class TColorRole { kText, kBackground, kKey, kCommentLink, kDictLink, kFootnotes, kStrongs, kResourceLink };
+
+// One colour row of a group: its caption, its setting and its box.
+struct TColorRow {
+  const char* caption;
+  TColor& (*field)(TSettings&);
+  TColorBox* TDlgPrefs::*box;
+  TColorRole role;
+};
+
+// One group of the fonts page: the pane's font, size and colour settings,
+// the boxes that edit them, and the pane an Apply redraws when they change.
+struct TFontGroup {
+  const char* title;
+  std::string& (*font)(TSettings&);
+  int32_t& (*size)(TSettings&);
+  TFontNameBox* TDlgPrefs::*font_box;
+  TFontSizeBox* TDlgPrefs::*size_box;
+  QPushButton* TDlgPrefs::*set_all;
+  bool TPrefsRedraw::*redraw;
+  std::vector<TColorRow> colors;
+  int row, column;  // place on the page
+};
+
+#define QM_FIELD(expr) [](TSettings& s) -> auto& { return s.expr; }
+
+static const std::vector<TFontGroup>& FontGroups() {
+  using D = TDlgPrefs;
+  using R = TColorRole;
+  static const std::vector<TFontGroup> groups = {
+      {" Verse List ", QM_FIELD(VerseListView.MainFont), QM_FIELD(VerseListView.MainSize), &D::FontVerseList,
+       &D::SizeVerseList, &D::BtnVLSetAll, &TPrefsRedraw::verse_list,
+       {{"Color:", QM_FIELD(VerseListView.TextColor), &D::ColorVLText, R::kText},
+        {"Background:", QM_FIELD(VerseListView.BackgroundColor), &D::ColorVLBackground, R::kBackground},
+        {"Key Highlight:", QM_FIELD(KeyHiLightColor), &D::ColorVLKey, R::kKey},
+        {"Cmt. Link:", QM_FIELD(VerseListView.CommentLinkColor), &D::ColorVLCommentLink, R::kCommentLink},
+        {"Book Ref. Link:", QM_FIELD(VerseListView.DictLinkColor), &D::ColorVLBook, R::kDictLink},
+        {"Footnotes:", QM_FIELD(VerseListView.FootnotesColor), &D::ColorVLFootnotes, R::kFootnotes},
+        {"Strong's Link:", QM_FIELD(VerseListView.StrongsLinkColor), &D::ColorVLStrongs, R::kStrongs}},
+       0, 0},
+      {" Bible ", QM_FIELD(BibleView.MainFont), QM_FIELD(BibleView.MainSize), &D::FontBible, &D::SizeBible,
+       &D::BtnBibleSetAll, &TPrefsRedraw::bible,
+       {{"Color:", QM_FIELD(BibleView.TextColor), &D::ColorBibleText, R::kText},
+        {"Background:", QM_FIELD(BibleView.BackgroundColor), &D::ColorBibleBackground, R::kBackground},
+        {"Cmt. Link:", QM_FIELD(BibleView.CommentLinkColor), &D::ColorBibleCommentLink, R::kCommentLink},
+        {"Book Ref. Link:", QM_FIELD(BibleView.DictLinkColor), &D::ColorBibleBook, R::kDictLink},
+        {"Footnotes:", QM_FIELD(BibleView.FootnotesColor), &D::ColorBibleFootnotes, R::kFootnotes},
+        {"Strong's Link:", QM_FIELD(BibleView.StrongsLinkColor), &D::ColorBibleStrongs, R::kStrongs}},
+       0, 1},
+      {" Book ", QM_FIELD(DictView.MainFont), QM_FIELD(DictView.MainSize), &D::FontBook, &D::SizeBook,
+       &D::BtnBookSetAll, &TPrefsRedraw::book,
+       {{"Color:", QM_FIELD(DictView.TextColor), &D::ColorBookText, R::kText},
+        {"Background:", QM_FIELD(DictView.BackgroundColor), &D::ColorBookBackground, R::kBackground},
+        {"Links:", QM_FIELD(DictView.LinkColor), &D::ColorBookLink, R::kResourceLink}},
+       1, 0},
+      {" Commentary ", QM_FIELD(CommentView.MainFont), QM_FIELD(CommentView.MainSize), &D::FontComment,
+       &D::SizeComment, &D::BtnCommentSetAll, &TPrefsRedraw::commentary,
+       {{"Color:", QM_FIELD(CommentView.TextColor), &D::ColorCommentText, R::kText},
+        {"Background:", QM_FIELD(CommentView.BackgroundColor), &D::ColorCommentBackground, R::kBackground},
+        {"Links:", QM_FIELD(CommentView.LinkColor), &D::ColorCommentLink, R::kResourceLink}},
+       1, 1},
+  };
+  return groups;
+}
+
+#undef QM_FIELD
+
+static const TFontGroup& GroupOf(QPushButton* TDlgPrefs::*set_all) {
+  for (const TFontGroup& g : FontGroups()) {
+    if (g.set_all == set_all) return g;
+  }
+  return FontGroups().front();
+}
+
+static const char kThemeNote[] =
+    "A colour left at \"Default\" follows the theme (View > Theme): its swatch shows the colour of the "
+    "theme in use. A colour you choose here is used in every theme.";
+
 
 TDlgPrefs::TDlgPrefs(QWidget* parent) : QDialog(parent) {
   setWindowTitle(QStringLiteral("Quillmere Preferences"));
@@ -133,91 +202,31 @@ TDlgPrefs::TDlgPrefs(QWidget* parent) : QDialog(parent) {
 
 QWidget* TDlgPrefs::BuildFontsPage() {
   auto* page = new QWidget(this);
-
-  auto* vl = new QGroupBox(QStringLiteral(" Verse List "), page);
-  FontVerseList = new TFontNameBox(vl);
-  SizeVerseList = new TFontSizeBox(vl);
-  ColorVLText = NewColorBox(vl, kColorWindowText);
-  ColorVLBackground = NewColorBox(vl, kColorWindow);
-  ColorVLCommentLink = NewColorBox(vl, kDefaultCommentLink);
-  ColorVLBook = NewColorBox(vl, kDefaultBookRefLink);
-  ColorVLFootnotes = NewColorBox(vl, kDefaultFootnotes);
-  ColorVLStrongs = NewColorBox(vl, kDefaultStrongsLink);
-  ColorVLKey = NewColorBox(vl, kDefaultKeyHighlight);
-  BtnVLSetAll = new QPushButton(QStringLiteral("Set All"), vl);
-  GroupGrid vl_grid(vl);
-  vl_grid.Add("Font:", FontVerseList);
-  vl_grid.Add("Size:", SizeVerseList);
-  vl_grid.Add("Color:", ColorVLText);
-  vl_grid.Add("Background:", ColorVLBackground);
-  vl_grid.Add("Key Highlight:", ColorVLKey);
-  vl_grid.Add("Cmt. Link:", ColorVLCommentLink);
-  vl_grid.Add("Book Ref. Link:", ColorVLBook);
-  vl_grid.Add("Footnotes:", ColorVLFootnotes);
-  vl_grid.Add("Strong's Link:", ColorVLStrongs);
-  vl_grid.AddButton(BtnVLSetAll);
-
-  auto* bible = new QGroupBox(QStringLiteral(" Bible "), page);
-  FontBible = new TFontNameBox(bible);
-  SizeBible = new TFontSizeBox(bible);
-  ColorBibleText = NewColorBox(bible, kColorWindowText);
-  ColorBibleBackground = NewColorBox(bible, kColorWindow);
-  ColorBibleCommentLink = NewColorBox(bible, kDefaultCommentLink);
-  ColorBibleBook = NewColorBox(bible, kDefaultBookRefLink);
-  ColorBibleFootnotes = NewColorBox(bible, kDefaultFootnotes);
-  ColorBibleStrongs = NewColorBox(bible, kDefaultStrongsLink);
-  BtnBibleSetAll = new QPushButton(QStringLiteral("Set All"), bible);
-  GroupGrid bible_grid(bible);
-  bible_grid.Add("Font:", FontBible);
-  bible_grid.Add("Size:", SizeBible);
-  bible_grid.Add("Color:", ColorBibleText);
-  bible_grid.Add("Background:", ColorBibleBackground);
-  bible_grid.Add("Cmt. Link:", ColorBibleCommentLink);
-  bible_grid.Add("Book Ref. Link:", ColorBibleBook);
-  bible_grid.Add("Footnotes:", ColorBibleFootnotes);
-  bible_grid.Add("Strong's Link:", ColorBibleStrongs);
-  bible_grid.AddButton(BtnBibleSetAll);
-
-  auto* comment = new QGroupBox(QStringLiteral(" Commentary "), page);
-  FontComment = new TFontNameBox(comment);
-  SizeComment = new TFontSizeBox(comment);
-  ColorCommentText = NewColorBox(comment, kColorWindowText);
-  ColorCommentBackground = NewColorBox(comment, kColorWindow);
-  ColorCommentLink = NewColorBox(comment, kDefaultResourceLink);
-  BtnCommentSetAll = new QPushButton(QStringLiteral("Set All"), comment);
-  GroupGrid comment_grid(comment);
-  comment_grid.Add("Font:", FontComment);
-  comment_grid.Add("Size:", SizeComment);
-  comment_grid.Add("Color:", ColorCommentText);
-  comment_grid.Add("Background:", ColorCommentBackground);
-  comment_grid.Add("Links:", ColorCommentLink);
-  comment_grid.AddButton(BtnCommentSetAll);
-
-  auto* book = new QGroupBox(QStringLiteral(" Book "), page);
-  FontBook = new TFontNameBox(book);
-  SizeBook = new TFontSizeBox(book);
-  ColorBookText = NewColorBox(book, kColorWindowText);
-  ColorBookBackground = NewColorBox(book, kColorWindow);
-  ColorBookLink = NewColorBox(book, kDefaultResourceLink);
-  BtnBookSetAll = new QPushButton(QStringLiteral("Set All"), book);
-  GroupGrid book_grid(book);
-  book_grid.Add("Font:", FontBook);
-  book_grid.Add("Size:", SizeBook);
-  book_grid.Add("Color:", ColorBookText);
-  book_grid.Add("Background:", ColorBookBackground);
-  book_grid.Add("Links:", ColorBookLink);
-  book_grid.AddButton(BtnBookSetAll);
-
   auto* layout = new QGridLayout(page);
-  layout->addWidget(vl, 0, 0);
-  layout->addWidget(bible, 0, 1);
-  layout->addWidget(comment, 1, 1);
-  layout->addWidget(book, 1, 0);
-
-  connect(BtnVLSetAll, &QPushButton::clicked, this, &TDlgPrefs::SetAllFromVerseList);
-  connect(BtnBibleSetAll, &QPushButton::clicked, this, &TDlgPrefs::SetAllFromBible);
-  connect(BtnCommentSetAll, &QPushButton::clicked, this, &TDlgPrefs::SetAllFromComment);
-  connect(BtnBookSetAll, &QPushButton::clicked, this, &TDlgPrefs::SetAllFromBook);
+  // The boxes offer the defaults of a settings record as made.
+  TSettings defaults;
+  for (const TFontGroup& g : FontGroups()) {
+    auto* box = new QGroupBox(QString::fromLatin1(g.title), page);
+    this->*g.font_box = new TFontNameBox(box);
+    this->*g.size_box = new TFontSizeBox(box);
+    GroupGrid grid(box);
+    grid.Add("Font:", this->*g.font_box);
+    grid.Add("Size:", this->*g.size_box);
+    for (const TColorRow& row : g.colors) {
+      auto* color = new TColorBox(box);
+      color->SetDefaultColor(row.field(defaults));
+      this->*row.box = color;
+      grid.Add(row.caption, color);
+    }
+    QPushButton* set_all = new QPushButton(QStringLiteral("Set All"), box);
+    this->*g.set_all = set_all;
+    grid.AddButton(set_all);
+    layout->addWidget(box, g.row, g.column);
+    connect(set_all, &QPushButton::clicked, this, [this, member = g.set_all] { SetAllFrom(GroupOf(member)); });
+  }
+  auto* note = new QLabel(QString::fromLatin1(kThemeNote), page);
+  note->setWordWrap(true);
+  layout->addWidget(note, 2, 0, 1, 2);
   return page;
 }
 
@@ -294,40 +303,16 @@ void TDlgPrefs::Load(TSettings& settings, TModuleRegistry& registry) {
   settings_ = &settings;
   registry_ = &registry;
 
-  const TPropertiesBibleView& vl = settings.VerseListView;
-  FontVerseList->SetFontName(vl.MainFont);
-  SizeVerseList->SetFontSize(vl.MainSize);
-  ColorVLText->SetColor(vl.TextColor);
-  ColorVLBackground->SetColor(vl.BackgroundColor);
-  ColorVLCommentLink->SetColor(vl.CommentLinkColor);
-  ColorVLBook->SetColor(vl.DictLinkColor);
-  ColorVLFootnotes->SetColor(vl.FootnotesColor);
-  ColorVLStrongs->SetColor(vl.StrongsLinkColor);
-  ColorVLKey->SetColor(settings.KeyHiLightColor);
-
-  const TPropertiesBibleView& bible = settings.BibleView;
-  FontBible->SetFontName(bible.MainFont);
-  SizeBible->SetFontSize(bible.MainSize);
-  ColorBibleText->SetColor(bible.TextColor);
-  ColorBibleBackground->SetColor(bible.BackgroundColor);
-  ColorBibleCommentLink->SetColor(bible.CommentLinkColor);
-  ColorBibleBook->SetColor(bible.DictLinkColor);
-  ColorBibleFootnotes->SetColor(bible.FootnotesColor);
-  ColorBibleStrongs->SetColor(bible.StrongsLinkColor);
-
-  const TPropertiesResourceView& comment = settings.CommentView;
-  FontComment->SetFontName(comment.MainFont);
-  SizeComment->SetFontSize(comment.MainSize);
-  ColorCommentText->SetColor(comment.TextColor);
-  ColorCommentBackground->SetColor(comment.BackgroundColor);
-  ColorCommentLink->SetColor(comment.LinkColor);
-
-  const TPropertiesResourceView& book = settings.DictView;
-  FontBook->SetFontName(book.MainFont);
-  SizeBook->SetFontSize(book.MainSize);
-  ColorBookText->SetColor(book.TextColor);
-  ColorBookBackground->SetColor(book.BackgroundColor);
-  ColorBookLink->SetColor(book.LinkColor);
+  // "Default" is drawn again in the colours of the theme now shown.
+  TSettings defaults;
+  for (const TFontGroup& g : FontGroups()) {
+    (this->*g.font_box)->SetFontName(g.font(settings));
+    (this->*g.size_box)->SetFontSize(g.size(settings));
+    for (const TColorRow& row : g.colors) {
+      (this->*row.box)->SetDefaultColor(row.field(defaults));
+      (this->*row.box)->SetColor(row.field(settings));
+    }
+  }
 
   BSrgSearchBible->SetItemIndex(settings.SearchBibleDefault);
   RGVerseLinking->SetItemIndex(settings.LinkMultipleVerses ? 0 : 1);
@@ -367,41 +352,14 @@ TPrefsRedraw TDlgPrefs::Apply() {
   TSettings& s = *settings_;
   TPrefsRedraw redraw;
 
-  // Verse list; the key highlight is shown by the verse list.
-  TPropertiesBibleView& vl = s.VerseListView;
-  redraw.verse_list |= Store(vl.MainFont, FontVerseList->FontName());
-  redraw.verse_list |= Store(vl.MainSize, static_cast<int32_t>(SizeVerseList->FontSize()));
-  redraw.verse_list |= Store(vl.TextColor, ColorVLText->Color());
-  redraw.verse_list |= Store(vl.BackgroundColor, ColorVLBackground->Color());
-  redraw.verse_list |= Store(vl.CommentLinkColor, ColorVLCommentLink->Color());
-  redraw.verse_list |= Store(vl.DictLinkColor, ColorVLBook->Color());
-  redraw.verse_list |= Store(vl.FootnotesColor, ColorVLFootnotes->Color());
-  redraw.verse_list |= Store(vl.StrongsLinkColor, ColorVLStrongs->Color());
-  redraw.verse_list |= Store(s.KeyHiLightColor, ColorVLKey->Color());
-
-  TPropertiesBibleView& bible = s.BibleView;
-  redraw.bible |= Store(bible.MainFont, FontBible->FontName());
-  redraw.bible |= Store(bible.MainSize, static_cast<int32_t>(SizeBible->FontSize()));
-  redraw.bible |= Store(bible.TextColor, ColorBibleText->Color());
-  redraw.bible |= Store(bible.BackgroundColor, ColorBibleBackground->Color());
-  redraw.bible |= Store(bible.CommentLinkColor, ColorBibleCommentLink->Color());
-  redraw.bible |= Store(bible.DictLinkColor, ColorBibleBook->Color());
-  redraw.bible |= Store(bible.FootnotesColor, ColorBibleFootnotes->Color());
-  redraw.bible |= Store(bible.StrongsLinkColor, ColorBibleStrongs->Color());
-
-  TPropertiesResourceView& book = s.DictView;
-  redraw.book |= Store(book.MainFont, FontBook->FontName());
-  redraw.book |= Store(book.MainSize, static_cast<int32_t>(SizeBook->FontSize()));
-  redraw.book |= Store(book.TextColor, ColorBookText->Color());
-  redraw.book |= Store(book.BackgroundColor, ColorBookBackground->Color());
-  redraw.book |= Store(book.LinkColor, ColorBookLink->Color());
-
-  TPropertiesResourceView& comment = s.CommentView;
-  redraw.commentary |= Store(comment.MainFont, FontComment->FontName());
-  redraw.commentary |= Store(comment.MainSize, static_cast<int32_t>(SizeComment->FontSize()));
-  redraw.commentary |= Store(comment.TextColor, ColorCommentText->Color());
-  redraw.commentary |= Store(comment.BackgroundColor, ColorCommentBackground->Color());
-  redraw.commentary |= Store(comment.LinkColor, ColorCommentLink->Color());
+  // Each group's pane is redrawn when one of its settings changed; the key
+  // highlight is shown by the verse list.
+  for (const TFontGroup& g : FontGroups()) {
+    bool& changed = redraw.*g.redraw;
+    changed |= Store(g.font(s), (this->*g.font_box)->FontName());
+    changed |= Store(g.size(s), static_cast<int32_t>((this->*g.size_box)->FontSize()));
+    for (const TColorRow& row : g.colors) changed |= Store(row.field(s), (this->*row.box)->Color());
+  }
 
   // A radio group without a choice (a stored value outside its items)
   // leaves its setting alone.
@@ -437,59 +395,24 @@ TPrefsRedraw TDlgPrefs::Apply() {
   return redraw;
 }
 
-void TDlgPrefs::SetAllFromVerseList() {
-  const std::string font = FontVerseList->FontName();
-  const int size = SizeVerseList->FontSize();
-  const TColor background = ColorVLBackground->Color();
-  const TColor text = ColorVLText->Color();
-  for (TFontNameBox* box : {FontBible, FontComment, FontBook}) box->SetFontName(font);
-  for (TFontSizeBox* box : {SizeBible, SizeComment, SizeBook}) box->SetFontSize(size);
-  for (TColorBox* box : {ColorBibleBackground, ColorCommentBackground, ColorBookBackground}) box->SetColor(background);
-  for (TColorBox* box : {ColorBibleText, ColorCommentText, ColorBookText}) box->SetColor(text);
-  ColorBibleFootnotes->SetColor(ColorVLFootnotes->Color());
-  ColorBibleBook->SetColor(ColorVLBook->Color());
-  ColorBibleCommentLink->SetColor(ColorVLCommentLink->Color());
-  ColorBibleStrongs->SetColor(ColorVLStrongs->Color());
+void TDlgPrefs::SetAllFrom(const TFontGroup& from) {
+  for (const TFontGroup& to : FontGroups()) {
+    if (&to == &from) continue;
+    (this->*to.font_box)->SetFontName((this->*from.font_box)->FontName());
+    (this->*to.size_box)->SetFontSize((this->*from.size_box)->FontSize());
+    for (const TColorRow& source : from.colors) {
+      if (source.role == TColorRole::kKey) continue;
+      for (const TColorRow& target : to.colors) {
+        if (target.role == source.role) (this->*target.box)->SetColor((this->*source.box)->Color());
+      }
+    }
+  }
 }
 
-void TDlgPrefs::SetAllFromBible() {
-  const std::string font = FontBible->FontName();
-  const int size = SizeBible->FontSize();
-  const TColor background = ColorBibleBackground->Color();
-  const TColor text = ColorBibleText->Color();
-  for (TFontNameBox* box : {FontVerseList, FontComment, FontBook}) box->SetFontName(font);
-  for (TFontSizeBox* box : {SizeVerseList, SizeComment, SizeBook}) box->SetFontSize(size);
-  for (TColorBox* box : {ColorVLBackground, ColorCommentBackground, ColorBookBackground}) box->SetColor(background);
-  for (TColorBox* box : {ColorVLText, ColorCommentText, ColorBookText}) box->SetColor(text);
-  ColorVLFootnotes->SetColor(ColorBibleFootnotes->Color());
-  ColorVLBook->SetColor(ColorBibleBook->Color());
-  ColorVLCommentLink->SetColor(ColorBibleCommentLink->Color());
-  ColorVLStrongs->SetColor(ColorBibleStrongs->Color());
-}
-
-void TDlgPrefs::SetAllFromComment() {
-  const std::string font = FontComment->FontName();
-  const int size = SizeComment->FontSize();
-  const TColor background = ColorCommentBackground->Color();
-  const TColor text = ColorCommentText->Color();
-  for (TFontNameBox* box : {FontVerseList, FontBible, FontBook}) box->SetFontName(font);
-  for (TFontSizeBox* box : {SizeVerseList, SizeBible, SizeBook}) box->SetFontSize(size);
-  for (TColorBox* box : {ColorVLBackground, ColorBibleBackground, ColorBookBackground}) box->SetColor(background);
-  for (TColorBox* box : {ColorVLText, ColorBibleText, ColorBookText}) box->SetColor(text);
-  ColorBookLink->SetColor(ColorCommentLink->Color());
-}
-
-void TDlgPrefs::SetAllFromBook() {
-  const std::string font = FontBook->FontName();
-  const int size = SizeBook->FontSize();
-  const TColor background = ColorBookBackground->Color();
-  const TColor text = ColorBookText->Color();
-  for (TFontNameBox* box : {FontVerseList, FontBible, FontComment}) box->SetFontName(font);
-  for (TFontSizeBox* box : {SizeVerseList, SizeBible, SizeComment}) box->SetFontSize(size);
-  for (TColorBox* box : {ColorVLBackground, ColorBibleBackground, ColorCommentBackground}) box->SetColor(background);
-  for (TColorBox* box : {ColorVLText, ColorBibleText, ColorCommentText}) box->SetColor(text);
-  ColorCommentLink->SetColor(ColorBookLink->Color());
-}
+void TDlgPrefs::SetAllFromVerseList() { SetAllFrom(GroupOf(&TDlgPrefs::BtnVLSetAll)); }
+void TDlgPrefs::SetAllFromBible() { SetAllFrom(GroupOf(&TDlgPrefs::BtnBibleSetAll)); }
+void TDlgPrefs::SetAllFromComment() { SetAllFrom(GroupOf(&TDlgPrefs::BtnCommentSetAll)); }
+void TDlgPrefs::SetAllFromBook() { SetAllFrom(GroupOf(&TDlgPrefs::BtnBookSetAll)); }
 
 TPreferencesCommand::TPreferencesCommand(TSettings& settings, TModuleRegistry& registry, QWidget* window,
                                          TDlgPrefs::TRedrawHandler redraw)

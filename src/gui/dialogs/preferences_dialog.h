@@ -4,6 +4,11 @@
 // hyperlinking style; the start-up verse; and which books and commentaries
 // take part in the verse links of the Bible panes (their ShowLinks flags).
 //
+// The fonts page is built from one table of the four panes' font, size and
+// colour settings (caption, setting, box, role); every colour box offers as
+// "Default" the value of a default-constructed TSettings. A colour left at
+// its default follows the theme; the page says so.
+//
 // The controls are the working copy: a showing loads them from the settings
 // and the modules, "Set All" and the check-list buttons change only the
 // controls, and only OK or "&Apply" stores what differs. Apply returns the
@@ -45,6 +50,7 @@ class TColorBox;
 class TFontNameBox;
 class TFontSizeBox;
 class TRadioGroup;
+struct TFontGroup;
 
 // The panes an Apply must redraw. book and commentary are set only when such
 // a module is loaded.
@@ -166,6 +172,7 @@ class TDlgPrefs : public QDialog {
 
  private:
   QWidget* BuildFontsPage();
+  void SetAllFrom(const TFontGroup& group);
   QWidget* BuildSearchPage();
   QWidget* BuildMiscPage();
   QWidget* BuildLinksPage();

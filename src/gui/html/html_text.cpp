@@ -2,11 +2,14 @@
 
 #include <QFontDatabase>
 #include <QStringList>
+#include <algorithm>
 #include <cctype>
+#include <string>
 #include <vector>
 
 #include "core/render/display_markup.h"
 #include "core/render/legacy_fonts.h"
+#include "core/render/theme.h"
 #include "core/util/ansi.h"
 #include "core/util/script_fonts.h"
 
@@ -37,8 +40,20 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
 
 // Copies one tag (without its angle brackets) with the rewrites applied, and
 // updates the stack of scripts of open <font> elements.
-void RewriteTag(std::string_view tag, const TScriptFonts& fonts, std::vector<Script>* fonts_open,
-                QString& out) {
+// The colour of a "color" or "bgcolor" value of six hexadecimal digits,
+// with or without "#", as the display shows it; empty for other values.
+QString DisplayColor(std::string_view value, const TThemeColorMap* colors) {
+  const bool hash = !value.empty() && value[0] == '#';
+  if (hash) value.remove_prefix(1);
+  if (value.size() != 6 || !std::all_of(value.begin(), value.end(), IsHex)) return {};
+  if (colors == nullptr) return hash ? QString() : QLatin1Char('#') + QString::fromLatin1(value.data(), 6);
+  const auto rgb = static_cast<TColor>(std::stoul(std::string(value), nullptr, 16));
+  const TColor settings_color = ((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16);
+  return QLatin1Char('#') + QString::fromStdString(ColorToHtml(colors->Map(settings_color)));
+}
+
+void RewriteTag(std::string_view tag, const TScriptFonts& fonts, const TThemeColorMap* colors,
+                std::vector<Script>* fonts_open, QString& out) {
   std::string_view name;
   std::vector<THtmlAttribute> attrs;
   ParseHtmlTag(tag, &name, &attrs);
@@ -55,11 +70,8 @@ void RewriteTag(std::string_view tag, const TScriptFonts& fonts, std::vector<Scr
     QString replacement;
     bool replace = false;
     if (EqualsNoCase(a.name, "color") || EqualsNoCase(a.name, "bgcolor")) {
-      if (value.size() == 6 && IsHex(value[0]) && IsHex(value[1]) && IsHex(value[2]) && IsHex(value[3]) &&
-          IsHex(value[4]) && IsHex(value[5])) {
-        replacement = QLatin1Char('#') + QString::fromLatin1(value.data(), 6);
-        replace = true;
-      }
+      replacement = DisplayColor(value, colors);
+      replace = !replacement.isEmpty();
     } else if (is_font && EqualsNoCase(a.name, "face")) {
       script = LegacyFontForFace(value);
       if (script != Script::kNone) {
@@ -224,7 +236,7 @@ bool DisplayToEditable(const QString& text, std::string* editable, QString* refu
   return true;
 }
 
-QString PrepareHtmlForDisplay(std::string_view page, const TScriptFonts& fonts) {
+QString PrepareHtmlForDisplay(std::string_view page, const TScriptFonts& fonts, const TThemeColorMap* colors) {
   const std::string tamed = TameHtml(page);
   const std::string_view html = tamed;
   QString out;
@@ -240,7 +252,7 @@ QString PrepareHtmlForDisplay(std::string_view page, const TScriptFonts& fonts) 
         break;
       }
       out += QLatin1Char('<');
-      RewriteTag(html.substr(i + 1, end - i - 1), fonts, &fonts_open, out);
+      RewriteTag(html.substr(i + 1, end - i - 1), fonts, colors, &fonts_open, out);
       out += QLatin1Char('>');
       i = end + 1;
       continue;

@@ -10,6 +10,8 @@
 //     back byte for byte through DisplayToAnsi;
 //   - colour attributes ("color", "bgcolor") written as six hexadecimal
 //     digits without "#" get the "#" (the widget draws them black otherwise);
+//     with a colour map, each such colour (with or without "#") becomes the
+//     colour the map shows for it (the screen theme, gui/html/screen_theme.h);
 //   - text inside <font face="Symbol"> and <font face="Basic Hebrew"> is
 //     stored in those legacy fonts' encodings and becomes Unicode Greek and
 //     Hebrew through the core's mapping (core/render/legacy_fonts.h); both
@@ -22,6 +24,10 @@
 #include <QString>
 #include <string>
 #include <string_view>
+
+namespace qm {
+class TThemeColorMap;
+}
 
 namespace qm::gui {
 
@@ -36,7 +42,9 @@ struct TScriptFonts {
 // present). Computed once.
 const TScriptFonts& InstalledScriptFonts();
 
-QString PrepareHtmlForDisplay(std::string_view html, const TScriptFonts& fonts);
+// colors: the theme's colour map, or null to keep the page's colours (print).
+QString PrepareHtmlForDisplay(std::string_view html, const TScriptFonts& fonts,
+                              const TThemeColorMap* colors = nullptr);
 
 // Windows-1252 bytes to Unicode and back; lossless for all 256 bytes.
 QString AnsiToDisplay(std::string_view text);

@@ -17,14 +17,13 @@
 
 #include "core/util/script_fonts.h"
 #include "gui/html/html_text.h"
+#include "gui/html/screen_theme.h"
 
 namespace qm::gui {
 
 QColor SettingsColor(uint32_t value) {
-  if ((value & 0xFF000000u) == 0) {
-    return QColor(static_cast<int>(value & 0xFF), static_cast<int>((value >> 8) & 0xFF),
-                  static_cast<int>((value >> 16) & 0xFF));
-  }
+  value = ScreenColorMap().Map(value);
+  if ((value & 0xFF000000u) == 0) return PlainColor(value);
   const QPalette pal = QApplication::palette();
   switch (value & 0xFF) {
     case 4: return pal.color(QPalette::Window);
@@ -99,16 +98,23 @@ void THtmlView::SetDefaults(const std::string& face, int size_points, const QCol
                      .arg(text.name(), background.name());
   if (document()->defaultStyleSheet() != style_sheet_) document()->setDefaultStyleSheet(style_sheet_);
   QPalette pal = palette();
-  if (pal.color(QPalette::Base) != background || pal.color(QPalette::Text) != text) {
+  // A selected verse label reads in the theme's selection colours.
+  const TThemeColors& theme = ThemeColors(ScreenTheme());
+  const QColor highlight = PlainColor(theme.SelectedBackground);
+  const QColor highlighted_text = PlainColor(theme.SelectedText);
+  if (pal.color(QPalette::Base) != background || pal.color(QPalette::Text) != text ||
+      pal.color(QPalette::Highlight) != highlight || pal.color(QPalette::HighlightedText) != highlighted_text) {
     pal.setColor(QPalette::Base, background);
     pal.setColor(QPalette::Text, text);
+    pal.setColor(QPalette::Highlight, highlight);
+    pal.setColor(QPalette::HighlightedText, highlighted_text);
     setPalette(pal);
   }
 }
 
 void THtmlView::LoadHtml(std::string_view html) {
   QString body = QStringLiteral("<body>");
-  body += PrepareHtmlForDisplay(html, InstalledScriptFonts());
+  body += PrepareHtmlForDisplay(html, InstalledScriptFonts(), &ScreenColorMap());
   body += QStringLiteral("</body>");
   if (document()->defaultStyleSheet() != style_sheet_) document()->setDefaultStyleSheet(style_sheet_);
   setHtml(body);

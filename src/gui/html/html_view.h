@@ -4,7 +4,8 @@
 // Content: LoadHtml takes a Windows-1252 fragment of the program's HTML
 // dialect (see html_text.h for the conversions), wraps it in <body> and lays
 // it out with the defaults of SetDefaults. The default colours go into the
-// document's default style sheet so that they print as well as show.
+// document's default style sheet so that they print as well as show. Page
+// colours are shown through the screen theme (screen_theme.h).
 //
 // Positions: a "display position" is a character position of the laid-out
 // document (QTextDocument positions). AnchorPosition gives the position of a
@@ -158,8 +159,9 @@ class THtmlView : public QTextBrowser {
 };
 
 // A colour value of the settings (0x00BBGGRR; 0x80000000 + n a system colour)
-// as a QColor; system colours 5 (window) and 8 (window text) resolve to the
-// palette's base and text colours, others to the nearest palette role.
+// as the screen shows it: first through the screen theme's colour map
+// (screen_theme.h); system colours 5 (window) and 8 (window text) resolve to
+// the palette's base and text colours, others to the nearest palette role.
 QColor SettingsColor(uint32_t value);
 
 }  // namespace qm::gui

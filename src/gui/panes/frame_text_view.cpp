@@ -11,6 +11,7 @@
 #include "core/render/text_ops.h"
 #include "core/shell/module_registry.h"
 #include "gui/html/html_view.h"
+#include "gui/widgets/find_bar.h"
 
 namespace qm::gui {
 
@@ -19,6 +20,9 @@ TFrameTextView::TFrameTextView(const TSettings& settings, QWidget* parent)
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(view_);
+  find_bar_ = new TFindBar(view_, this);
+  find_bar_->Install(this);
+  layout->addWidget(find_bar_);
   setFocusProxy(view_);
   connect(view_, &THtmlView::LinkHovered, this, &TFrameTextView::OnHover);
   connect(view_, &THtmlView::LinkClicked, this, &TFrameTextView::OnClick);

@@ -15,6 +15,9 @@
 //   ld:j,v      hover: the book's referring entries; click: BookLinkClicked
 // Hints of other links are empty; leaving a link clears the hint.
 //
+// Below the display sits the find bar (gui/widgets/find_bar.h): Ctrl+F
+// anywhere in the frame opens it, Escape closes it.
+//
 // Positions: a verse's place on screen is the position of its anchor
 // ("#" + verse index), which is where the renderer's SourcePos points.
 //
@@ -42,6 +45,7 @@ class TModuleRegistry;
 
 namespace qm::gui {
 
+class TFindBar;
 class THtmlView;
 
 // What a right click in the frame reports to the owning pane.
@@ -63,6 +67,8 @@ class TFrameTextView : public QWidget {
 
   const TTextViewRenderer& Renderer() const { return renderer_; }
   THtmlView* View() const { return view_; }
+  // Find in the shown page (Ctrl+F inside the frame, Escape closes it).
+  TFindBar* FindBar() const { return find_bar_; }
 
   // Hands the request's view settings to the display as defaults, shows
   // "Loading...", builds the document and loads it. Returns the number of
@@ -130,6 +136,7 @@ class TFrameTextView : public QWidget {
   TRenderRequest request_;
   TRenderResult result_;
   THtmlView* view_;
+  TFindBar* find_bar_;
   int pending_goto_ = 0;
   int pinned_verse_ = 0;       // verse kept at the top; 0: none
   bool pin_stale_ = false;     // scrolled by the user since it was pinned
