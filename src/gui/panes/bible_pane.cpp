@@ -9,6 +9,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cstdio>
+#include <optional>
 
 #include "core/shell/bookmarks.h"
 #include "core/shell/devotions.h"
@@ -149,6 +150,20 @@ TFrameBibleView::TFrameBibleView(TSettings& settings, const TModuleRegistry& reg
     if (const TQMBibleModule* b = CurrentBible()) ShowVerse(ProverbOfTheDay(*b, clock_));
   });
   connect(frame_->View(), &THtmlView::selectionChanged, this, &TFrameBibleView::UpdateActions);
+  registry_.Notices.Subscribe(this);
+}
+
+TFrameBibleView::~TFrameBibleView() { registry_.Notices.Unsubscribe(this); }
+
+void TFrameBibleView::ModuleChanged(const TModuleChange& change) {
+  const bool linked = change.what == TModuleChange::TWhat::kModuleAdded ||
+                      (change.commentary != nullptr ? settings_.BibleView.LinkCommentaries
+                                                    : settings_.BibleView.LinkDictionaries);
+  if (linked) ForcedRedraw();
+}
+
+void TFrameBibleView::DisplaySettingsChanged(const TDisplayChange& change) {
+  if (change.bible) ForcedRedraw();
 }
 
 const TQMBibleModule* TFrameBibleView::CurrentBible() const {
@@ -231,7 +246,8 @@ void TFrameBibleView::ShowVerse(int v) {
   const TQMBibleModule* bible = CurrentBible();
   if (bible == nullptr || v < 1 || v > bible->VerseCount()) return;
   host_.ShowPane(TPane::kBible);
-  history_.RecordMove(current_verse_, TopVerse());
+  const int top = TopVerse();
+  history_.RecordMove(current_verse_ > 0 && top > 0 ? std::optional<uint16_t>(top) : std::nullopt);
   int old_book = 0, old_chapter = 0, old_verse = 0;
   if (current_verse_ > 0) bible->GetVerseRef(current_verse_, old_book, old_chapter, old_verse);
   int book = 0, chapter = 0, verse = 0;
@@ -265,6 +281,11 @@ void TFrameBibleView::ShowVerse(int v) {
     host_.SetQuickJumpText(buf);
   }
   UpdateActions();
+  // A redraw shows the same verse again: only a move is news to the others.
+  if (v != announced_verse_) {
+    announced_verse_ = v;
+    registry_.Notices.AnnounceCurrentVerseChanged(v);
+  }
 }
 
 void TFrameBibleView::ForcedRedraw() {
@@ -357,7 +378,7 @@ void TFrameBibleView::PrevVerse() {
 
 void TFrameBibleView::GoBack(int k) {
   if (k < 0 || static_cast<size_t>(k) >= history_.back().size()) return;
-  const int target = history_.GoBack(static_cast<size_t>(k), TopVerse());
+  const int target = history_.GoBack(static_cast<size_t>(k), static_cast<uint16_t>(TopVerse()));
   history_.recording = false;
   ShowVerse(target);
   history_.recording = true;
@@ -366,7 +387,7 @@ void TFrameBibleView::GoBack(int k) {
 
 void TFrameBibleView::GoForward(int k) {
   if (k < 0 || static_cast<size_t>(k) >= history_.forward().size()) return;
-  const int target = history_.GoForward(static_cast<size_t>(k), TopVerse());
+  const int target = history_.GoForward(static_cast<size_t>(k), static_cast<uint16_t>(TopVerse()));
   history_.recording = false;
   ShowVerse(target);
   history_.recording = true;

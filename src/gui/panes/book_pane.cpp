@@ -14,7 +14,6 @@
 #include "core/shell/bookmarks.h"
 #include "core/shell/module_registry.h"
 #include "core/util/ansi.h"
-#include "gui/dialogs/editor_window.h"
 #include "gui/dialogs/user_prompts.h"
 #include "gui/html/html_text.h"
 #include "gui/html/html_view.h"
@@ -56,6 +55,11 @@ TFrameDictView::TFrameDictView(TSettings& settings, const TModuleRegistry& regis
   ActionEditEntry->setIconText(QStringLiteral("Edit"));
   ActionDeleteEntry = MakePaneAction(this, "Delete Entry", "Delete This Entry");
   ActionDeleteEntry->setIconText(QStringLiteral("Delete"));
+  ActionFollowBible = MakePaneAction(this, "Follow the Bible",
+                                     "Show the entry linked to the Bible View's current verse as it moves");
+  ActionFollowBible->setIconText(QStringLiteral("Follow"));
+  ActionFollowBible->setCheckable(true);
+  ActionFollowBible->setChecked(settings_.BookFollowsBible);
   PUTopicText = MakePaneAction(this, "Topic Guide for Selected Text");
   for (int k = 0; k < 10; ++k) {
     ActionSetBookmark[k] = MakePaneAction(this, "");
@@ -80,6 +84,7 @@ TFrameDictView::TFrameDictView(TSettings& settings, const TModuleRegistry& regis
   tool_bar_->addAction(ActionEditEntry);
   tool_bar_->addAction(ActionNewEntry);
   tool_bar_->addAction(ActionDeleteEntry);
+  tool_bar_->addAction(ActionFollowBible);
   auto* spacer = new QWidget(this);
   spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   tool_bar_->addWidget(spacer);
@@ -120,12 +125,16 @@ TFrameDictView::TFrameDictView(TSettings& settings, const TModuleRegistry& regis
   connect(ActionNewEntry, &QAction::triggered, this, &TFrameDictView::AddNewEntry);
   connect(ActionEditEntry, &QAction::triggered, this, &TFrameDictView::EditEntry);
   connect(ActionDeleteEntry, &QAction::triggered, this, &TFrameDictView::DeleteCurrentEntry);
+  connect(ActionFollowBible, &QAction::toggled, this, &TFrameDictView::SetFollowBible);
   connect(frame_, &TFrameResourceView::EditLinkClicked, this, [this] {
     UpdateActions();
     ActionEditEntry->trigger();
   });
   connect(frame_->View(), &THtmlView::selectionChanged, this, &TFrameDictView::UpdateActions);
+  registry_.Notices.Subscribe(this);
 }
+
+TFrameDictView::~TFrameDictView() { registry_.Notices.Unsubscribe(this); }
 
 void TFrameDictView::SetLinks(const TResourcePaneLinks& links) {
   links_ = links;
@@ -159,9 +168,8 @@ std::string TFrameDictView::CurrentTitle() const {
 
 void TFrameDictView::SetBooks() {
   frame_->SetDefaults(settings_.DictView);
-  record_history_ = true;
-  back_.clear();
-  forward_.clear();
+  history_.recording = true;
+  history_.Clear();
   frame_->OnResourceRightClick = [this](const TResourceRightClick& click) {
     BuildContextMenu(click)->popup(click.global_pos);
   };
@@ -212,18 +220,13 @@ void TFrameDictView::SelectTab(int tab) {
   filling_ = false;
 }
 
-void TFrameDictView::RecordHistory() {
-  if (!record_history_) return;
+std::optional<TFrameDictView::THistoryItem> TFrameDictView::ShownItem() const {
   const TQMDictionaryModule* book = frame_->CurrentBook();  // the book of the entry on screen
-  if (current_entry_ >= 0 && book != nullptr) {
-    const THistoryItem item{book, static_cast<uint16_t>(current_entry_)};
-    if (back_.empty() || !(back_.front() == item)) {
-      back_.push_front(item);
-      while (back_.size() > kBackListLimit) back_.pop_back();
-    }
-  }
-  forward_.clear();
+  if (current_entry_ < 0 || book == nullptr) return std::nullopt;
+  return THistoryItem{book, static_cast<uint16_t>(current_entry_)};
 }
+
+void TFrameDictView::RecordHistory() { history_.RecordMove(ShownItem()); }
 
 void TFrameDictView::ShowEntry(int entry, int verse) {
   if (entry == current_entry_ && verse == highlight_verse_ && verse != kForceRedraw) return;
@@ -337,11 +340,11 @@ void TFrameDictView::ApplyDisplaySettings() {
   frame_->SetDefaults(settings_.DictView);
   if (current_entry_ < 0) return;
   const int entry = current_entry_;
-  const bool recording = record_history_;
-  record_history_ = false;
+  const bool recording = history_.recording;
+  history_.recording = false;
   current_entry_ = -1;  // redraw the same entry with the same highlight
   ShowEntry(entry, highlight_verse_);
-  record_history_ = recording;
+  history_.recording = recording;
 }
 
 // ---- history
@@ -352,34 +355,26 @@ void TFrameDictView::ShowHistoryItem(const THistoryItem& item) {
 }
 
 void TFrameDictView::GoBack(int i) {
-  if (i < 0 || static_cast<size_t>(i) >= back_.size()) return;
-  const THistoryItem target = back_[static_cast<size_t>(i)];
-  const TQMDictionaryModule* shown = frame_->CurrentBook();
-  if (current_entry_ >= 0 && shown != nullptr) forward_.push_front({shown, static_cast<uint16_t>(current_entry_)});
-  for (int k = 0; k < i; ++k) forward_.push_front(back_[static_cast<size_t>(k)]);
-  back_.erase(back_.begin(), back_.begin() + i + 1);
-  record_history_ = false;
+  if (i < 0 || static_cast<size_t>(i) >= history_.back().size()) return;
+  const THistoryItem target = history_.GoBack(static_cast<size_t>(i), ShownItem());
+  history_.recording = false;
   ShowHistoryItem(target);
-  record_history_ = true;
+  history_.recording = true;
   UpdateActions();
 }
 
 void TFrameDictView::GoForward(int i) {
-  if (i < 0 || static_cast<size_t>(i) >= forward_.size()) return;
-  const THistoryItem target = forward_[static_cast<size_t>(i)];
-  const TQMDictionaryModule* shown = frame_->CurrentBook();
-  if (current_entry_ >= 0 && shown != nullptr) back_.push_front({shown, static_cast<uint16_t>(current_entry_)});
-  for (int k = 0; k < i; ++k) back_.push_front(forward_[static_cast<size_t>(k)]);
-  forward_.erase(forward_.begin(), forward_.begin() + i + 1);
-  record_history_ = false;
+  if (i < 0 || static_cast<size_t>(i) >= history_.forward().size()) return;
+  const THistoryItem target = history_.GoForward(static_cast<size_t>(i), ShownItem());
+  history_.recording = false;
   ShowHistoryItem(target);
-  record_history_ = true;
+  history_.recording = true;
   UpdateActions();
 }
 
 void TFrameDictView::FillHistoryMenu(QMenu* menu, bool back) {
   menu->clear();
-  const auto& list = back ? back_ : forward_;
+  const auto& list = back ? history_.back() : history_.forward();
   for (size_t i = 0; i < list.size(); ++i) {
     const TQMDictionaryModule* book = list[i].book;
     const std::string title = list[i].entry < book->Titles().size() ? book->Titles()[list[i].entry] : std::string();
@@ -394,8 +389,8 @@ void TFrameDictView::FillHistoryMenu(QMenu* menu, bool back) {
 void TFrameDictView::UpdateActions() {
   const bool loaded = !registry_.Books.empty();
   const TQMDictionaryModule* book = CurrentBook();
-  ActionBack->setEnabled(!back_.empty());
-  ActionForward->setEnabled(!forward_.empty());
+  ActionBack->setEnabled(!history_.back().empty());
+  ActionForward->setEnabled(!history_.forward().empty());
   const bool selected = frame_->View()->HasSelection();
   ActionCopySelected->setEnabled(selected);
   ActionSearchSelected->setEnabled(selected);
@@ -409,11 +404,12 @@ void TFrameDictView::UpdateActions() {
     SetHint(ActionTopicGuideDct, "Open Topic Guide for \"" + title + "\"");
   }
   ActionLoadVerseList->setEnabled(!frame_->GetReferencedVerses().empty());
-  const bool editor_hidden = links_.editor != nullptr && !links_.editor->isVisible();
+  const bool editor_hidden = links_.host != nullptr && links_.host->CanOpenEditor();
   const bool writable = book != nullptr && !book->IsReadOnly();
   ActionNewEntry->setEnabled(editor_hidden && writable);
   ActionEditEntry->setEnabled(editor_hidden && writable && current_entry_ >= 0);
   ActionDeleteEntry->setEnabled(editor_hidden && writable && current_entry_ >= 0);
+  ActionFollowBible->setVisible(book != nullptr && book->LinksPresent());
   TBookmarkModel* bookmarks = links_.host != nullptr ? links_.host->Bookmarks() : nullptr;
   for (int k = 0; k < 10; ++k) {
     if (bookmarks != nullptr) ActionSetBookmark[k]->setText(AnsiToDisplay(bookmarks->ContextSetCaption(k)));
@@ -461,8 +457,8 @@ void TFrameDictView::LoadVerseList() {
 
 void TFrameDictView::EditEntry() {
   TQMDictionaryModule* book = MutableCurrentBook();
-  if (links_.editor == nullptr || book == nullptr || current_entry_ < 0) return;
-  links_.editor->EditResource(book, current_entry_);
+  if (links_.host == nullptr || book == nullptr || current_entry_ < 0) return;
+  links_.host->EditResource(book, current_entry_);
   UpdateActions();
 }
 
@@ -470,11 +466,12 @@ void TFrameDictView::SetStatus(const std::string& text) {
   if (links_.status_text) links_.status_text(text);
 }
 
-void TFrameDictView::RedrawLinkedPanes() {
-  if (settings_.VerseListView.LinkDictionaries && links_.verse_list_pane != nullptr) {
-    links_.verse_list_pane->Refresh();
-  }
-  if (settings_.BibleView.LinkDictionaries && links_.bible_pane != nullptr) links_.bible_pane->ForcedRedraw();
+void TFrameDictView::AnnounceEntryChange(TModuleChange::TWhat what, int entry) {
+  TModuleChange change;
+  change.what = what;
+  change.book = CurrentBook();
+  change.position = entry;
+  registry_.Notices.AnnounceModuleChanged(change);
 }
 
 void TFrameDictView::AddNewEntry() {
@@ -505,7 +502,7 @@ void TFrameDictView::AddNewEntry() {
     current_entry_ = -1;  // entry numbers have changed
     ShowEntry(book->IndexOfTitle(title), 0);
     SetStatus("");
-    RedrawLinkedPanes();
+    AnnounceEntryChange(TModuleChange::TWhat::kEntryAdded, current_entry_);
     return;
   }
 }
@@ -534,7 +531,38 @@ void TFrameDictView::DeleteCurrentEntry() {
     ShowEntry(std::min(entry, count - 1), 0);
   }
   SetStatus("");
-  RedrawLinkedPanes();
+  AnnounceEntryChange(TModuleChange::TWhat::kEntryDeleted, entry);
+}
+
+// ---- change notices
+
+void TFrameDictView::ModuleChanged(const TModuleChange& change) {
+  if (change.book == nullptr) return;
+  if (change.what == TModuleChange::TWhat::kModuleAdded) {
+    BooksChanged(ModuleOfTab<TQMDictionaryModule>(tabs_, tabs_->currentIndex()));
+  } else if (change.what == TModuleChange::TWhat::kEntrySaved) {
+    ShowBook(change.book);
+    if (CurrentBook() == change.book) ShowEntry(change.position, kForceRedraw);
+  }
+}
+
+void TFrameDictView::DisplaySettingsChanged(const TDisplayChange& change) {
+  if (change.book && !registry_.Books.empty()) ApplyDisplaySettings();
+}
+
+void TFrameDictView::CurrentVerseChanged(int verse) {
+  const TQMDictionaryModule* book = CurrentBook();
+  if (!settings_.BookFollowsBible || book == nullptr || !book->LinksPresent() || verse < 1) return;
+  const TEntryIndex entries = book->GetVerseLinks(verse - 1);
+  if (entries.empty()) return;
+  // The entry stays when it is one of those linked to the verse.
+  if (std::find(entries.begin(), entries.end(), current_entry_) != entries.end()) return;
+  ShowEntry(entries.front(), verse);
+}
+
+void TFrameDictView::SetFollowBible(bool on) {
+  settings_.BookFollowsBible = on;
+  if (on && links_.bible_pane != nullptr) CurrentVerseChanged(links_.bible_pane->CurrentVerse());
 }
 
 }  // namespace qm::gui

@@ -11,13 +11,22 @@
 // ShowEntry's highlight verse is a verse index marked in the entry's verse
 // links (0 for none); kForceRedraw matches no verse and redraws the entry
 // even when it is the one shown.
+//
+// The pane follows the registry's change notices: a saved entry is shown
+// where it was saved, an added book joins the tabs, display changes redraw
+// it, and with "Follow the Bible" on (BookFollowsBible; offered for books
+// with verse links) a new current verse of the Bible pane shows the first
+// entry linked to that verse. Adding and deleting entries is announced.
 #pragma once
 
 #include <QWidget>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 
+#include "core/shell/change_notices.h"
+#include "gui/panes/pane_history.h"
 #include "gui/panes/frame_resource_view.h"
 
 class QAction;
@@ -35,7 +44,7 @@ struct TSettings;
 
 namespace qm::gui {
 
-class TFrameDictView : public QWidget {
+class TFrameDictView : public QWidget, public TChangeObserver {
   Q_OBJECT
 
  public:
@@ -49,6 +58,7 @@ class TFrameDictView : public QWidget {
   };
 
   TFrameDictView(TSettings& settings, const TModuleRegistry& registry, QWidget* parent = nullptr);
+  ~TFrameDictView() override;
   TFrameDictView(const TFrameDictView&) = delete;
   TFrameDictView& operator=(const TFrameDictView&) = delete;
 
@@ -90,8 +100,8 @@ class TFrameDictView : public QWidget {
   int CurrentEntry() const { return current_entry_; }
   int HighlightVerse() const { return highlight_verse_; }
   std::string CurrentTitle() const;
-  const std::deque<THistoryItem>& BackList() const { return back_; }
-  const std::deque<THistoryItem>& ForwardList() const { return forward_; }
+  const std::deque<THistoryItem>& BackList() const { return history_.back(); }
+  const std::deque<THistoryItem>& ForwardList() const { return history_.forward(); }
 
   TFrameResourceView* Frame() const { return frame_; }
   QTabBar* Tabs() const { return tabs_; }
@@ -108,6 +118,7 @@ class TFrameDictView : public QWidget {
   QAction* ActionNewEntry;
   QAction* ActionEditEntry;
   QAction* ActionDeleteEntry;
+  QAction* ActionFollowBible;  // checkable; visible for books with verse links
   QAction* PUTopicText;
   QAction* ActionSetBookmark[10];  // index = slot
 
@@ -115,9 +126,18 @@ class TFrameDictView : public QWidget {
   QMenu* BuildContextMenu(const TResourceRightClick& click);
   QMenu* GoBibleMenu() const { return go_bible_menu_; }
 
+  // TChangeObserver
+  void ModuleChanged(const TModuleChange& change) override;
+  void DisplaySettingsChanged(const TDisplayChange& change) override;
+  void CurrentVerseChanged(int verse) override;
+
  private:
+  void SetFollowBible(bool on);
+  void AnnounceEntryChange(TModuleChange::TWhat what, int entry);
   void OnTabChanged(int index);
   void RecordHistory();
+  // The entry on screen as a history item; nullopt when none is.
+  std::optional<THistoryItem> ShownItem() const;
   void LoadCombo();
   void SelectTab(int tab);
   void FillTabs();
@@ -126,7 +146,6 @@ class TFrameDictView : public QWidget {
   void SetBookmark(int slot);
   void LoadVerseList();
   void EditEntry();
-  void RedrawLinkedPanes();
   void SetStatus(const std::string& text);
   int TabOf(const TQMDictionaryModule* book) const;
   TQMDictionaryModule* MutableCurrentBook() const;
@@ -148,9 +167,7 @@ class TFrameDictView : public QWidget {
 
   int current_entry_ = -1;
   int highlight_verse_ = 0;
-  std::deque<THistoryItem> back_;
-  std::deque<THistoryItem> forward_;
-  bool record_history_ = true;
+  TPaneHistory<THistoryItem, kBackListLimit> history_;
   bool filling_ = false;
 };
 

@@ -18,7 +18,6 @@
 #include "core/render/text_ops.h"
 #include "core/shell/bookmarks.h"
 #include "core/shell/module_registry.h"
-#include "gui/dialogs/editor_window.h"
 #include "gui/html/html_text.h"
 #include "gui/html/html_view.h"
 #include "gui/panes/bible_pane.h"
@@ -58,6 +57,11 @@ TFrameCommentView::TFrameCommentView(TSettings& settings, const TModuleRegistry&
   ActionEditComment->setIconText(QStringLiteral("Edit"));
   ActionGoBible = MakePaneAction(this, "Go to This Verse in Bible View", "Go to this verse in Bible View");
   ActionGoBible->setIconText(QStringLiteral("Bible"));
+  ActionFollowBible = MakePaneAction(this, "Follow the Bible",
+                                     "Show the comment on the Bible View's current verse as it moves");
+  ActionFollowBible->setIconText(QStringLiteral("Follow"));
+  ActionFollowBible->setCheckable(true);
+  ActionFollowBible->setChecked(settings_.CommentaryFollowsBible);
   PUTopicText = MakePaneAction(this, "Topic Guide for Selected Text");
   for (int k = 0; k < 10; ++k) {
     ActionSetBookmark[k] = MakePaneAction(this, "");
@@ -83,6 +87,7 @@ TFrameCommentView::TFrameCommentView(TSettings& settings, const TModuleRegistry&
   tool_bar_->addAction(ActionTopicGuideCmt);
   tool_bar_->addAction(ActionEditComment);
   tool_bar_->addAction(ActionGoBible);
+  tool_bar_->addAction(ActionFollowBible);
   auto* spacer = new QWidget(this);
   spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   tool_bar_->addWidget(spacer);
@@ -120,12 +125,16 @@ TFrameCommentView::TFrameCommentView(TSettings& settings, const TModuleRegistry&
   connect(ActionLoadVerseList, &QAction::triggered, this, &TFrameCommentView::LoadVerseList);
   connect(ActionEditComment, &QAction::triggered, this, &TFrameCommentView::EditComment);
   connect(ActionGoBible, &QAction::triggered, this, &TFrameCommentView::GoBible);
+  connect(ActionFollowBible, &QAction::toggled, this, &TFrameCommentView::SetFollowBible);
   connect(frame_, &TFrameResourceView::EditLinkClicked, this, [this] {
     UpdateActions();
     ActionEditComment->trigger();
   });
   connect(frame_->View(), &THtmlView::selectionChanged, this, &TFrameCommentView::UpdateActions);
+  registry_.Notices.Subscribe(this);
 }
+
+TFrameCommentView::~TFrameCommentView() { registry_.Notices.Unsubscribe(this); }
 
 void TFrameCommentView::SetLinks(const TResourcePaneLinks& links) {
   links_ = links;
@@ -160,9 +169,8 @@ bool TFrameCommentView::HasCommentOnShown() const {
 
 void TFrameCommentView::SetCommentaries() {
   frame_->SetDefaults(settings_.CommentView);
-  record_history_ = true;
-  back_.clear();
-  forward_.clear();
+  history_.recording = true;
+  history_.Clear();
   frame_->HeaderLink.clear();
   frame_->OnResourceRightClick = [this](const TResourceRightClick& click) {
     BuildContextMenu(click)->popup(click.global_pos);
@@ -211,15 +219,12 @@ void TFrameCommentView::LoadCombo() {
 }
 
 void TFrameCommentView::RecordHistory() {
-  if (!record_history_) return;
-  if (HasCommentOnShown()) {
-    const THistoryItem item{shown_, static_cast<uint16_t>(comment_verse_)};
-    if (back_.empty() || !(back_.front() == item)) {
-      back_.push_front(item);
-      while (back_.size() > kBackListLimit) back_.pop_back();
-    }
-  }
-  forward_.clear();
+  // Only verses that have a comment are worth returning to.
+  history_.RecordMove(HasCommentOnShown() ? std::optional(ShownItem()) : std::nullopt);
+}
+
+TFrameCommentView::THistoryItem TFrameCommentView::ShownItem() const {
+  return {shown_, static_cast<uint16_t>(comment_verse_)};
 }
 
 void TFrameCommentView::ShowVerseTail(int position, int list_item) {
@@ -308,10 +313,10 @@ void TFrameCommentView::ApplyDisplaySettings() {
   const int position = comment_verse_;
   comment_verse_ = -1;
   // A redraw, not a move: the history stays as it is.
-  const bool recording = record_history_;
-  record_history_ = false;
+  const bool recording = history_.recording;
+  history_.recording = false;
   ShowCommentHere(position);
-  record_history_ = recording;
+  history_.recording = recording;
 }
 
 // ---- history
@@ -323,26 +328,23 @@ void TFrameCommentView::ShowHistoryItem(const THistoryItem& item) {
 }
 
 void TFrameCommentView::GoBack(int i) {
-  if (i < 0 || static_cast<size_t>(i) >= back_.size()) return;
-  const THistoryItem target = back_[static_cast<size_t>(i)];
-  if (HasCommentOnShown()) forward_.push_front({shown_, static_cast<uint16_t>(comment_verse_)});
-  for (int k = 0; k < i; ++k) forward_.push_front(back_[static_cast<size_t>(k)]);
-  back_.erase(back_.begin(), back_.begin() + i + 1);
-  record_history_ = false;
+  if (i < 0 || static_cast<size_t>(i) >= history_.back().size()) return;
+  const THistoryItem target =
+      history_.GoBack(static_cast<size_t>(i), HasCommentOnShown() ? std::optional(ShownItem()) : std::nullopt);
+  history_.recording = false;
   ShowHistoryItem(target);
-  record_history_ = true;
+  history_.recording = true;
   UpdateActions();
 }
 
 void TFrameCommentView::GoForward(int i) {
-  if (i < 0 || static_cast<size_t>(i) >= forward_.size()) return;
-  const THistoryItem target = forward_[static_cast<size_t>(i)];
-  if (shown_ != nullptr && comment_verse_ >= 0) back_.push_front({shown_, static_cast<uint16_t>(comment_verse_)});
-  for (int k = 0; k < i; ++k) back_.push_front(forward_[static_cast<size_t>(k)]);
-  forward_.erase(forward_.begin(), forward_.begin() + i + 1);
-  record_history_ = false;
+  if (i < 0 || static_cast<size_t>(i) >= history_.forward().size()) return;
+  const bool shown = shown_ != nullptr && comment_verse_ >= 0;
+  const THistoryItem target =
+      history_.GoForward(static_cast<size_t>(i), shown ? std::optional(ShownItem()) : std::nullopt);
+  history_.recording = false;
   ShowHistoryItem(target);
-  record_history_ = true;
+  history_.recording = true;
   UpdateActions();
 }
 
@@ -350,7 +352,7 @@ void TFrameCommentView::FillHistoryMenu(QMenu* menu, bool back) {
   menu->clear();
   const TQMBibleModule* ref = registry_.ReferenceBible;
   if (ref == nullptr) return;
-  const auto& list = back ? back_ : forward_;
+  const auto& list = back ? history_.back() : history_.forward();
   for (size_t i = 0; i < list.size(); ++i) {
     int book = 0, chapter = 0, verse = 0;
     ref->GetVerseRef(list[i].position + 1, book, chapter, verse);
@@ -368,8 +370,8 @@ void TFrameCommentView::FillHistoryMenu(QMenu* menu, bool back) {
 void TFrameCommentView::UpdateActions() {
   const bool loaded = !registry_.Commentaries.empty();
   const TQMCommentaryModule* c = CurrentCommentary();
-  ActionBack->setEnabled(!back_.empty());
-  ActionForward->setEnabled(!forward_.empty());
+  ActionBack->setEnabled(!history_.back().empty());
+  ActionForward->setEnabled(!history_.forward().empty());
   const bool selected = frame_->View()->HasSelection();
   ActionCopySelected->setEnabled(selected);
   ActionSearchSelected->setEnabled(selected);
@@ -381,7 +383,7 @@ void TFrameCommentView::UpdateActions() {
     SetHint(ActionTopicGuideCmt, "Open Topic Guide for " + ref);
   }
   ActionLoadVerseList->setEnabled(!frame_->GetReferencedVerses().empty());
-  const bool editor_hidden = links_.editor != nullptr && !links_.editor->isVisible();
+  const bool editor_hidden = links_.host != nullptr && links_.host->CanOpenEditor();
   ActionEditComment->setEnabled(loaded && editor_hidden && c != nullptr && !c->IsReadOnly() && comment_verse_ >= 0);
   ActionGoBible->setEnabled(comment_verse_ >= 0);
   TBookmarkModel* bookmarks = links_.host != nullptr ? links_.host->Bookmarks() : nullptr;
@@ -438,13 +440,69 @@ void TFrameCommentView::LoadVerseList() {
 
 void TFrameCommentView::EditComment() {
   const int tab = CurrentTab();
-  if (links_.editor == nullptr || tab < 0 || comment_verse_ < 0) return;
-  links_.editor->EditResource(registry_.Commentaries[static_cast<size_t>(tab)].get(), comment_verse_);
+  if (links_.host == nullptr || tab < 0 || comment_verse_ < 0) return;
+  links_.host->EditResource(registry_.Commentaries[static_cast<size_t>(tab)].get(), comment_verse_);
   UpdateActions();
 }
 
 void TFrameCommentView::GoBible() {
   if (links_.bible_pane != nullptr && comment_verse_ >= 0) links_.bible_pane->ShowVerse(comment_verse_ + 1);
+}
+
+// ---- change notices
+
+void TFrameCommentView::ModuleChanged(const TModuleChange& change) {
+  if (change.commentary == nullptr) return;
+  if (change.commentary == ranges_of_) ranges_of_ = nullptr;  // the commented ranges may differ now
+  if (change.what == TModuleChange::TWhat::kModuleAdded) {
+    CommentariesChanged(ModuleOfTab<TQMCommentaryModule>(tabs_, tabs_->currentIndex()));
+  } else if (change.what == TModuleChange::TWhat::kEntrySaved) {
+    // The saved comment is shown where it was saved, even on another tab.
+    const int tab = TabOf(change.commentary);
+    if (tab >= 0) ShowComment(tab, change.position, true);
+  }
+}
+
+void TFrameCommentView::DisplaySettingsChanged(const TDisplayChange& change) {
+  if (change.commentary && !registry_.Commentaries.empty()) ApplyDisplaySettings();
+}
+
+void TFrameCommentView::CurrentVerseChanged(int verse) {
+  if (!settings_.CommentaryFollowsBible || CurrentCommentary() == nullptr || verse < 1) return;
+  const int covering = CoveringPosition(verse);
+  const int position = covering >= 0 ? covering : verse - 1;
+  if (position != comment_verse_ || shown_ != CurrentCommentary()) ShowCommentHere(position);
+}
+
+void TFrameCommentView::SetFollowBible(bool on) {
+  settings_.CommentaryFollowsBible = on;
+  if (on && links_.bible_pane != nullptr) CurrentVerseChanged(links_.bible_pane->CurrentVerse());
+}
+
+int TFrameCommentView::CoveringPosition(int verse) const {
+  const TQMCommentaryModule* c = CurrentCommentary();
+  const TQMBibleModule* ref = registry_.ReferenceBible;
+  if (c == nullptr || ref == nullptr || verse < 1) return -1;
+  if (c->HasComment(verse - 1)) return verse - 1;
+  if (ranges_of_ != c) {
+    ranges_.clear();
+    for (const std::string& item : c->CommentedVerses()) {
+      int stop = 0;
+      TVerseRangeList parsed;
+      ParseVerseRefs(item, *ref, stop, parsed);
+      if (!parsed.empty()) ranges_.emplace_back(parsed.front().StartVerse, parsed.front().EndVerse);
+    }
+    ranges_of_ = c;
+  }
+  // The narrowest range that holds the verse: the most specific comment.
+  int best = -1, best_width = 0;
+  for (const auto& [first, last] : ranges_) {
+    if (first <= verse && verse <= last && c->HasComment(first - 1) && (best < 0 || last - first < best_width)) {
+      best = first - 1;
+      best_width = last - first;
+    }
+  }
+  return best;
 }
 
 }  // namespace qm::gui

@@ -10,13 +10,24 @@
 //
 // The pane reads the commentary record of the settings (font, colours) and
 // the bookmarks through the pane host. Modules belong to the registry.
+//
+// The pane follows the registry's change notices: a saved comment is shown
+// where it was saved, an added commentary joins the tabs, display changes
+// redraw it, and with "Follow the Bible" on (CommentaryFollowsBible) a new
+// current verse of the Bible pane shows the comment on that verse, or the
+// comment whose range covers it.
 #pragma once
 
 #include <QWidget>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "core/shell/change_notices.h"
+#include "gui/panes/pane_history.h"
 #include "gui/panes/frame_resource_view.h"
 
 class QAction;
@@ -34,7 +45,7 @@ struct TSettings;
 
 namespace qm::gui {
 
-class TFrameCommentView : public QWidget {
+class TFrameCommentView : public QWidget, public TChangeObserver {
   Q_OBJECT
 
  public:
@@ -49,6 +60,7 @@ class TFrameCommentView : public QWidget {
   };
 
   TFrameCommentView(TSettings& settings, const TModuleRegistry& registry, QWidget* parent = nullptr);
+  ~TFrameCommentView() override;
   TFrameCommentView(const TFrameCommentView&) = delete;
   TFrameCommentView& operator=(const TFrameCommentView&) = delete;
 
@@ -86,8 +98,8 @@ class TFrameCommentView : public QWidget {
   // The commentary whose comment is on screen.
   const TQMCommentaryModule* ShownCommentary() const { return shown_; }
   int CommentVerse() const { return comment_verse_; }
-  const std::deque<THistoryItem>& BackList() const { return back_; }
-  const std::deque<THistoryItem>& ForwardList() const { return forward_; }
+  const std::deque<THistoryItem>& BackList() const { return history_.back(); }
+  const std::deque<THistoryItem>& ForwardList() const { return history_.forward(); }
   // "Book c:v" of a verse position in the reference Bible.
   std::string Reference(int position) const;
 
@@ -106,6 +118,7 @@ class TFrameCommentView : public QWidget {
   QAction* ActionLoadVerseList;
   QAction* ActionEditComment;
   QAction* ActionGoBible;
+  QAction* ActionFollowBible;  // checkable
   QAction* PUTopicText;
   QAction* ActionSetBookmark[10];  // index = slot
 
@@ -115,7 +128,18 @@ class TFrameCommentView : public QWidget {
   QMenu* BuildContextMenu(const TResourceRightClick& click);
   QMenu* GoBibleMenu() const { return go_bible_menu_; }
 
+  // The verse position whose comment covers verse index `verse` in the
+  // current commentary: the verse's own comment, else the commented range
+  // that contains it; -1 when none does.
+  int CoveringPosition(int verse) const;
+
+  // TChangeObserver
+  void ModuleChanged(const TModuleChange& change) override;
+  void DisplaySettingsChanged(const TDisplayChange& change) override;
+  void CurrentVerseChanged(int verse) override;
+
  private:
+  void SetFollowBible(bool on);
   void OnTabChanged(int index);
   void RecordHistory();
   void ShowVerseTail(int position, int list_item);
@@ -130,6 +154,7 @@ class TFrameCommentView : public QWidget {
   void GoBible();
   int TabOf(const TQMCommentaryModule* commentary) const;
   bool HasCommentOnShown() const;
+  THistoryItem ShownItem() const;
 
   TSettings& settings_;
   const TModuleRegistry& registry_;
@@ -148,10 +173,12 @@ class TFrameCommentView : public QWidget {
 
   int comment_verse_ = -1;
   const TQMCommentaryModule* shown_ = nullptr;
-  std::deque<THistoryItem> back_;
-  std::deque<THistoryItem> forward_;
-  bool record_history_ = true;
+  TPaneHistory<THistoryItem, kBackListLimit> history_;
   bool filling_ = false;
+  // CoveringPosition's commented ranges (first and last verse index) of
+  // ranges_of_, parsed once per commentary and content.
+  mutable const TQMCommentaryModule* ranges_of_ = nullptr;
+  mutable std::vector<std::pair<int, int>> ranges_;
 };
 
 }  // namespace qm::gui

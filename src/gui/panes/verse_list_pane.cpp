@@ -109,6 +109,20 @@ TFrameVerseListView::TFrameVerseListView(TSettings& settings, const TModuleRegis
   connect(frame_->View(), &THtmlView::selectionChanged, this, &TFrameVerseListView::UpdateActions);
   connect(page_box_, &QSpinBox::valueChanged, this, &TFrameVerseListView::ShowPage);
   frame_->OnPageShown = [this] { UpdatePageBox(); };
+  registry_.Notices.Subscribe(this);
+}
+
+TFrameVerseListView::~TFrameVerseListView() { registry_.Notices.Unsubscribe(this); }
+
+void TFrameVerseListView::ModuleChanged(const TModuleChange& change) {
+  const bool linked = change.what == TModuleChange::TWhat::kModuleAdded ||
+                      (change.commentary != nullptr ? settings_.VerseListView.LinkCommentaries
+                                                    : settings_.VerseListView.LinkDictionaries);
+  if (linked) Refresh();
+}
+
+void TFrameVerseListView::DisplaySettingsChanged(const TDisplayChange& change) {
+  if (change.verse_list) Refresh();
 }
 
 void TFrameVerseListView::SetUp() {
