@@ -18,6 +18,7 @@
 #include "gui/html/html_view.h"
 #include "gui/panes/context_menu.h"
 #include "gui/panes/pane_host.h"
+#include "gui/panes/pane_parts.h"
 #include "gui/panes/verse_copy.h"
 
 namespace qm::gui {
@@ -39,11 +40,8 @@ TFrameBibleView::TFrameBibleView(TSettings& settings, const TModuleRegistry& reg
                                  const TClock& clock, QWidget* parent)
     : QWidget(parent), settings_(settings), registry_(registry), host_(host), clock_(clock) {
   setObjectName(QStringLiteral("PanelBibleView"));
-  tabs_ = new QTabBar(this);
-  tabs_->setExpanding(false);
-  tabs_->setDocumentMode(true);
-  tool_bar_ = new QToolBar(this);
-  tool_bar_->setIconSize(QSize(16, 16));
+  tabs_ = MakePaneTabs(this);
+  tool_bar_ = MakePaneToolBar(this);
   frame_ = new TFrameTextView(settings, this);
 
   ActionBack = MakeAction(this, "Back");
@@ -108,17 +106,7 @@ TFrameBibleView::TFrameBibleView(TSettings& settings, const TModuleRegistry& reg
   tool_bar_->addAction(ActionToggleDictionaryLinks);
   tool_bar_->addAction(ActionToggleEditLinks);
   tool_bar_->addAction(ActionToggleParaMode);
-  auto* spacer = new QWidget(this);
-  spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-  tool_bar_->addWidget(spacer);
-  tool_bar_->addAction(ActionMax);
-
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
-  layout->addWidget(tabs_);
-  layout->addWidget(tool_bar_);
-  layout->addWidget(frame_, 1);
+  StackPaneParts(this, tabs_, tool_bar_, frame_, ActionMax);
 
   connect(tabs_, &QTabBar::currentChanged, this, &TFrameBibleView::OnTabChanged);
   connect(book_combo_, &QComboBox::currentIndexChanged, this, &TFrameBibleView::OnBookChanged);

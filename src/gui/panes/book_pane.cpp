@@ -3,11 +3,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QMenu>
-#include <QStyle>
 #include <QTabBar>
-#include <QToolBar>
-#include <QToolButton>
-#include <QVBoxLayout>
 #include <algorithm>
 
 #include "core/render/text_ops.h"
@@ -21,124 +17,47 @@
 #include "gui/panes/pane_host.h"
 #include "gui/panes/resource_pane_parts.h"
 #include "gui/panes/verse_copy.h"
-#include "gui/panes/verse_list_pane.h"
 #include "gui/widgets/messages.h"
 
 namespace qm::gui {
 
-TFrameDictView::TFrameDictView(TSettings& settings, const TModuleRegistry& registry, QWidget* parent)
-    : QWidget(parent), settings_(settings), registry_(registry) {
-  setObjectName(QStringLiteral("PanelDictionary"));
-  tabs_ = new QTabBar(this);
-  tabs_->setExpanding(false);
-  tabs_->setDocumentMode(true);
-  tool_bar_ = new QToolBar(this);
-  tool_bar_->setIconSize(QSize(16, 16));
-  frame_ = new TFrameResourceView(settings, registry, this);
+namespace {
 
-  ActionBack = MakePaneAction(this, "Back");
-  ActionBack->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
-  ActionForward = MakePaneAction(this, "Forward");
-  ActionForward->setIcon(style()->standardIcon(QStyle::SP_ArrowForward));
-  ActionCopySelected = MakePaneAction(this, "Copy Selected Text");
-  ShowShortcutOnly(ActionCopySelected, QKeySequence(Qt::CTRL | Qt::Key_C));
-  ActionCopyAll = MakePaneAction(this, "Copy All", "Copy all text from Book view");
-  ActionSearchSelected = MakePaneAction(this, "Search Bible for Selected Text");
-  ActionMax = MakePaneAction(this, "Maximize Book View", "Maximize Book View");
-  ActionMax->setIcon(style()->standardIcon(QStyle::SP_TitleBarMaxButton));
+const TResourcePane::TKind kBookKind{TPane::kBook,
+                                     "PanelDictionary",
+                                     "Copy all text from Book view",
+                                     "Maximize Book View",
+                                     "Show the entry linked to the Bible View's current verse as it moves",
+                                     &TSettings::BookFollowsBible};
+
+}  // namespace
+
+TFrameDictView::TFrameDictView(TSettings& settings, const TModuleRegistry& registry, QWidget* parent)
+    : TResourcePane(settings, registry, kBookKind, parent) {
   ActionTopicGuideDct = MakePaneAction(this, "Topic Guide for topic");
   ActionTopicGuideDct->setIconText(QStringLiteral("Topics"));
-  ActionLoadVerseList = MakePaneAction(this, "Load all Referenced Verses");
   ActionNewEntry = MakePaneAction(this, "Add New Entry...", "Add New Entry");
   ActionNewEntry->setIconText(QStringLiteral("New"));
   ActionEditEntry = MakePaneAction(this, "Edit Entry", "Edit This Entry");
   ActionEditEntry->setIconText(QStringLiteral("Edit"));
   ActionDeleteEntry = MakePaneAction(this, "Delete Entry", "Delete This Entry");
   ActionDeleteEntry->setIconText(QStringLiteral("Delete"));
-  ActionFollowBible = MakePaneAction(this, "Follow the Bible",
-                                     "Show the entry linked to the Bible View's current verse as it moves");
-  ActionFollowBible->setIconText(QStringLiteral("Follow"));
-  ActionFollowBible->setCheckable(true);
-  ActionFollowBible->setChecked(settings_.BookFollowsBible);
-  PUTopicText = MakePaneAction(this, "Topic Guide for Selected Text");
-  for (int k = 0; k < 10; ++k) {
-    ActionSetBookmark[k] = MakePaneAction(this, "");
-    connect(ActionSetBookmark[k], &QAction::triggered, this, [this, k] { SetBookmark(k); });
-  }
-
-  back_menu_ = new QMenu(this);
-  forward_menu_ = new QMenu(this);
-  back_button_ = MakeHistoryButton(this, ActionBack, back_menu_);
-  forward_button_ = MakeHistoryButton(this, ActionForward, forward_menu_);
-  auto* combo = new TDropDownCombo(this);
-  combo->before_popup = [this, combo] { combo->setMaxVisibleItems(DropDownRows(frame_->View(), combo)); };
-  combo_ = combo;
   combo_->setToolTip(QStringLiteral("Current Entry"));
-  combo_->setMinimumContentsLength(16);
-  combo_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  FinishLayout({ActionTopicGuideDct, ActionEditEntry, ActionNewEntry, ActionDeleteEntry, ActionFollowBible},
+               {ActionTopicGuideDct}, {});
 
-  tool_bar_->addWidget(back_button_);
-  tool_bar_->addWidget(forward_button_);
-  tool_bar_->addWidget(combo_);
-  tool_bar_->addAction(ActionTopicGuideDct);
-  tool_bar_->addAction(ActionEditEntry);
-  tool_bar_->addAction(ActionNewEntry);
-  tool_bar_->addAction(ActionDeleteEntry);
-  tool_bar_->addAction(ActionFollowBible);
-  auto* spacer = new QWidget(this);
-  spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-  tool_bar_->addWidget(spacer);
-  tool_bar_->addAction(ActionMax);
-
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
-  layout->addWidget(tabs_);
-  layout->addWidget(tool_bar_);
-  layout->addWidget(frame_, 1);
-
-  connect(tabs_, &QTabBar::currentChanged, this, &TFrameDictView::OnTabChanged);
-  connect(combo_, &QComboBox::activated, this, [this](int index) {
-    if (!filling_ && index >= 0) ShowEntry(index, 0);
-  });
-  connect(ActionBack, &QAction::triggered, this, [this] { GoBack(0); });
-  connect(ActionForward, &QAction::triggered, this, [this] { GoForward(0); });
-  connect(back_menu_, &QMenu::aboutToShow, this, [this] { FillHistoryMenu(back_menu_, true); });
-  connect(forward_menu_, &QMenu::aboutToShow, this, [this] { FillHistoryMenu(forward_menu_, false); });
-  connect(ActionCopySelected, &QAction::triggered, this, [this] { frame_->View()->CopySelection(); });
-  connect(ActionCopyAll, &QAction::triggered, this, [this] { CopyAllText(frame_->View()); });
-  connect(ActionSearchSelected, &QAction::triggered, this, [this] {
-    if (links_.host != nullptr) {
-      links_.host->SearchBibleFor(SearchTextFromSelection(frame_->View()->SelectedText()), nullptr);
-    }
-  });
-  connect(ActionMax, &QAction::triggered, this, [this] {
-    if (links_.host != nullptr) links_.host->MaximizePane(TPane::kBook);
-  });
-  connect(PUTopicText, &QAction::triggered, this, [this] {
-    if (links_.topic_guide) links_.topic_guide(frame_->View()->SelectedText());
-  });
   connect(ActionTopicGuideDct, &QAction::triggered, this, [this] {
     if (links_.topic_guide && current_entry_ >= 0) links_.topic_guide(CurrentTitle());
   });
-  connect(ActionLoadVerseList, &QAction::triggered, this, &TFrameDictView::LoadVerseList);
   connect(ActionNewEntry, &QAction::triggered, this, &TFrameDictView::AddNewEntry);
   connect(ActionEditEntry, &QAction::triggered, this, &TFrameDictView::EditEntry);
   connect(ActionDeleteEntry, &QAction::triggered, this, &TFrameDictView::DeleteCurrentEntry);
-  connect(ActionFollowBible, &QAction::toggled, this, &TFrameDictView::SetFollowBible);
-  connect(frame_, &TFrameResourceView::EditLinkClicked, this, [this] {
-    UpdateActions();
-    ActionEditEntry->trigger();
-  });
-  connect(frame_->View(), &THtmlView::selectionChanged, this, &TFrameDictView::UpdateActions);
-  registry_.Notices.Subscribe(this);
 }
 
-TFrameDictView::~TFrameDictView() { registry_.Notices.Unsubscribe(this); }
+int TFrameDictView::ModuleCount() const { return static_cast<int>(registry_.Books.size()); }
 
-void TFrameDictView::SetLinks(const TResourcePaneLinks& links) {
-  links_ = links;
-  frame_->SetLinks(links);
+void TFrameDictView::OnComboActivated(int index) {
+  if (!filling_ && index >= 0) ShowEntry(index, 0);
 }
 
 int TFrameDictView::CurrentTab() const {
@@ -386,16 +305,11 @@ void TFrameDictView::FillHistoryMenu(QMenu* menu, bool back) {
 
 // ---- commands
 
-void TFrameDictView::UpdateActions() {
+void TFrameDictView::UpdateKindActions() {
   const bool loaded = !registry_.Books.empty();
   const TQMDictionaryModule* book = CurrentBook();
   ActionBack->setEnabled(!history_.back().empty());
   ActionForward->setEnabled(!history_.forward().empty());
-  const bool selected = frame_->View()->HasSelection();
-  ActionCopySelected->setEnabled(selected);
-  ActionSearchSelected->setEnabled(selected);
-  PUTopicText->setEnabled(selected);
-  ActionMax->setEnabled(loaded && links_.host != nullptr && links_.host->CanMaximizePane(TPane::kBook));
   const bool shown = loaded && current_entry_ >= 0;
   ActionTopicGuideDct->setEnabled(shown);
   if (shown) {
@@ -403,56 +317,20 @@ void TFrameDictView::UpdateActions() {
     ActionTopicGuideDct->setText(AnsiToDisplay("Topic Guide for \"" + title + "\""));
     SetHint(ActionTopicGuideDct, "Open Topic Guide for \"" + title + "\"");
   }
-  ActionLoadVerseList->setEnabled(!frame_->GetReferencedVerses().empty());
   const bool editor_hidden = links_.host != nullptr && links_.host->CanOpenEditor();
   const bool writable = book != nullptr && !book->IsReadOnly();
   ActionNewEntry->setEnabled(editor_hidden && writable);
   ActionEditEntry->setEnabled(editor_hidden && writable && current_entry_ >= 0);
   ActionDeleteEntry->setEnabled(editor_hidden && writable && current_entry_ >= 0);
   ActionFollowBible->setVisible(book != nullptr && book->LinksPresent());
-  TBookmarkModel* bookmarks = links_.host != nullptr ? links_.host->Bookmarks() : nullptr;
-  for (int k = 0; k < 10; ++k) {
-    if (bookmarks != nullptr) ActionSetBookmark[k]->setText(AnsiToDisplay(bookmarks->ContextSetCaption(k)));
-    ActionSetBookmark[k]->setEnabled(bookmarks != nullptr && combo_->currentIndex() >= 0);
-  }
-}
-
-QMenu* TFrameDictView::BuildContextMenu(const TResourceRightClick& click) {
-  UpdateActions();
-  delete context_menu_;
-  context_menu_ = new QMenu(this);
-  QMenu* m = context_menu_;
-  m->addAction(ActionCopySelected);
-  m->addAction(ActionCopyAll);
-  m->addSeparator();
-  m->addAction(ActionSearchSelected);
-  m->addAction(PUTopicText);
-  m->addSeparator();
-  m->addAction(ActionLoadVerseList);
-  go_bible_menu_ = m->addMenu(QStringLiteral("Go to Bible Passage"));
-  go_bible_menu_->menuAction()->setVisible(
-      FillGoBibleMenu(go_bible_menu_, click.link, registry_.ReferenceBible, links_.bible_pane));
-  m->addAction(ActionTopicGuideDct);
-  m->addSeparator();
-  QMenu* set = m->addMenu(QStringLiteral("Set Bookmark"));
-  for (int k : {1, 2, 3, 4, 5, 6, 7, 8, 9, 0}) set->addAction(ActionSetBookmark[k]);
-  return m;
 }
 
 void TFrameDictView::SetBookmark(int slot) {
   const TQMDictionaryModule* book = CurrentBook();
-  TBookmarkModel* bookmarks = links_.host != nullptr ? links_.host->Bookmarks() : nullptr;
+  TBookmarkModel* bookmarks = Bookmarks();
   if (book == nullptr || bookmarks == nullptr || current_entry_ < 0) return;
   bookmarks->SetBookEntry(slot, book->GetAbbreviation(), CurrentTitle());
   UpdateActions();
-}
-
-void TFrameDictView::LoadVerseList() {
-  if (links_.verse_list_pane == nullptr) return;
-  TVerseList verses;
-  for (int v : frame_->GetReferencedVerses()) verses.push_back(static_cast<uint16_t>(v));
-  if (verses.empty()) return;
-  links_.verse_list_pane->ShowVerseList(verses, {}, TFrameResourceView::kReferencesTitle, false);
 }
 
 void TFrameDictView::EditEntry() {
@@ -460,10 +338,6 @@ void TFrameDictView::EditEntry() {
   if (links_.host == nullptr || book == nullptr || current_entry_ < 0) return;
   links_.host->EditResource(book, current_entry_);
   UpdateActions();
-}
-
-void TFrameDictView::SetStatus(const std::string& text) {
-  if (links_.status_text) links_.status_text(text);
 }
 
 void TFrameDictView::AnnounceEntryChange(TModuleChange::TWhat what, int entry) {
@@ -558,11 +432,6 @@ void TFrameDictView::CurrentVerseChanged(int verse) {
   // The entry stays when it is one of those linked to the verse.
   if (std::find(entries.begin(), entries.end(), current_entry_) != entries.end()) return;
   ShowEntry(entries.front(), verse);
-}
-
-void TFrameDictView::SetFollowBible(bool on) {
-  settings_.BookFollowsBible = on;
-  if (on && links_.bible_pane != nullptr) CurrentVerseChanged(links_.bible_pane->CurrentVerse());
 }
 
 }  // namespace qm::gui

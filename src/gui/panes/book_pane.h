@@ -1,7 +1,6 @@
-// TFrameDictView: the book pane. One tab per open book, a tool bar with back
-// and forward history (with drop-down lists), a combo box of the entry
-// titles, the edit commands of user books, and the entry in a
-// TFrameResourceView below.
+// TFrameDictView: the book pane, a TResourcePane over the books. Its combo
+// box lists the entry titles; its own commands are the topic guide for the
+// entry's title and the edit commands of user books.
 //
 // Entry numbers are positions in a book's entry table (0-based); -1 means
 // no entry. History items name the book object and a 16-bit entry number;
@@ -19,36 +18,24 @@
 // entry linked to that verse. Adding and deleting entries is announced.
 #pragma once
 
-#include <QWidget>
 #include <cstdint>
 #include <deque>
 #include <optional>
 #include <string>
 
-#include "core/shell/change_notices.h"
 #include "gui/panes/pane_history.h"
-#include "gui/panes/frame_resource_view.h"
-
-class QAction;
-class QComboBox;
-class QMenu;
-class QTabBar;
-class QToolBar;
-class QToolButton;
+#include "gui/panes/resource_pane.h"
 
 namespace qm {
-class TModuleRegistry;
 class TQMDictionaryModule;
-struct TSettings;
-}  // namespace qm
+}
 
 namespace qm::gui {
 
-class TFrameDictView : public QWidget, public TChangeObserver {
+class TFrameDictView : public TResourcePane {
   Q_OBJECT
 
  public:
-  static constexpr size_t kBackListLimit = 15;
   static constexpr int kForceRedraw = 60000;
 
   struct THistoryItem {
@@ -58,11 +45,7 @@ class TFrameDictView : public QWidget, public TChangeObserver {
   };
 
   TFrameDictView(TSettings& settings, const TModuleRegistry& registry, QWidget* parent = nullptr);
-  ~TFrameDictView() override;
-  TFrameDictView(const TFrameDictView&) = delete;
-  TFrameDictView& operator=(const TFrameDictView&) = delete;
 
-  void SetLinks(const TResourcePaneLinks& links);
   // Once the modules are open: display defaults, tabs, titles, history.
   void SetBooks();
   // After Books gained a module while the program runs (the registry's
@@ -88,8 +71,8 @@ class TFrameDictView : public QWidget, public TChangeObserver {
   void OpenBookLink(int book, int verse_index);
   void ApplyDisplaySettings();
 
-  void GoBack(int i);
-  void GoForward(int i);
+  void GoBack(int i) override;
+  void GoForward(int i) override;
 
   // The two user-book commands.
   void AddNewEntry();
@@ -103,72 +86,41 @@ class TFrameDictView : public QWidget, public TChangeObserver {
   const std::deque<THistoryItem>& BackList() const { return history_.back(); }
   const std::deque<THistoryItem>& ForwardList() const { return history_.forward(); }
 
-  TFrameResourceView* Frame() const { return frame_; }
-  QTabBar* Tabs() const { return tabs_; }
-  QComboBox* ComboBox() const { return combo_; }
-
-  QAction* ActionBack;
-  QAction* ActionForward;
-  QAction* ActionCopySelected;
-  QAction* ActionCopyAll;
-  QAction* ActionSearchSelected;
-  QAction* ActionMax;
   QAction* ActionTopicGuideDct;
-  QAction* ActionLoadVerseList;
   QAction* ActionNewEntry;
   QAction* ActionEditEntry;
   QAction* ActionDeleteEntry;
-  QAction* ActionFollowBible;  // checkable; visible for books with verse links
-  QAction* PUTopicText;
-  QAction* ActionSetBookmark[10];  // index = slot
-
-  void UpdateActions();
-  QMenu* BuildContextMenu(const TResourceRightClick& click);
-  QMenu* GoBibleMenu() const { return go_bible_menu_; }
 
   // TChangeObserver
   void ModuleChanged(const TModuleChange& change) override;
   void DisplaySettingsChanged(const TDisplayChange& change) override;
   void CurrentVerseChanged(int verse) override;
 
+ protected:
+  int ModuleCount() const override;
+  void OnTabChanged(int index) override;
+  void OnComboActivated(int index) override;
+  void FillHistoryMenu(QMenu* menu, bool back) override;
+  void SetBookmark(int slot) override;
+  void UpdateKindActions() override;
+  QAction* EditAction() const override { return ActionEditEntry; }
+
  private:
-  void SetFollowBible(bool on);
   void AnnounceEntryChange(TModuleChange::TWhat what, int entry);
-  void OnTabChanged(int index);
   void RecordHistory();
   // The entry on screen as a history item; nullopt when none is.
   std::optional<THistoryItem> ShownItem() const;
   void LoadCombo();
   void SelectTab(int tab);
   void FillTabs();
-  void FillHistoryMenu(QMenu* menu, bool back);
   void ShowHistoryItem(const THistoryItem& item);
-  void SetBookmark(int slot);
-  void LoadVerseList();
   void EditEntry();
-  void SetStatus(const std::string& text);
   int TabOf(const TQMDictionaryModule* book) const;
   TQMDictionaryModule* MutableCurrentBook() const;
-
-  TSettings& settings_;
-  const TModuleRegistry& registry_;
-  TResourcePaneLinks links_;
-
-  QTabBar* tabs_;
-  QToolBar* tool_bar_;
-  QToolButton* back_button_;
-  QToolButton* forward_button_;
-  QComboBox* combo_;
-  TFrameResourceView* frame_;
-  QMenu* back_menu_;
-  QMenu* forward_menu_;
-  QMenu* context_menu_ = nullptr;
-  QMenu* go_bible_menu_ = nullptr;
 
   int current_entry_ = -1;
   int highlight_verse_ = 0;
   TPaneHistory<THistoryItem, kBackListLimit> history_;
-  bool filling_ = false;
 };
 
 }  // namespace qm::gui

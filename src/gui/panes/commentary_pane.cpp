@@ -2,14 +2,9 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
-#include <QStyle>
 #include <QTabBar>
-#include <QToolBar>
-#include <QToolButton>
-#include <QVBoxLayout>
 #include <cstdio>
 #include <cstdlib>
 
@@ -24,121 +19,45 @@
 #include "gui/panes/pane_host.h"
 #include "gui/panes/resource_pane_parts.h"
 #include "gui/panes/verse_copy.h"
-#include "gui/panes/verse_list_pane.h"
 #include "gui/widgets/messages.h"
 
 namespace qm::gui {
 
-TFrameCommentView::TFrameCommentView(TSettings& settings, const TModuleRegistry& registry, QWidget* parent)
-    : QWidget(parent), settings_(settings), registry_(registry) {
-  setObjectName(QStringLiteral("PanelCommentary"));
-  tabs_ = new QTabBar(this);
-  tabs_->setExpanding(false);
-  tabs_->setDocumentMode(true);
-  tool_bar_ = new QToolBar(this);
-  tool_bar_->setIconSize(QSize(16, 16));
-  frame_ = new TFrameResourceView(settings, registry, this);
+namespace {
 
-  ActionBack = MakePaneAction(this, "Back");
-  ActionBack->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
-  ActionForward = MakePaneAction(this, "Forward");
-  ActionForward->setIcon(style()->standardIcon(QStyle::SP_ArrowForward));
-  ActionCopySelected = MakePaneAction(this, "Copy Selected Text");
-  ShowShortcutOnly(ActionCopySelected, QKeySequence(Qt::CTRL | Qt::Key_C));
-  ActionCopyAll = MakePaneAction(this, "Copy All", "Copy all text in Comentary View");
-  ActionSearchSelected = MakePaneAction(this, "Search Bible for Selected Text");
-  ActionMax = MakePaneAction(this, "Maximize Commentary View", "Maximize Commentary View");
-  ActionMax->setIcon(style()->standardIcon(QStyle::SP_TitleBarMaxButton));
+const TResourcePane::TKind kCommentaryKind{TPane::kCommentary,
+                                           "PanelCommentary",
+                                           "Copy all text in Comentary View",
+                                           "Maximize Commentary View",
+                                           "Show the comment on the Bible View's current verse as it moves",
+                                           &TSettings::CommentaryFollowsBible};
+
+}  // namespace
+
+TFrameCommentView::TFrameCommentView(TSettings& settings, const TModuleRegistry& registry, QWidget* parent)
+    : TResourcePane(settings, registry, kCommentaryKind, parent) {
   ActionTopicGuideCmt = MakePaneAction(this, "Open Topic Guide for verse");
   ActionTopicGuideCmt->setIconText(QStringLiteral("Topics"));
-  ActionLoadVerseList = MakePaneAction(this, "Load all Referenced Verses");
   ActionEditComment =
       MakePaneAction(this, "Edit Commentary", "Edit this commentary on this verse (user modules only)");
   ActionEditComment->setIconText(QStringLiteral("Edit"));
   ActionGoBible = MakePaneAction(this, "Go to This Verse in Bible View", "Go to this verse in Bible View");
   ActionGoBible->setIconText(QStringLiteral("Bible"));
-  ActionFollowBible = MakePaneAction(this, "Follow the Bible",
-                                     "Show the comment on the Bible View's current verse as it moves");
-  ActionFollowBible->setIconText(QStringLiteral("Follow"));
-  ActionFollowBible->setCheckable(true);
-  ActionFollowBible->setChecked(settings_.CommentaryFollowsBible);
-  PUTopicText = MakePaneAction(this, "Topic Guide for Selected Text");
-  for (int k = 0; k < 10; ++k) {
-    ActionSetBookmark[k] = MakePaneAction(this, "");
-    connect(ActionSetBookmark[k], &QAction::triggered, this, [this, k] { SetBookmark(k); });
-  }
-
-  back_menu_ = new QMenu(this);
-  forward_menu_ = new QMenu(this);
-  back_button_ = MakeHistoryButton(this, ActionBack, back_menu_);
-  forward_button_ = MakeHistoryButton(this, ActionForward, forward_menu_);
-  auto* combo = new TDropDownCombo(this);
-  combo->before_popup = [this, combo] { combo->setMaxVisibleItems(DropDownRows(frame_->View(), combo)); };
-  combo_ = combo;
   combo_->setEditable(true);
   combo_->setInsertPolicy(QComboBox::NoInsert);
-  combo_->setMinimumContentsLength(16);
-  combo_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   InstallEnterHandler(combo_->lineEdit(), [this] { EnterReference(DisplayToAnsi(combo_->lineEdit()->text())); });
+  FinishLayout({ActionTopicGuideCmt, ActionEditComment, ActionGoBible, ActionFollowBible},
+               {ActionTopicGuideCmt, ActionGoBible}, {nullptr, ActionEditComment});
 
-  tool_bar_->addWidget(back_button_);
-  tool_bar_->addWidget(forward_button_);
-  tool_bar_->addWidget(combo_);
-  tool_bar_->addAction(ActionTopicGuideCmt);
-  tool_bar_->addAction(ActionEditComment);
-  tool_bar_->addAction(ActionGoBible);
-  tool_bar_->addAction(ActionFollowBible);
-  auto* spacer = new QWidget(this);
-  spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-  tool_bar_->addWidget(spacer);
-  tool_bar_->addAction(ActionMax);
-
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
-  layout->addWidget(tabs_);
-  layout->addWidget(tool_bar_);
-  layout->addWidget(frame_, 1);
-
-  connect(tabs_, &QTabBar::currentChanged, this, &TFrameCommentView::OnTabChanged);
-  connect(combo_, &QComboBox::activated, this, [this](int index) {
-    if (!filling_) ShowListItem(index);
-  });
-  connect(ActionBack, &QAction::triggered, this, [this] { GoBack(0); });
-  connect(ActionForward, &QAction::triggered, this, [this] { GoForward(0); });
-  connect(back_menu_, &QMenu::aboutToShow, this, [this] { FillHistoryMenu(back_menu_, true); });
-  connect(forward_menu_, &QMenu::aboutToShow, this, [this] { FillHistoryMenu(forward_menu_, false); });
-  connect(ActionCopySelected, &QAction::triggered, this, [this] { frame_->View()->CopySelection(); });
-  connect(ActionCopyAll, &QAction::triggered, this, [this] { CopyAllText(frame_->View()); });
-  connect(ActionSearchSelected, &QAction::triggered, this, [this] {
-    if (links_.host != nullptr) {
-      links_.host->SearchBibleFor(SearchTextFromSelection(frame_->View()->SelectedText()), nullptr);
-    }
-  });
-  connect(ActionMax, &QAction::triggered, this, [this] {
-    if (links_.host != nullptr) links_.host->MaximizePane(TPane::kCommentary);
-  });
-  connect(PUTopicText, &QAction::triggered, this, [this] {
-    if (links_.topic_guide) links_.topic_guide(frame_->View()->SelectedText());
-  });
   connect(ActionTopicGuideCmt, &QAction::triggered, this, &TFrameCommentView::TopicGuideForVerse);
-  connect(ActionLoadVerseList, &QAction::triggered, this, &TFrameCommentView::LoadVerseList);
   connect(ActionEditComment, &QAction::triggered, this, &TFrameCommentView::EditComment);
   connect(ActionGoBible, &QAction::triggered, this, &TFrameCommentView::GoBible);
-  connect(ActionFollowBible, &QAction::toggled, this, &TFrameCommentView::SetFollowBible);
-  connect(frame_, &TFrameResourceView::EditLinkClicked, this, [this] {
-    UpdateActions();
-    ActionEditComment->trigger();
-  });
-  connect(frame_->View(), &THtmlView::selectionChanged, this, &TFrameCommentView::UpdateActions);
-  registry_.Notices.Subscribe(this);
 }
 
-TFrameCommentView::~TFrameCommentView() { registry_.Notices.Unsubscribe(this); }
+int TFrameCommentView::ModuleCount() const { return static_cast<int>(registry_.Commentaries.size()); }
 
-void TFrameCommentView::SetLinks(const TResourcePaneLinks& links) {
-  links_ = links;
-  frame_->SetLinks(links);
+void TFrameCommentView::OnComboActivated(int index) {
+  if (!filling_) ShowListItem(index);
 }
 
 int TFrameCommentView::CurrentTab() const {
@@ -367,60 +286,24 @@ void TFrameCommentView::FillHistoryMenu(QMenu* menu, bool back) {
 
 // ---- commands
 
-void TFrameCommentView::UpdateActions() {
+void TFrameCommentView::UpdateKindActions() {
   const bool loaded = !registry_.Commentaries.empty();
   const TQMCommentaryModule* c = CurrentCommentary();
   ActionBack->setEnabled(!history_.back().empty());
   ActionForward->setEnabled(!history_.forward().empty());
-  const bool selected = frame_->View()->HasSelection();
-  ActionCopySelected->setEnabled(selected);
-  ActionSearchSelected->setEnabled(selected);
-  PUTopicText->setEnabled(selected);
-  ActionMax->setEnabled(loaded && links_.host != nullptr && links_.host->CanMaximizePane(TPane::kCommentary));
   if (comment_verse_ >= 0) {
     const std::string ref = Reference(comment_verse_);
     ActionTopicGuideCmt->setText(AnsiToDisplay("Topic Guide for " + ref));
     SetHint(ActionTopicGuideCmt, "Open Topic Guide for " + ref);
   }
-  ActionLoadVerseList->setEnabled(!frame_->GetReferencedVerses().empty());
   const bool editor_hidden = links_.host != nullptr && links_.host->CanOpenEditor();
   ActionEditComment->setEnabled(loaded && editor_hidden && c != nullptr && !c->IsReadOnly() && comment_verse_ >= 0);
   ActionGoBible->setEnabled(comment_verse_ >= 0);
-  TBookmarkModel* bookmarks = links_.host != nullptr ? links_.host->Bookmarks() : nullptr;
-  for (int k = 0; k < 10; ++k) {
-    if (bookmarks != nullptr) ActionSetBookmark[k]->setText(AnsiToDisplay(bookmarks->ContextSetCaption(k)));
-    ActionSetBookmark[k]->setEnabled(bookmarks != nullptr && combo_->currentIndex() >= 0);
-  }
-}
-
-QMenu* TFrameCommentView::BuildContextMenu(const TResourceRightClick& click) {
-  UpdateActions();
-  delete context_menu_;
-  context_menu_ = new QMenu(this);
-  QMenu* m = context_menu_;
-  m->addAction(ActionCopySelected);
-  m->addAction(ActionCopyAll);
-  m->addSeparator();
-  m->addAction(ActionSearchSelected);
-  m->addAction(PUTopicText);
-  m->addSeparator();
-  m->addAction(ActionLoadVerseList);
-  go_bible_menu_ = m->addMenu(QStringLiteral("Go to Bible Passage"));
-  go_bible_menu_->menuAction()->setVisible(
-      FillGoBibleMenu(go_bible_menu_, click.link, registry_.ReferenceBible, links_.bible_pane));
-  m->addAction(ActionTopicGuideCmt);
-  m->addAction(ActionGoBible);
-  m->addSeparator();
-  QMenu* set = m->addMenu(QStringLiteral("Set Bookmark"));
-  for (int k : {1, 2, 3, 4, 5, 6, 7, 8, 9, 0}) set->addAction(ActionSetBookmark[k]);
-  m->addSeparator();
-  m->addAction(ActionEditComment);
-  return m;
 }
 
 void TFrameCommentView::SetBookmark(int slot) {
   const TQMCommentaryModule* c = CurrentCommentary();
-  TBookmarkModel* bookmarks = links_.host != nullptr ? links_.host->Bookmarks() : nullptr;
+  TBookmarkModel* bookmarks = Bookmarks();
   if (c == nullptr || bookmarks == nullptr || comment_verse_ < 0 || registry_.ReferenceBible == nullptr) return;
   bookmarks->SetComment(slot, c->GetAbbreviation(), *registry_.ReferenceBible, comment_verse_);
   UpdateActions();
@@ -428,14 +311,6 @@ void TFrameCommentView::SetBookmark(int slot) {
 
 void TFrameCommentView::TopicGuideForVerse() {
   if (links_.topic_guide && comment_verse_ >= 0) links_.topic_guide(Reference(comment_verse_));
-}
-
-void TFrameCommentView::LoadVerseList() {
-  if (links_.verse_list_pane == nullptr) return;
-  TVerseList verses;
-  for (int v : frame_->GetReferencedVerses()) verses.push_back(static_cast<uint16_t>(v));
-  if (verses.empty()) return;
-  links_.verse_list_pane->ShowVerseList(verses, {}, TFrameResourceView::kReferencesTitle, false);
 }
 
 void TFrameCommentView::EditComment() {
@@ -453,7 +328,6 @@ void TFrameCommentView::GoBible() {
 
 void TFrameCommentView::ModuleChanged(const TModuleChange& change) {
   if (change.commentary == nullptr) return;
-  if (change.commentary == ranges_of_) ranges_of_ = nullptr;  // the commented ranges may differ now
   if (change.what == TModuleChange::TWhat::kModuleAdded) {
     CommentariesChanged(ModuleOfTab<TQMCommentaryModule>(tabs_, tabs_->currentIndex()));
   } else if (change.what == TModuleChange::TWhat::kEntrySaved) {
@@ -474,35 +348,20 @@ void TFrameCommentView::CurrentVerseChanged(int verse) {
   if (position != comment_verse_ || shown_ != CurrentCommentary()) ShowCommentHere(position);
 }
 
-void TFrameCommentView::SetFollowBible(bool on) {
-  settings_.CommentaryFollowsBible = on;
-  if (on && links_.bible_pane != nullptr) CurrentVerseChanged(links_.bible_pane->CurrentVerse());
-}
-
 int TFrameCommentView::CoveringPosition(int verse) const {
   const TQMCommentaryModule* c = CurrentCommentary();
   const TQMBibleModule* ref = registry_.ReferenceBible;
-  if (c == nullptr || ref == nullptr || verse < 1) return -1;
-  if (c->HasComment(verse - 1)) return verse - 1;
-  if (ranges_of_ != c) {
-    ranges_.clear();
-    for (const std::string& item : c->CommentedVerses()) {
-      int stop = 0;
-      TVerseRangeList parsed;
-      ParseVerseRefs(item, *ref, stop, parsed);
-      if (!parsed.empty()) ranges_.emplace_back(parsed.front().StartVerse, parsed.front().EndVerse);
-    }
-    ranges_of_ = c;
+  if (c == nullptr || ref == nullptr || verse < 1 || verse > ref->VerseCount()) return -1;
+  // A comment on a range of verses is filed under its first verse, the
+  // others of the range have none: the nearest comment before the verse in
+  // its chapter is the one that covers it.
+  int book = 0, chapter = 0, number = 0;
+  ref->GetVerseRef(verse, book, chapter, number);
+  const int first = ref->GetVerseIndex(book, chapter, 1);
+  for (int v = verse; v >= first && v >= 1; --v) {
+    if (c->HasComment(v - 1)) return v - 1;
   }
-  // The narrowest range that holds the verse: the most specific comment.
-  int best = -1, best_width = 0;
-  for (const auto& [first, last] : ranges_) {
-    if (first <= verse && verse <= last && c->HasComment(first - 1) && (best < 0 || last - first < best_width)) {
-      best = first - 1;
-      best_width = last - first;
-    }
-  }
-  return best;
+  return -1;
 }
 
 }  // namespace qm::gui

@@ -1,7 +1,7 @@
-// TFrameCommentView: the commentary pane. One tab per open commentary, a
-// tool bar with back and forward history (with drop-down lists), an
-// editable combo box of the commented verses, and the comment itself in a
-// TFrameResourceView below.
+// TFrameCommentView: the commentary pane, a TResourcePane over the
+// commentaries. Its combo box lists the commented verses and takes typed
+// references; its own commands are the topic guide for the verse, the edit
+// command of user commentaries and the move of the Bible pane to the verse.
 //
 // Positions are verse positions (verse index - 1) throughout; -1 means no
 // verse. References ("Genesis 1:1") are formed with the reference Bible.
@@ -18,38 +18,24 @@
 // comment whose range covers it.
 #pragma once
 
-#include <QWidget>
 #include <cstdint>
 #include <deque>
 #include <optional>
 #include <string>
-#include <utility>
-#include <vector>
 
-#include "core/shell/change_notices.h"
 #include "gui/panes/pane_history.h"
-#include "gui/panes/frame_resource_view.h"
-
-class QAction;
-class QComboBox;
-class QMenu;
-class QTabBar;
-class QToolBar;
-class QToolButton;
+#include "gui/panes/resource_pane.h"
 
 namespace qm {
-class TModuleRegistry;
 class TQMCommentaryModule;
-struct TSettings;
-}  // namespace qm
+}
 
 namespace qm::gui {
 
-class TFrameCommentView : public QWidget, public TChangeObserver {
+class TFrameCommentView : public TResourcePane {
   Q_OBJECT
 
  public:
-  static constexpr size_t kBackListLimit = 15;
   static constexpr int kGoBibleLimit = 101;     // items of "Go to Bible Passage"
   static constexpr int kGoBibleColumn = 25;     // items per column
 
@@ -60,12 +46,6 @@ class TFrameCommentView : public QWidget, public TChangeObserver {
   };
 
   TFrameCommentView(TSettings& settings, const TModuleRegistry& registry, QWidget* parent = nullptr);
-  ~TFrameCommentView() override;
-  TFrameCommentView(const TFrameCommentView&) = delete;
-  TFrameCommentView& operator=(const TFrameCommentView&) = delete;
-
-  // The other panes, the editor, the topic guide and the status bar.
-  void SetLinks(const TResourcePaneLinks& links);
   // Once the modules are open: display defaults, tabs, combo box, history.
   void SetCommentaries();
   // After Commentaries gained a module while the program runs (the
@@ -89,8 +69,8 @@ class TFrameCommentView : public QWidget, public TChangeObserver {
   // The devotional's heading: finds text in the comment shown (ignoring case).
   bool FindText(const std::string& text) { return frame_->FindText(text); }
 
-  void GoBack(int i);
-  void GoForward(int i);
+  void GoBack(int i) override;
+  void GoForward(int i) override;
 
   // -1 when no commentary is loaded.
   int CurrentTab() const;
@@ -103,34 +83,14 @@ class TFrameCommentView : public QWidget, public TChangeObserver {
   // "Book c:v" of a verse position in the reference Bible.
   std::string Reference(int position) const;
 
-  TFrameResourceView* Frame() const { return frame_; }
-  QTabBar* Tabs() const { return tabs_; }
-  QComboBox* ComboBox() const { return combo_; }
-
-  // Commands.
-  QAction* ActionBack;
-  QAction* ActionForward;
-  QAction* ActionCopySelected;
-  QAction* ActionCopyAll;
-  QAction* ActionSearchSelected;
-  QAction* ActionMax;
   QAction* ActionTopicGuideCmt;
-  QAction* ActionLoadVerseList;
   QAction* ActionEditComment;
   QAction* ActionGoBible;
-  QAction* ActionFollowBible;  // checkable
-  QAction* PUTopicText;
-  QAction* ActionSetBookmark[10];  // index = slot
-
-  // Recomputes enabled states and captions (menus call it before opening).
-  void UpdateActions();
-  // The right-click menu for a click (built, not shown).
-  QMenu* BuildContextMenu(const TResourceRightClick& click);
-  QMenu* GoBibleMenu() const { return go_bible_menu_; }
 
   // The verse position whose comment covers verse index `verse` in the
-  // current commentary: the verse's own comment, else the commented range
-  // that contains it; -1 when none does.
+  // current commentary: the verse's own comment, else the nearest one
+  // before it in its chapter (a comment on a range of verses is filed under
+  // the range's first verse); -1 when none does.
   int CoveringPosition(int verse) const;
 
   // TChangeObserver
@@ -138,47 +98,31 @@ class TFrameCommentView : public QWidget, public TChangeObserver {
   void DisplaySettingsChanged(const TDisplayChange& change) override;
   void CurrentVerseChanged(int verse) override;
 
+ protected:
+  int ModuleCount() const override;
+  void OnTabChanged(int index) override;
+  void OnComboActivated(int index) override;
+  void FillHistoryMenu(QMenu* menu, bool back) override;
+  void SetBookmark(int slot) override;
+  void UpdateKindActions() override;
+  QAction* EditAction() const override { return ActionEditComment; }
+
  private:
-  void SetFollowBible(bool on);
-  void OnTabChanged(int index);
   void RecordHistory();
   void ShowVerseTail(int position, int list_item);
   void LoadCombo();
   void FillTabs();
   void ShowHistoryItem(const THistoryItem& item);
-  void FillHistoryMenu(QMenu* menu, bool back);
-  void SetBookmark(int slot);
   void TopicGuideForVerse();
-  void LoadVerseList();
   void EditComment();
   void GoBible();
   int TabOf(const TQMCommentaryModule* commentary) const;
   bool HasCommentOnShown() const;
   THistoryItem ShownItem() const;
 
-  TSettings& settings_;
-  const TModuleRegistry& registry_;
-  TResourcePaneLinks links_;
-
-  QTabBar* tabs_;
-  QToolBar* tool_bar_;
-  QToolButton* back_button_;
-  QToolButton* forward_button_;
-  QComboBox* combo_;
-  TFrameResourceView* frame_;
-  QMenu* back_menu_;
-  QMenu* forward_menu_;
-  QMenu* context_menu_ = nullptr;
-  QMenu* go_bible_menu_ = nullptr;
-
   int comment_verse_ = -1;
   const TQMCommentaryModule* shown_ = nullptr;
   TPaneHistory<THistoryItem, kBackListLimit> history_;
-  bool filling_ = false;
-  // CoveringPosition's commented ranges (first and last verse index) of
-  // ranges_of_, parsed once per commentary and content.
-  mutable const TQMCommentaryModule* ranges_of_ = nullptr;
-  mutable std::vector<std::pair<int, int>> ranges_;
 };
 
 }  // namespace qm::gui
