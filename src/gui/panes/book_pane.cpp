@@ -28,7 +28,8 @@ const TResourcePane::TKind kBookKind{TPane::kBook,
                                      "Copy all text from Book view",
                                      "Maximize Book View",
                                      "Show the entry linked to the Bible View's current verse as it moves",
-                                     &TSettings::BookFollowsBible};
+                                     &TSettings::BookFollowsBible,
+                                     &TDisplayChange::book};
 
 }  // namespace
 
@@ -93,10 +94,8 @@ void TFrameDictView::SetBooks() {
     BuildContextMenu(click)->popup(click.global_pos);
   };
   frame_->OnEntryLink = [this](int entry) { ShowEntry(entry, 0); };
-  FillTabs();
-  filling_ = true;
-  if (tabs_->count() > 0) tabs_->setCurrentIndex(0);
-  filling_ = false;
+  FillTabs(registry_.Books);
+  if (tabs_->count() > 0) SelectTab(0);
   current_entry_ = -1;
   highlight_verse_ = 0;
   frame_->Clear();
@@ -109,34 +108,14 @@ void TFrameDictView::BooksChanged(const TQMDictionaryModule* previous) {
     SetBooks();
     return;
   }
-  FillTabs();
+  FillTabs(registry_.Books);
   SelectTab(TabOf(previous));
   UpdateActions();
 }
 
-void TFrameDictView::FillTabs() {
-  filling_ = true;
-  FillModuleTabs(tabs_, registry_.Books);
-  filling_ = false;
-}
-
 void TFrameDictView::LoadCombo() {
-  filling_ = true;
-  combo_->clear();
-  if (const TQMDictionaryModule* book = CurrentBook()) {
-    QStringList items;
-    items.reserve(static_cast<qsizetype>(book->Titles().size()));
-    for (const std::string& title : book->Titles()) items.append(AnsiToDisplay(title));
-    combo_->addItems(items);
-  }
-  combo_->setCurrentIndex(-1);
-  filling_ = false;
-}
-
-void TFrameDictView::SelectTab(int tab) {
-  filling_ = true;
-  tabs_->setCurrentIndex(tab);
-  filling_ = false;
+  const TQMDictionaryModule* book = CurrentBook();
+  LoadComboItems(book != nullptr ? &book->Titles() : nullptr);
 }
 
 std::optional<TFrameDictView::THistoryItem> TFrameDictView::ShownItem() const {
@@ -420,13 +399,9 @@ void TFrameDictView::ModuleChanged(const TModuleChange& change) {
   }
 }
 
-void TFrameDictView::DisplaySettingsChanged(const TDisplayChange& change) {
-  if (change.book && !registry_.Books.empty()) ApplyDisplaySettings();
-}
-
-void TFrameDictView::CurrentVerseChanged(int verse) {
+void TFrameDictView::FollowVerse(int verse) {
   const TQMDictionaryModule* book = CurrentBook();
-  if (!settings_.BookFollowsBible || book == nullptr || !book->LinksPresent() || verse < 1) return;
+  if (book == nullptr || !book->LinksPresent()) return;
   const TEntryIndex entries = book->GetVerseLinks(verse - 1);
   if (entries.empty()) return;
   // The entry stays when it is one of those linked to the verse.

@@ -69,7 +69,7 @@ class TFrameDictView : public TResourcePane {
   // link to the verse; one is shown directly, several are offered in the
   // resource-link dialog.
   void OpenBookLink(int book, int verse_index);
-  void ApplyDisplaySettings();
+  void ApplyDisplaySettings() override;
 
   void GoBack(int i) override;
   void GoForward(int i) override;
@@ -91,10 +91,8 @@ class TFrameDictView : public TResourcePane {
   QAction* ActionEditEntry;
   QAction* ActionDeleteEntry;
 
-  // TChangeObserver
+  // TChangeObserver: a saved entry is shown, an added book joins the tabs.
   void ModuleChanged(const TModuleChange& change) override;
-  void DisplaySettingsChanged(const TDisplayChange& change) override;
-  void CurrentVerseChanged(int verse) override;
 
  protected:
   int ModuleCount() const override;
@@ -104,6 +102,7 @@ class TFrameDictView : public TResourcePane {
   void SetBookmark(int slot) override;
   void UpdateKindActions() override;
   QAction* EditAction() const override { return ActionEditEntry; }
+  void FollowVerse(int verse) override;
 
  private:
   void AnnounceEntryChange(TModuleChange::TWhat what, int entry);
@@ -111,8 +110,6 @@ class TFrameDictView : public TResourcePane {
   // The entry on screen as a history item; nullopt when none is.
   std::optional<THistoryItem> ShownItem() const;
   void LoadCombo();
-  void SelectTab(int tab);
-  void FillTabs();
   void ShowHistoryItem(const THistoryItem& item);
   void EditEntry();
   int TabOf(const TQMDictionaryModule* book) const;

@@ -30,7 +30,8 @@ const TResourcePane::TKind kCommentaryKind{TPane::kCommentary,
                                            "Copy all text in Comentary View",
                                            "Maximize Commentary View",
                                            "Show the comment on the Bible View's current verse as it moves",
-                                           &TSettings::CommentaryFollowsBible};
+                                           &TSettings::CommentaryFollowsBible,
+                                           &TDisplayChange::commentary};
 
 }  // namespace
 
@@ -95,10 +96,8 @@ void TFrameCommentView::SetCommentaries() {
     BuildContextMenu(click)->popup(click.global_pos);
   };
   frame_->OnEntryLink = [this](int position) { ShowListItem(position); };
-  FillTabs();
-  filling_ = true;
-  if (tabs_->count() > 0) tabs_->setCurrentIndex(0);
-  filling_ = false;
+  FillTabs(registry_.Commentaries);
+  if (tabs_->count() > 0) SelectTab(0);
   comment_verse_ = -1;
   shown_ = nullptr;
   frame_->Clear();
@@ -111,30 +110,14 @@ void TFrameCommentView::CommentariesChanged(const TQMCommentaryModule* previous)
     SetCommentaries();
     return;
   }
-  FillTabs();
-  filling_ = true;
-  tabs_->setCurrentIndex(TabOf(previous));
-  filling_ = false;
+  FillTabs(registry_.Commentaries);
+  SelectTab(TabOf(previous));
   UpdateActions();
 }
 
-void TFrameCommentView::FillTabs() {
-  filling_ = true;
-  FillModuleTabs(tabs_, registry_.Commentaries);
-  filling_ = false;
-}
-
 void TFrameCommentView::LoadCombo() {
-  filling_ = true;
-  combo_->clear();
-  if (const TQMCommentaryModule* c = CurrentCommentary()) {
-    QStringList items;
-    items.reserve(static_cast<qsizetype>(c->CommentedVerses().size()));
-    for (const std::string& line : c->CommentedVerses()) items.append(AnsiToDisplay(line));
-    combo_->addItems(items);
-  }
-  combo_->setCurrentIndex(-1);
-  filling_ = false;
+  const TQMCommentaryModule* c = CurrentCommentary();
+  LoadComboItems(c != nullptr ? &c->CommentedVerses() : nullptr);
 }
 
 void TFrameCommentView::RecordHistory() {
@@ -184,9 +167,7 @@ void TFrameCommentView::ShowComment(int tab, int position, bool force) {
   RecordHistory();
   if (force || tab != tabs_->currentIndex()) {
     frame_->Clear();
-    filling_ = true;
-    tabs_->setCurrentIndex(tab);
-    filling_ = false;
+    SelectTab(tab);
     LoadCombo();
   }
   ShowVerseTail(position, -1);
@@ -337,12 +318,8 @@ void TFrameCommentView::ModuleChanged(const TModuleChange& change) {
   }
 }
 
-void TFrameCommentView::DisplaySettingsChanged(const TDisplayChange& change) {
-  if (change.commentary && !registry_.Commentaries.empty()) ApplyDisplaySettings();
-}
-
-void TFrameCommentView::CurrentVerseChanged(int verse) {
-  if (!settings_.CommentaryFollowsBible || CurrentCommentary() == nullptr || verse < 1) return;
+void TFrameCommentView::FollowVerse(int verse) {
+  if (CurrentCommentary() == nullptr) return;
   const int covering = CoveringPosition(verse);
   const int position = covering >= 0 ? covering : verse - 1;
   if (position != comment_verse_ || shown_ != CurrentCommentary()) ShowCommentHere(position);

@@ -65,7 +65,7 @@ class TFrameCommentView : public TResourcePane {
   // The combo box's Enter: "Unrecognized reference." when text names no verse.
   void EnterReference(const std::string& text);
   // Preferences changed: display defaults again and the same verse redrawn.
-  void ApplyDisplaySettings();
+  void ApplyDisplaySettings() override;
   // The devotional's heading: finds text in the comment shown (ignoring case).
   bool FindText(const std::string& text) { return frame_->FindText(text); }
 
@@ -93,10 +93,9 @@ class TFrameCommentView : public TResourcePane {
   // the range's first verse); -1 when none does.
   int CoveringPosition(int verse) const;
 
-  // TChangeObserver
+  // TChangeObserver: a saved comment is shown where it was saved, an added
+  // commentary joins the tabs.
   void ModuleChanged(const TModuleChange& change) override;
-  void DisplaySettingsChanged(const TDisplayChange& change) override;
-  void CurrentVerseChanged(int verse) override;
 
  protected:
   int ModuleCount() const override;
@@ -106,12 +105,12 @@ class TFrameCommentView : public TResourcePane {
   void SetBookmark(int slot) override;
   void UpdateKindActions() override;
   QAction* EditAction() const override { return ActionEditComment; }
+  void FollowVerse(int verse) override;
 
  private:
   void RecordHistory();
   void ShowVerseTail(int position, int list_item);
   void LoadCombo();
-  void FillTabs();
   void ShowHistoryItem(const THistoryItem& item);
   void TopicGuideForVerse();
   void EditComment();

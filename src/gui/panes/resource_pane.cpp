@@ -163,6 +163,33 @@ void TResourcePane::LoadVerseList() {
   links_.verse_list_pane->ShowVerseList(verses, {}, TFrameResourceView::kReferencesTitle, false);
 }
 
+void TResourcePane::SelectTab(int tab) {
+  filling_ = true;
+  tabs_->setCurrentIndex(tab);
+  filling_ = false;
+}
+
+void TResourcePane::LoadComboItems(const std::vector<std::string>* items) {
+  filling_ = true;
+  combo_->clear();
+  if (items != nullptr) {
+    QStringList list;
+    list.reserve(static_cast<qsizetype>(items->size()));
+    for (const std::string& item : *items) list.append(AnsiToDisplay(item));
+    combo_->addItems(list);
+  }
+  combo_->setCurrentIndex(-1);
+  filling_ = false;
+}
+
+void TResourcePane::DisplaySettingsChanged(const TDisplayChange& change) {
+  if (change.*kind_.display && ModuleCount() > 0) ApplyDisplaySettings();
+}
+
+void TResourcePane::CurrentVerseChanged(int verse) {
+  if (FollowsBible() && verse >= 1) FollowVerse(verse);
+}
+
 void TResourcePane::SetFollowBible(bool on) {
   settings_.*kind_.follows_bible = on;
   // Joins the Bible pane at once rather than at its next move.

@@ -24,6 +24,7 @@
 #include "core/shell/settings.h"
 #include "gui/panes/frame_resource_view.h"
 #include "gui/panes/pane_host.h"
+#include "gui/panes/resource_pane_parts.h"
 
 class QAction;
 class QComboBox;
@@ -54,6 +55,7 @@ class TResourcePane : public QWidget, public TChangeObserver {
     const char* max_caption;
     const char* follow_hint;
     bool TSettings::*follows_bible;  // the remembered "Follow the Bible"
+    bool TDisplayChange::*display;   // the display change that concerns the kind
   };
 
   ~TResourcePane() override;
@@ -88,6 +90,16 @@ class TResourcePane : public QWidget, public TChangeObserver {
   QAction* PUTopicText;
   QAction* ActionSetBookmark[10];  // index = slot
 
+  // Display defaults taken again and the same entry or comment redrawn in
+  // place (the history stays).
+  virtual void ApplyDisplaySettings() = 0;
+
+  // TChangeObserver: a display change of the kind's record redraws the
+  // pane (when it has modules); a new current verse of the Bible pane is
+  // followed while "Follow the Bible" is on.
+  void DisplaySettingsChanged(const TDisplayChange& change) override;
+  void CurrentVerseChanged(int verse) override;
+
  protected:
   TResourcePane(TSettings& settings, const TModuleRegistry& registry, const TKind& kind, QWidget* parent);
 
@@ -107,6 +119,21 @@ class TResourcePane : public QWidget, public TChangeObserver {
   virtual void UpdateKindActions() = 0;
   // The edit command an "editd:"/"editc:" link runs.
   virtual QAction* EditAction() const = 0;
+  // Shows what belongs to the Bible pane's new current verse (a verse
+  // index, 1 or more).
+  virtual void FollowVerse(int verse) = 0;
+
+  // Tabs and combo box changed by code, without acting as the user's
+  // choice would.
+  template <class Modules>
+  void FillTabs(const Modules& modules) {
+    filling_ = true;
+    FillModuleTabs(tabs_, modules);
+    filling_ = false;
+  }
+  void SelectTab(int tab);
+  // The combo box's items (none for null), none selected.
+  void LoadComboItems(const std::vector<std::string>* items);
 
   // Whether "Follow the Bible" is on.
   bool FollowsBible() const { return settings_.*kind_.follows_bible; }
