@@ -73,12 +73,7 @@ TQMDictionaryModule* TFrameDictView::MutableCurrentBook() const {
   return i < 0 ? nullptr : registry_.Books[static_cast<size_t>(i)].get();
 }
 
-int TFrameDictView::TabOf(const TQMDictionaryModule* book) const {
-  for (size_t i = 0; i < registry_.Books.size(); ++i) {
-    if (registry_.Books[i].get() == book) return static_cast<int>(i);
-  }
-  return -1;
-}
+int TFrameDictView::TabOf(const TQMDictionaryModule* book) const { return IndexOfModule(registry_.Books, book); }
 
 std::string TFrameDictView::CurrentTitle() const {
   const TQMDictionaryModule* book = CurrentBook();
@@ -104,13 +99,7 @@ void TFrameDictView::SetBooks() {
 }
 
 void TFrameDictView::BooksChanged(const TQMDictionaryModule* previous) {
-  if (previous == nullptr || tabs_->count() == 0) {
-    SetBooks();
-    return;
-  }
-  FillTabs(registry_.Books);
-  SelectTab(TabOf(previous));
-  UpdateActions();
+  if (!RefillTabsKeeping(registry_.Books, previous)) SetBooks();
 }
 
 void TFrameDictView::LoadCombo() {

@@ -72,10 +72,7 @@ const TQMCommentaryModule* TFrameCommentView::CurrentCommentary() const {
 }
 
 int TFrameCommentView::TabOf(const TQMCommentaryModule* commentary) const {
-  for (size_t i = 0; i < registry_.Commentaries.size(); ++i) {
-    if (registry_.Commentaries[i].get() == commentary) return static_cast<int>(i);
-  }
-  return -1;
+  return IndexOfModule(registry_.Commentaries, commentary);
 }
 
 std::string TFrameCommentView::Reference(int position) const {
@@ -106,13 +103,7 @@ void TFrameCommentView::SetCommentaries() {
 }
 
 void TFrameCommentView::CommentariesChanged(const TQMCommentaryModule* previous) {
-  if (previous == nullptr || tabs_->count() == 0) {
-    SetCommentaries();
-    return;
-  }
-  FillTabs(registry_.Commentaries);
-  SelectTab(TabOf(previous));
-  UpdateActions();
+  if (!RefillTabsKeeping(registry_.Commentaries, previous)) SetCommentaries();
 }
 
 void TFrameCommentView::LoadCombo() {

@@ -132,6 +132,17 @@ class TResourcePane : public QWidget, public TChangeObserver {
     filling_ = false;
   }
   void SelectTab(int tab);
+  // After `modules` gained a module while the program runs: the tabs follow
+  // them again with `previous` still current. False, with nothing done,
+  // when no module was current (the pane is then set up afresh).
+  template <class Modules, class Module>
+  bool RefillTabsKeeping(const Modules& modules, const Module* previous) {
+    if (previous == nullptr || tabs_->count() == 0) return false;
+    FillTabs(modules);
+    SelectTab(IndexOfModule(modules, previous));
+    UpdateActions();
+    return true;
+  }
   // The combo box's items (none for null), none selected.
   void LoadComboItems(const std::vector<std::string>* items);
 

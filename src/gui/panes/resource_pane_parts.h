@@ -50,6 +50,15 @@ void FillModuleTabs(QTabBar* tabs, const Modules& modules) {
   tabs->updateGeometry();
 }
 
+// The position of module m in `modules` (unique_ptrs); -1 when absent.
+template <class Modules, class Module>
+int IndexOfModule(const Modules& modules, const Module* m) {
+  for (size_t i = 0; i < modules.size(); ++i) {
+    if (modules[i].get() == m) return static_cast<int>(i);
+  }
+  return -1;
+}
+
 // The module tab `tab` was filled with, even after the registry reordered
 // its modules; null for no such tab.
 template <class Module>
