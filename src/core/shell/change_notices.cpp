@@ -2,7 +2,14 @@
 
 #include <algorithm>
 
+#include "core/shell/settings.h"
+
 namespace qm {
+
+bool BibleTextShows(const TPropertiesBibleView& view, const TModuleChange& change) {
+  if (change.what == TModuleChange::TWhat::kModuleAdded) return true;
+  return change.commentary != nullptr ? view.LinkCommentaries : view.LinkDictionaries;
+}
 
 void TChangeNotices::Subscribe(TChangeObserver* observer) {
   if (observer == nullptr) return;

@@ -20,6 +20,7 @@ namespace qm {
 
 class TQMCommentaryModule;
 class TQMDictionaryModule;
+struct TPropertiesBibleView;
 
 struct TModuleChange {
   enum class TWhat { kEntrySaved, kEntryAdded, kEntryDeleted, kModuleAdded };
@@ -31,6 +32,11 @@ struct TModuleChange {
   // changes.
   int position = -1;
 };
+
+// Whether a page of Bible text drawn with `view` may show the change: an
+// added module always (its links join the text), an entry or comment when
+// the view shows links to that kind of module.
+bool BibleTextShows(const TPropertiesBibleView& view, const TModuleChange& change);
 
 // Which panes' display records changed.
 struct TDisplayChange {

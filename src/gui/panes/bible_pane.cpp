@@ -144,10 +144,7 @@ TFrameBibleView::TFrameBibleView(TSettings& settings, const TModuleRegistry& reg
 TFrameBibleView::~TFrameBibleView() { registry_.Notices.Unsubscribe(this); }
 
 void TFrameBibleView::ModuleChanged(const TModuleChange& change) {
-  const bool linked = change.what == TModuleChange::TWhat::kModuleAdded ||
-                      (change.commentary != nullptr ? settings_.BibleView.LinkCommentaries
-                                                    : settings_.BibleView.LinkDictionaries);
-  if (linked) ForcedRedraw();
+  if (BibleTextShows(settings_.BibleView, change)) ForcedRedraw();
 }
 
 void TFrameBibleView::DisplaySettingsChanged(const TDisplayChange& change) {

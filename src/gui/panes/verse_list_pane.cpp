@@ -102,10 +102,7 @@ TFrameVerseListView::TFrameVerseListView(TSettings& settings, const TModuleRegis
 TFrameVerseListView::~TFrameVerseListView() { registry_.Notices.Unsubscribe(this); }
 
 void TFrameVerseListView::ModuleChanged(const TModuleChange& change) {
-  const bool linked = change.what == TModuleChange::TWhat::kModuleAdded ||
-                      (change.commentary != nullptr ? settings_.VerseListView.LinkCommentaries
-                                                    : settings_.VerseListView.LinkDictionaries);
-  if (linked) Refresh();
+  if (BibleTextShows(settings_.VerseListView, change)) Refresh();
 }
 
 void TFrameVerseListView::DisplaySettingsChanged(const TDisplayChange& change) {
