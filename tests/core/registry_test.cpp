@@ -170,6 +170,76 @@ TEST_F(RegistryTest, ModulesMadeWhileRunningJoinInTheirPlace) {
   EXPECT_EQ(std::find(problems.begin(), problems.end(), "Bad.qmc"), problems.end());
 }
 
+// Records the notices it is told of; may unsubscribe itself or announce a
+// verse while told of a module change.
+class RecordingObserver : public TChangeObserver {
+ public:
+  explicit RecordingObserver(TChangeNotices& notices) : notices_(notices) {}
+  void ModuleChanged(const TModuleChange& change) override {
+    changes.push_back(change);
+    if (unsubscribe_when_told) notices_.Unsubscribe(this);
+    if (announce_verse_when_told > 0) notices_.AnnounceCurrentVerseChanged(announce_verse_when_told);
+  }
+  void CurrentVerseChanged(int verse) override { verses.push_back(verse); }
+
+  std::vector<TModuleChange> changes;
+  std::vector<int> verses;
+  bool unsubscribe_when_told = false;
+  int announce_verse_when_told = 0;
+
+ private:
+  TChangeNotices& notices_;
+};
+
+TEST_F(RegistryTest, AddedModulesAreAnnouncedWithTheirLinksAsExcluded) {
+  TempDir dir;
+  const std::string user = dir.File("User");
+  ASSERT_TRUE(CreateUserCommentary("Aaron Notes", "AN", user));
+  ASSERT_TRUE(CreateUserBook("Zeal Book", "Zeal", user));
+  TSettings settings;
+  settings.ExcludeFromLinking.Add("zeal");
+  ApplyLinkExclusions(settings, registry_);
+  RecordingObserver observer(registry_.Notices);
+  registry_.Notices.Subscribe(&observer);
+  registry_.Notices.Subscribe(&observer);  // once is enough
+
+  std::string error;
+  TQMCommentaryModule* commentary = registry_.AddCommentary(user + "/AN.qmc", &error);
+  TQMDictionaryModule* book = registry_.AddBook(user + "/Zeal.qmk", &error);
+  ASSERT_NE(commentary, nullptr) << error;
+  ASSERT_NE(book, nullptr) << error;
+  EXPECT_TRUE(commentary->ShowLinks());
+  EXPECT_FALSE(book->ShowLinks()) << "excluded from linking before it existed";
+  ASSERT_EQ(observer.changes.size(), 2u);
+  EXPECT_EQ(observer.changes[0].what, TModuleChange::TWhat::kModuleAdded);
+  EXPECT_EQ(observer.changes[0].commentary, commentary);
+  EXPECT_EQ(observer.changes[0].book, nullptr);
+  EXPECT_EQ(observer.changes[1].book, book);
+  // A refused file is not news.
+  EXPECT_EQ(registry_.AddCommentary(user + "/AN.qmc", &error), nullptr);
+  EXPECT_EQ(observer.changes.size(), 2u);
+  registry_.Notices.Unsubscribe(&observer);
+}
+
+TEST(ChangeNoticesTest, ObserversMayAnnounceAndUnsubscribeWhileTold) {
+  TChangeNotices notices;
+  RecordingObserver first(notices), second(notices), third(notices);
+  for (RecordingObserver* o : {&first, &second, &third}) notices.Subscribe(o);
+  first.announce_verse_when_told = 26137;  // a notice inside a notice
+  second.unsubscribe_when_told = true;
+  notices.AnnounceModuleChanged(TModuleChange{});
+  // Everyone is told once, in order, and the nested notice reaches all.
+  for (RecordingObserver* o : {&first, &second, &third}) {
+    EXPECT_EQ(o->changes.size(), 1u);
+    EXPECT_EQ(o->verses, std::vector<int>{26137});
+  }
+  first.announce_verse_when_told = 0;
+  notices.AnnounceModuleChanged(TModuleChange{});
+  EXPECT_EQ(first.changes.size(), 2u);
+  EXPECT_EQ(second.changes.size(), 1u) << "unsubscribed";
+  EXPECT_EQ(third.changes.size(), 2u);
+}
+
 TEST_F(RegistryTest, FindsModulesByAbbreviation) {
   EXPECT_EQ(registry_.FindBook("easton"), nullptr);
   EXPECT_EQ(registry_.FindBookAnyCase("easton"), registry_.Books[1].get());

@@ -84,8 +84,8 @@ TEST(SettingsTest, FirstRunKeepsDefaultsAndFirstSaveWritesEveryValue) {
   const TMemorySettingsStore::Key* key = store.GetKey(kSettingsKey);
   ASSERT_NE(key, nullptr);
   // 10 bookmarks, 2 x 15 Bible-text, 2 x 5 resource, 4 formatting, 3
-  // proportions, 5 window state, 7 single values, 4 string lists.
-  EXPECT_EQ(key->size(), 73u);
+  // proportions, 5 window state, 9 single values, 4 string lists.
+  EXPECT_EQ(key->size(), 75u);
 
   struct Case {
     const char* name;
@@ -105,6 +105,7 @@ TEST(SettingsTest, FirstRunKeepsDefaultsAndFirstSaveWritesEveryValue) {
       {"PopupKJBC", TStoreKind::kInteger, 0},           {"Theme", TStoreKind::kInteger, 0},           {"SearchKeyHistory", TStoreKind::kString, 0},
       {"ExcludeFromLinking", TStoreKind::kString, 0},   {"ActiveResources", TStoreKind::kString, 0},
       {"ParallelVersions", TStoreKind::kString, 0},
+      {"CommentaryFollowsBible", TStoreKind::kInteger, 0}, {"BookFollowsBible", TStoreKind::kInteger, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -166,6 +167,7 @@ TSettings EveryFieldChanged() {
   s.ViewVerseList = s.ViewBible = s.ViewDict = s.ViewComment = s.ClosedMaximized = false;
   s.PopupKJBC = false;
   s.LinkMultipleVerses = true;
+  s.CommentaryFollowsBible = s.BookFollowsBible = true;
   s.StartupVerse = 1;
   s.LastBibleVerse = 1;
   s.SearchBibleDefault = 1;

@@ -228,6 +228,37 @@ TEST_F(BookPaneTest, SwitchingTabsKeepsTheTitleInAnyCase) {
   EXPECT_EQ(Pane()->ForwardList().front().book, mine);
 }
 
+TEST_F(BookPaneTest, FollowTheBibleShowsTheFirstEntryLinkedToTheVerse) {
+  using F = ResourceFolder;
+  ASSERT_TRUE(Pane()->ShowBookByName("TOP"));
+  Pane()->ShowEntry(2, 0);  // "Zeal"
+  EXPECT_TRUE(Pane()->ActionFollowBible->isVisible());
+  EXPECT_FALSE(Pane()->ActionFollowBible->isChecked());
+  panes_->bible->ShowVerse(F::kRom5v8);
+  EXPECT_EQ(Pane()->CurrentEntry(), 2);
+
+  // On: the first entry linked to the Bible pane's verse, with the verse
+  // marked; an entry linked to the verse stays; a verse without links
+  // leaves the entry alone.
+  Pane()->ActionFollowBible->setChecked(true);
+  EXPECT_TRUE(panes_->settings.BookFollowsBible);
+  EXPECT_EQ(Pane()->CurrentEntry(), 0);  // "Grace" links to Romans 5:8
+  EXPECT_EQ(Pane()->HighlightVerse(), F::kRom5v8);
+  Pane()->ShowEntry(1, 0);  // "Love" links to John 3:16
+  panes_->bible->ShowVerse(F::kJohn3v16);
+  EXPECT_EQ(Pane()->CurrentEntry(), 1);
+  panes_->bible->ShowVerse(F::kGen1v1);
+  EXPECT_EQ(Pane()->CurrentEntry(), 1);
+  panes_->bible->ShowVerse(F::kRom5v8);
+  EXPECT_EQ(Pane()->CurrentEntry(), 0);
+
+  // A book without verse links does not offer the toggle nor follow.
+  Pane()->ShowBook(panes_->Book("MYB"));
+  EXPECT_FALSE(Pane()->ActionFollowBible->isVisible());
+  panes_->bible->ShowVerse(F::kJohn3v16);
+  EXPECT_EQ(Pane()->CurrentEntry(), -1);
+}
+
 TEST_F(BookPaneTest, BookLinksOpenTheOnlyEntryOrAsk) {
   const int top = [&] {
     for (size_t i = 0; i < panes_->registry.Books.size(); ++i) {

@@ -216,6 +216,47 @@ TEST_F(CommentaryPaneTest, TypedReferencesAndCommands) {
   EXPECT_EQ(pane_->ActionSetBookmark[1]->text(), QStringLiteral("&1: currently \"CMT: John 3:16\""));
 }
 
+TEST_F(CommentaryPaneTest, FollowTheBibleShowsTheCommentCoveringTheBiblePanesVerse) {
+  using F = ResourceFolder;
+  pane_->ShowComment(Tab("CMT"), F::kGen1v1 - 1, false);
+  // Off by default: the comment stays while the Bible pane moves.
+  EXPECT_FALSE(pane_->ActionFollowBible->isChecked());
+  panes_->bible->ShowVerse(F::kRom5v8);
+  EXPECT_EQ(pane_->CommentVerse(), F::kGen1v1 - 1);
+
+  // On: the pane joins the Bible pane's verse at once, and is remembered.
+  pane_->ActionFollowBible->setChecked(true);
+  EXPECT_TRUE(panes_->settings.CommentaryFollowsBible);
+  EXPECT_EQ(pane_->CommentVerse(), F::kRom5v8 - 1);
+  struct Case {
+    int verse;
+    int shown;  // verse position of the comment shown
+    const char* text;
+  } cases[] = {
+      {F::kJohn3v16, F::kJohn3v16 - 1, "God's love."},
+      {F::kJohn3v17, F::kJohn3v16 - 1, "God's love."},  // covered by the comment before it in John 3
+      {F::kGen1v1 + 1, F::kGen1v1 - 1, "The beginning."},
+      {F::kJanuary1Morning, F::kJanuary1Morning - 1, "No CMT text on this verse."},  // nothing in Matthew 1
+  };
+  for (const Case& c : cases) {
+    panes_->bible->ShowVerse(c.verse);
+    EXPECT_EQ(pane_->CommentVerse(), c.shown) << c.verse;
+    EXPECT_NE(Plain().find(c.text), std::string::npos) << c.verse << " " << Plain();
+  }
+
+  // Off again: the pane stays where it is.
+  pane_->ActionFollowBible->setChecked(false);
+  EXPECT_FALSE(panes_->settings.CommentaryFollowsBible);
+  panes_->bible->ShowVerse(F::kJohn3v16);
+  EXPECT_EQ(pane_->CommentVerse(), F::kJanuary1Morning - 1);
+
+  // The setting comes back with the next start.
+  TSettings settings;
+  settings.CommentaryFollowsBible = true;
+  Start(settings);
+  EXPECT_TRUE(panes_->commentaries->ActionFollowBible->isChecked());
+}
+
 TEST_F(CommentaryPaneTest, DevotionalOfTheFirstOfJanuaryOpensPassageAndReading) {
   TDevotionalCommands devotions(panes_->registry, panes_->clock, &panes_->window);
   TResourcePaneLinks links;

@@ -49,11 +49,13 @@
 #include "gui/dialogs/export_dialogs.h"
 #include "core/render/theme.h"
 #include "support/gui_fixture.h"
+#include "support/main_window_start.h"
 #include "support/test_support.h"
 
 namespace qm::gui {
 namespace {
 
+using qm::testing::StartMainWindow;
 using qm::testing::TempDir;
 
 class MainWindowTest : public ::testing::Test {
@@ -80,14 +82,9 @@ class MainWindowTest : public ::testing::Test {
   TMainWindow* Start(const std::string& folder = "") {
     window_.reset();
     store_ = std::make_unique<TQtSettingsStore>(QString::fromStdString(settings_file_));
-    TMainWindowOptions o;
-    o.program_folder = folder.empty() ? folder_->path() : folder;
-    o.store = store_.get();
-    o.sink = &sink_;
-    o.clock = &clock_;
-    o.splash = false;
-    window_ = std::make_unique<TMainWindow>(o);
-    if (!window_->Startup()) return nullptr;
+    if (!StartMainWindow(&window_, folder.empty() ? folder_->path() : folder, store_.get(), &sink_, &clock_)) {
+      return nullptr;
+    }
     window_->resize(1000, 700);
     window_->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
@@ -953,14 +950,7 @@ TEST_F(MainWindowTest, StartUpMaximisedShowsTheLastVerseAtTheTop) {
     ASSERT_TRUE(SaveSettings(saved, store, nullptr));
   }
   store_ = std::make_unique<TQtSettingsStore>(QString::fromStdString(settings_file_));
-  TMainWindowOptions o;
-  o.program_folder = folder_->path();
-  o.store = store_.get();
-  o.sink = &sink_;
-  o.clock = &clock_;
-  o.splash = false;
-  window_ = std::make_unique<TMainWindow>(o);
-  ASSERT_TRUE(window_->Startup());
+  ASSERT_TRUE(StartMainWindow(&window_, folder_->path(), store_.get(), &sink_, &clock_));
   window_->ShowAsLastClosed();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
   Settle();

@@ -137,7 +137,13 @@ class FakeHost : public TPaneHost {
   }
   TBookmarkModel* Bookmarks() override { return &bookmarks; }
   void CopyText(const std::string& text) override { copied = text; }
+  bool CanOpenEditor() const override { return editor != nullptr && !editor->isVisible(); }
+  void EditResource(TQMDictionaryModule* book, int entry) override { editor->EditResource(book, entry); }
+  void EditResource(TQMCommentaryModule* commentary, int position) override {
+    editor->EditResource(commentary, position);
+  }
 
+  TEditorForm* editor = nullptr;  // the editor the panes open, as the main window's
   TBookmarkModel bookmarks;
   std::vector<TPane> shown;
   std::vector<TPane> maximized;
@@ -206,7 +212,7 @@ class Panes {
     links.verse_list_pane = verse_list;
     links.book_pane = books;
     links.commentary_pane = commentaries;
-    links.editor = editor.get();
+    host.editor = editor.get();
     links.topic_guide = [this](const std::string& topic) { topics.push_back(topic); };
     links.status_text = [this](const std::string& text) { status.push_back(text); };
     books->SetLinks(links);

@@ -41,6 +41,7 @@
 #include "gui/panes/verse_list_pane.h"
 #include "gui/widgets/messages.h"
 #include "support/gui_fixture.h"
+#include "support/main_window_start.h"
 #include "support/test_support.h"
 #include "support/ui_driver.h"
 
@@ -48,6 +49,7 @@ namespace qm::gui {
 namespace {
 
 using qm::testing::ClickLink;
+using qm::testing::StartMainWindow;
 using qm::testing::TempDir;
 using qm::testing::WithModalSteps;
 
@@ -73,13 +75,7 @@ class SessionTest : public ::testing::Test {
   TMainWindow* Start() {
     window_.reset();
     store_ = std::make_unique<TQtSettingsStore>(QString::fromStdString(settings_file_));
-    TMainWindowOptions o;
-    o.program_folder = library_;
-    o.store = store_.get();
-    o.sink = &sink_;
-    o.splash = false;
-    window_ = std::make_unique<TMainWindow>(o);
-    if (!window_->Startup()) return nullptr;
+    if (!StartMainWindow(&window_, library_, store_.get(), &sink_)) return nullptr;
     window_->ShowAsLastClosed();
     window_->resize(1200, 900);
     EXPECT_TRUE(QTest::qWaitForWindowExposed(window_.get()));

@@ -33,12 +33,14 @@
 #include "gui/html/html_view.h"
 #include "gui/widgets/help_window.h"
 #include "resource_panes_fixture.h"
+#include "support/main_window_start.h"
 #include "support/ui_driver.h"
 
 namespace qm::gui {
 namespace {
 
 using qm::testing::ClickLink;
+using qm::testing::StartMainWindow;
 using qm::testing::TempDir;
 using qm::testing::WithModalSteps;
 using testing::ResourceFolder;
@@ -61,14 +63,7 @@ class WiringTest : public ::testing::Test {
   TMainWindow* Start() {
     window_.reset();
     store_ = std::make_unique<TQtSettingsStore>(QString::fromStdString(settings_file_));
-    TMainWindowOptions o;
-    o.program_folder = folder_.path() + "/prog/";
-    o.store = store_.get();
-    o.sink = &sink_;
-    o.clock = &clock_;
-    o.splash = false;
-    window_ = std::make_unique<TMainWindow>(o);
-    if (!window_->Startup()) return nullptr;
+    if (!StartMainWindow(&window_, folder_.path() + "/prog/", store_.get(), &sink_, &clock_)) return nullptr;
     window_->resize(1200, 800);
     window_->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(window_.get()));

@@ -252,14 +252,24 @@ void TModuleRegistry::OrderCommentaries() {
 TQMDictionaryModule* TModuleRegistry::AddBook(const std::string& path, std::string* error) {
   if (!OpenAdded(path, Kind::kBook, error)) return nullptr;
   TQMDictionaryModule* book = Books.back().get();
+  book->SetShowLinks(!link_exclusions_.Contains(book->GetAbbreviation()));
   OrderBooks();
+  TModuleChange change;
+  change.what = TModuleChange::TWhat::kModuleAdded;
+  change.book = book;
+  Notices.AnnounceModuleChanged(change);
   return book;
 }
 
 TQMCommentaryModule* TModuleRegistry::AddCommentary(const std::string& path, std::string* error) {
   if (!OpenAdded(path, Kind::kCommentary, error)) return nullptr;
   TQMCommentaryModule* commentary = Commentaries.back().get();
+  commentary->SetShowLinks(!link_exclusions_.Contains(commentary->GetAbbreviation()));
   OrderCommentaries();
+  TModuleChange change;
+  change.what = TModuleChange::TWhat::kModuleAdded;
+  change.commentary = commentary;
+  Notices.AnnounceModuleChanged(change);
   return commentary;
 }
 
@@ -502,6 +512,7 @@ bool TModuleRegistry::DevotionalMenuEnabled() const {
 }
 
 void ApplyLinkExclusions(const TSettings& settings, TModuleRegistry& registry) {
+  registry.link_exclusions_ = settings.ExcludeFromLinking;
   for (const auto& b : registry.Books) b->SetShowLinks(!settings.ExcludeFromLinking.Contains(b->GetAbbreviation()));
   for (const auto& c : registry.Commentaries) {
     c->SetShowLinks(!settings.ExcludeFromLinking.Contains(c->GetAbbreviation()));

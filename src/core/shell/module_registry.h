@@ -49,6 +49,7 @@
 #include "core/modules/book_module.h"
 #include "core/modules/commentary_module.h"
 #include "core/modules/strongs_module.h"
+#include "core/shell/change_notices.h"
 #include "core/shell/clock.h"
 #include "core/shell/program_folder.h"
 #include "core/shell/string_list.h"
@@ -150,13 +151,19 @@ class TModuleRegistry {
   TSortedStringList CommentaryTitles;
   TSortedStringList CommentaryAbbrevs;
 
+  // Change notices of the modules and the display. Subscribing and
+  // announcing change no module, so a const registry offers them too.
+  mutable TChangeNotices Notices;
+
   // Opens a book (".qmk") or commentary (".qmc") file made while the program
   // runs, such as a new user module, and puts it where Load would have: in
   // abbreviation order among Books / Commentaries, in the name registries,
-  // EditableCommentaries and the roles. Positions of the other modules in
-  // the arrays may change; their addresses do not. Returns the module, or
-  // null with *error set to the reason (nothing changed) when the file
-  // cannot be opened or a file of that name is open already.
+  // EditableCommentaries and the roles, its links shown unless the last
+  // ApplyLinkExclusions excluded its abbreviation. Positions of the other
+  // modules in the arrays may change; their addresses do not. Then
+  // announces kModuleAdded. Returns the module, or null with *error set to
+  // the reason (nothing changed, nothing announced) when the file cannot be
+  // opened or a file of that name is open already.
   TQMDictionaryModule* AddBook(const std::string& path, std::string* error);
   TQMCommentaryModule* AddCommentary(const std::string& path, std::string* error);
 
@@ -225,10 +232,14 @@ class TModuleRegistry {
   void OrderCommentaries();   // sorts Commentaries and lists the editable ones
 
   std::vector<TModuleProblem> problems_;
+  TSortedStringList link_exclusions_;  // as ApplyLinkExclusions last applied them
+
+  friend void ApplyLinkExclusions(const TSettings& settings, TModuleRegistry& registry);
 };
 
 // Start-up's link inclusion: every book's and commentary's ShowLinks is set
-// unless its abbreviation is in settings.ExcludeFromLinking.
+// unless its abbreviation is in settings.ExcludeFromLinking; modules added
+// later follow the same list.
 void ApplyLinkExclusions(const TSettings& settings, TModuleRegistry& registry);
 
 // The close handler's update of ExcludeFromLinking: for every open

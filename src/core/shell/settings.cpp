@@ -98,6 +98,8 @@ std::vector<Field> StoredFields(TSettings& s) {
   f.push_back({"LinkMultipleVerses", &s.LinkMultipleVerses});
   f.push_back({"Theme", IntField{&s.Theme, 0, 2}});
   f.push_back({"PopupKJBC", &s.PopupKJBC});
+  f.push_back({"CommentaryFollowsBible", &s.CommentaryFollowsBible});
+  f.push_back({"BookFollowsBible", &s.BookFollowsBible});
   f.push_back({"SearchKeyHistory", ListField{&s.SearchKeyHistory, kSearchHistoryLength, true}});
   f.push_back({"ExcludeFromLinking", &s.ExcludeFromLinking});
   f.push_back({"ActiveResources", ListField{&s.ActiveResources, kActiveResourceCount, false}});

@@ -116,6 +116,10 @@ struct TSettings {
 
   bool PopupKJBC = true;
   bool LinkMultipleVerses = false;
+  // "Follow the Bible" of the commentary and book panes: they show what
+  // belongs to the Bible pane's current verse as it moves.
+  bool CommentaryFollowsBible = false;
+  bool BookFollowsBible = false;
   int32_t StartupVerse = 0;         // 0 last passage, 1 today's proverb
   int32_t LastBibleVerse = 26046;   // John 1:1
   int32_t SearchBibleDefault = 0;   // 0 Bible searched last, 1 Bible pane's

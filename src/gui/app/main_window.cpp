@@ -13,7 +13,6 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QScreen>
-#include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabBar>
@@ -32,6 +31,7 @@
 #include "core/shell/quick_jump.h"
 #include "core/util/ansi.h"
 #include "core/util/script_fonts.h"
+#include "gui/app/pane_layout.h"
 #include "gui/app/qt_settings_store.h"
 #include "gui/dialogs/bookmark_dialog.h"
 #include "gui/dialogs/devotional_dialog.h"
@@ -60,9 +60,6 @@
 namespace qm::gui {
 
 namespace {
-
-// Sizes from proportions are rounded to the nearest integer, halves to even.
-int RoundSize(double v) { return static_cast<int>(std::nearbyint(v)); }
 
 QAction* MakeAction(QObject* parent, const char* caption, const char* hint, const QKeySequence& key = {}) {
   auto* a = new QAction(QString::fromUtf8(caption), parent);
@@ -119,33 +116,11 @@ TMainWindow::TMainWindow(const TMainWindowOptions& options) : options_(options) 
   comments_ = new TFrameCommentView(settings_, registry_);
   comments_->setObjectName(QStringLiteral("PanelCommentary"));
 
-  splitter_lr_ = new QSplitter(Qt::Horizontal, this);
-  splitter_lr_->setObjectName(QStringLiteral("SplitterLR"));
-  splitter_lr_->setChildrenCollapsible(false);
-  panel_left_ = new QSplitter(Qt::Vertical);
-  panel_left_->setObjectName(QStringLiteral("PanelLeft"));
-  panel_left_->setChildrenCollapsible(false);
-  panel_right_ = new QSplitter(Qt::Vertical);
-  panel_right_->setObjectName(QStringLiteral("PanelRight"));
-  panel_right_->setChildrenCollapsible(false);
-  panel_left_->addWidget(verse_list_pane_);
-  panel_left_->addWidget(books_);
-  panel_right_->addWidget(bible_pane_);
-  panel_right_->addWidget(comments_);
-  splitter_lr_->addWidget(panel_left_);
-  splitter_lr_->addWidget(panel_right_);
-  for (QWidget* w : {static_cast<QWidget*>(panel_left_), static_cast<QWidget*>(panel_right_),
-                     static_cast<QWidget*>(verse_list_pane_), static_cast<QWidget*>(bible_pane_),
-                     static_cast<QWidget*>(books_), static_cast<QWidget*>(comments_)}) {
-    w->setMinimumSize(50, 50);
-  }
+  layout_ = std::make_unique<TPaneLayout>(settings_, verse_list_pane_, bible_pane_, books_, comments_);
   // Until start-up knows which modules there are.
   books_->hide();
   comments_->hide();
-  setCentralWidget(splitter_lr_);
-  for (QSplitter* s : {splitter_lr_, panel_left_, panel_right_}) {
-    connect(s, &QSplitter::splitterMoved, this, [this, s] { StoreProportion(s); });
-  }
+  setCentralWidget(layout_->Widget());
 
   // The secondary windows, once for the run.
   search_dlg_ = new TSearchBibleDlg(settings_, registry_, this);
@@ -172,15 +147,11 @@ TMainWindow::TMainWindow(const TMainWindowOptions& options) : options_(options) 
   BuildMenus();
   statusBar()->setSizeGripEnabled(true);
 
-  // Preferences redraw only the panes whose display changed, in the order
-  // verse list, Bible pane, book pane, commentary pane.
+  // Preferences announce which panes' display changed; each redraws itself.
   prefs_command_ = new TPreferencesCommand(settings_, registry_, this, [this](const TPrefsRedraw& r) {
     // Which colours follow the theme depends on the colour settings.
     ApplyScreenTheme(settings_);
-    if (r.verse_list) verse_list_pane_->Refresh();
-    if (r.bible) bible_pane_->ForcedRedraw();
-    if (r.book && BookLoaded()) books_->ApplyDisplaySettings();
-    if (r.commentary && CommentaryLoaded()) comments_->ApplyDisplaySettings();
+    registry_.Notices.AnnounceDisplaySettingsChanged({r.verse_list, r.bible, r.book, r.commentary});
     UpdateActions();
   });
   InstallPreferencesCommand(prefs_command_->ActionPrefs);
@@ -226,7 +197,6 @@ void TMainWindow::LinkWindows() {
   links.verse_list_pane = verse_list_pane_;
   links.book_pane = books_;
   links.commentary_pane = comments_;
-  links.editor = editor_.get();
   links.topic_guide = [this](const std::string& topic) { OpenTopicGuide(topic); };
   links.status_text = [this](const std::string& text) { SetStatusText(text); };
   books_->SetLinks(links);
@@ -777,9 +747,8 @@ bool TMainWindow::Startup() {
   settings_loaded_ = true;
   startup_in_progress_ = false;
   verse_list_pane_->Refresh();
-  if (verse_list_pane_->isHidden() && books_->isHidden()) panel_left_->hide();
-  if (comments_->isHidden() && bible_pane_->isHidden()) panel_right_->hide();
-  ApplyProportions();
+  layout_->HideEmptyColumns();
+  layout_->ApplyProportions();
   UpdateActions();
   // This program edits the user modules: a save a crash cut short left its
   // work files, which go now.
@@ -792,21 +761,16 @@ std::string TMainWindow::OpenNewModule(const std::string& path) {
   std::string error;
   const std::string extension = AnsiLowerCase(std::filesystem::path(path).extension().string());
   if (extension == ".qmk") {
-    const TQMDictionaryModule* previous = books_->CurrentBook();
+    // The registry announces the new module: the panes take it in.
     TQMDictionaryModule* book = registry_.AddBook(path, &error);
     if (book == nullptr) return error;
-    book->SetShowLinks(!settings_.ExcludeFromLinking.Contains(book->GetAbbreviation()));
-    books_->BooksChanged(previous);
     BuildResourceMenus();
     books_->ShowBookEntry(book, 0, 0);
   } else if (extension == ".qmc") {
-    const TQMCommentaryModule* previous = comments_->CurrentCommentary();
     const int position = comments_->CommentVerse() >= 0 ? comments_->CommentVerse()
                                                         : std::max(bible_pane_->TopVerse() - 1, 0);
     TQMCommentaryModule* commentary = registry_.AddCommentary(path, &error);
     if (commentary == nullptr) return error;
-    commentary->SetShowLinks(!settings_.ExcludeFromLinking.Contains(commentary->GetAbbreviation()));
-    comments_->CommentariesChanged(previous);
     BuildResourceMenus();
     int tab = 0;
     for (size_t i = 0; i < registry_.Commentaries.size(); ++i) {
@@ -820,9 +784,6 @@ std::string TMainWindow::OpenNewModule(const std::string& path) {
   } else {
     return "not a Bible (.qmb), book (.qmk) or commentary (.qmc) file";
   }
-  // The Bible panes' commentary, book and edit links take the new module in.
-  bible_pane_->ForcedRedraw();
-  verse_list_pane_->Refresh();
   UpdateActions();
   return {};
 }
@@ -907,29 +868,9 @@ void TMainWindow::ShowAsLastClosed() {
 
 // ---- panes
 
-QWidget* TMainWindow::PanelOf(TPane pane) const {
-  switch (pane) {
-    case TPane::kVerseList: return verse_list_pane_;
-    case TPane::kBible: return bible_pane_;
-    case TPane::kBook: return books_;
-    case TPane::kCommentary: return comments_;
-  }
-  return nullptr;
-}
+bool TMainWindow::PaneVisible(TPane pane) const { return layout_ != nullptr && layout_->Visible(pane); }
 
-bool TMainWindow::PaneVisible(TPane pane) const {
-  if (panel_left_ == nullptr || panel_right_ == nullptr) return false;  // still being built
-  QWidget* w = PanelOf(pane);
-  QWidget* column = (pane == TPane::kVerseList || pane == TPane::kBook) ? static_cast<QWidget*>(panel_left_)
-                                                                         : static_cast<QWidget*>(panel_right_);
-  return !w->isHidden() && !column->isHidden();
-}
-
-int TMainWindow::VisiblePaneCount() const {
-  int n = 0;
-  for (TPane p : {TPane::kVerseList, TPane::kBible, TPane::kBook, TPane::kCommentary}) n += PaneVisible(p) ? 1 : 0;
-  return n;
-}
+int TMainWindow::VisiblePaneCount() const { return layout_ != nullptr ? layout_->VisibleCount() : 0; }
 
 bool TMainWindow::BookLoaded() const { return !registry_.Books.empty(); }
 
@@ -939,19 +880,12 @@ void TMainWindow::ShowPane(TPane pane) {
   if (startup_in_progress_) return;
   if (pane == TPane::kBook && !BookLoaded()) return;
   if (pane == TPane::kCommentary && !CommentaryLoaded()) return;
-  QSplitter* column = (pane == TPane::kVerseList || pane == TPane::kBook) ? panel_left_ : panel_right_;
-  if (column->isHidden()) column->show();
-  PanelOf(pane)->show();
-  ApplyProportions();
+  layout_->Show(pane);
   UpdateActions();
 }
 
 void TMainWindow::HidePane(TPane pane) {
-  PanelOf(pane)->hide();
-  const bool left = pane == TPane::kVerseList || pane == TPane::kBook;
-  if (left && verse_list_pane_->isHidden() && books_->isHidden()) panel_left_->hide();
-  if (!left && bible_pane_->isHidden() && comments_->isHidden()) panel_right_->hide();
-  ApplyProportions();
+  layout_->Hide(pane);
   UpdateActions();
 }
 
@@ -965,13 +899,7 @@ void TMainWindow::TogglePane(TPane pane) {
 }
 
 void TMainWindow::MaximizePane(TPane pane) {
-  static const TPane kOrder[4][4] = {
-      {TPane::kVerseList, TPane::kCommentary, TPane::kBook, TPane::kBible},
-      {TPane::kBible, TPane::kCommentary, TPane::kBook, TPane::kVerseList},
-      {TPane::kBook, TPane::kCommentary, TPane::kVerseList, TPane::kBible},
-      {TPane::kCommentary, TPane::kBible, TPane::kBook, TPane::kVerseList},
-  };
-  const auto& order = kOrder[static_cast<int>(pane)];
+  const auto& order = TPaneLayout::MaximizeOrder(pane);
   ShowPane(order[0]);
   if (!PaneVisible(order[0])) return;
   for (int i = 1; i < 4; ++i) HidePane(order[i]);
@@ -989,56 +917,18 @@ void TMainWindow::ViewAll() {
   for (TPane p : {TPane::kBible, TPane::kVerseList, TPane::kBook, TPane::kCommentary}) ShowPane(p);
 }
 
-void TMainWindow::ApplyProportions() {
-  if (applying_sizes_) return;
-  applying_sizes_ = true;
-  const int client = splitter_lr_->width();
-  if (!panel_left_->isHidden() && !panel_right_->isHidden()) {
-    const int left = RoundSize(client * settings_.LeftPanelPct);
-    splitter_lr_->setSizes({left, std::max(client - left - splitter_lr_->handleWidth(), 0)});
-  }
-  if (!verse_list_pane_->isHidden() && !books_->isHidden()) {
-    const int h = panel_left_->height();
-    const int top = RoundSize(h * settings_.LeftTopPct);
-    panel_left_->setSizes({top, std::max(h - top - panel_left_->handleWidth(), 0)});
-  }
-  if (!bible_pane_->isHidden() && !comments_->isHidden()) {
-    const int h = panel_right_->height();
-    const int bottom = RoundSize(h * settings_.RightBottomPct);
-    panel_right_->setSizes({std::max(h - bottom - panel_right_->handleWidth(), 0), bottom});
-  }
-  applying_sizes_ = false;
-}
-
-void TMainWindow::StoreProportion(QSplitter* splitter) {
-  const QList<int> sizes = splitter->sizes();
-  if (sizes.size() != 2) return;
-  if (splitter == splitter_lr_) {
-    const int client = splitter_lr_->width();
-    if (client > 0 && sizes[0] > 0 && sizes[1] > 0) settings_.LeftPanelPct = double(sizes[0]) / client;
-  } else if (splitter == panel_left_) {
-    const int h = panel_left_->height();
-    if (h > 0 && sizes[0] > 0 && sizes[1] > 0) settings_.LeftTopPct = double(sizes[0]) / h;
-  } else if (splitter == panel_right_) {
-    const int h = panel_right_->height();
-    if (h > 0 && sizes[0] > 0 && sizes[1] > 0) settings_.RightBottomPct = double(sizes[1]) / h;
-  }
-}
-
 void TMainWindow::resizeEvent(QResizeEvent* e) {
   QMainWindow::resizeEvent(e);
-  ApplyProportions();
+  if (layout_ != nullptr) layout_->ApplyProportions();
 }
 
 void TMainWindow::RestoreDefaultSizes() {
-  settings_.RightBottomPct = 0.45;
-  settings_.LeftPanelPct = 0.45;
-  settings_.LeftTopPct = 0.45;
+  layout_->ResetProportions();
   ShowPane(TPane::kBible);
   ShowPane(TPane::kVerseList);
   ShowPane(TPane::kBook);
   ShowPane(TPane::kCommentary);
-  ApplyProportions();
+  layout_->ApplyProportions();
 }
 
 void TMainWindow::ChangeFontSizes(int step) {
@@ -1054,19 +944,13 @@ void TMainWindow::ChangeFontSizes(int step) {
   list = change(settings_.VerseListView.MainSize);
   const bool book = change(settings_.DictView.MainSize);
   const bool commentary = change(settings_.CommentView.MainSize);
-  if (bible) bible_pane_->ForcedRedraw();
-  if (list) verse_list_pane_->Refresh();
-  if (book && BookLoaded()) books_->ApplyDisplaySettings();
-  if (commentary && CommentaryLoaded()) comments_->ApplyDisplaySettings();
+  registry_.Notices.AnnounceDisplaySettingsChanged({list, bible, book, commentary});
   UpdateActions();
 }
 
 void TMainWindow::ApplyDisplaySettings() {
   if (!settings_loaded_) return;
-  bible_pane_->ForcedRedraw();
-  verse_list_pane_->Refresh();
-  if (BookLoaded()) books_->ApplyDisplaySettings();
-  if (CommentaryLoaded()) comments_->ApplyDisplaySettings();
+  registry_.Notices.AnnounceDisplaySettingsChanged(TDisplayChange{});
   UpdateActions();
 }
 
@@ -1268,6 +1152,14 @@ void TMainWindow::ShowCommentary(int j, int position) {
 
 void TMainWindow::OpenBookLink(int j, int verse) {
   if (BookLoaded()) books_->OpenBookLink(j, verse);
+}
+
+bool TMainWindow::CanOpenEditor() const { return editor_ != nullptr && !editor_->isVisible(); }
+
+void TMainWindow::EditResource(TQMDictionaryModule* book, int entry) { editor_->EditResource(book, entry); }
+
+void TMainWindow::EditResource(TQMCommentaryModule* commentary, int position) {
+  editor_->EditResource(commentary, position);
 }
 
 void TMainWindow::OpenTopicResult(const TTopicAction& action) {

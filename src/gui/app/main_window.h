@@ -1,7 +1,7 @@
 // TMainWindow: the main window. It runs start-up (settings, modules, panes,
 // restored state), arranges the four panes in two columns with splitters
 // (verse list over book pane on the left, Bible pane over commentary pane on
-// the right), carries the menus, the tool bar with the QuickJump box and the
+// the right) through TPaneLayout, carries the menus, the tool bar with the QuickJump box and the
 // status bar, and owns the command table. At close it asks the editor first,
 // then captures the window state and saves the settings once.
 //
@@ -31,7 +31,6 @@ struct TTopicAction;
 class QAction;
 class QLineEdit;
 class QMenu;
-class QSplitter;
 
 namespace qm::gui {
 
@@ -52,6 +51,7 @@ class TUserModuleCommands;
 class TPreferencesCommand;
 class TNoteSetImportCommand;
 class TSwordModuleCommands;
+class TPaneLayout;
 
 struct TMainWindowOptions {
   std::string program_folder;         // the module library (or the one folder of --home)
@@ -90,6 +90,9 @@ class TMainWindow : public QMainWindow, public TPaneHost {
   void OpenTopicGuide(const std::string& text) override;
   void ShowCommentary(int j, int position) override;
   void OpenBookLink(int j, int verse) override;
+  bool CanOpenEditor() const override;
+  void EditResource(TQMDictionaryModule* book, int entry) override;
+  void EditResource(TQMCommentaryModule* commentary, int position) override;
 
   // Whether the registry has books / commentaries: only then can their pane
   // be shown and their commands run.
@@ -242,10 +245,7 @@ class TMainWindow : public QMainWindow, public TPaneHost {
   void CreateExportUi();
   void ShowStartupProblems();
   void ShowPaneOfBookmark(int slot);
-  void ApplyProportions();
-  void StoreProportion(QSplitter* splitter);
   void SelectBibleOffset(int step);
-  QWidget* PanelOf(TPane pane) const;
   void FillCompareMenu(QMenu* menu, const TQMBibleModule* current, bool enabled,
                        const std::function<void(int)>& on_pick);
 
@@ -256,9 +256,8 @@ class TMainWindow : public QMainWindow, public TPaneHost {
   std::unique_ptr<TSystemClock> system_clock_;
   const TClock* clock_;
 
-  QSplitter* splitter_lr_ = nullptr;
-  QSplitter* panel_left_ = nullptr;   // SplitterVD inside
-  QSplitter* panel_right_ = nullptr;  // SplitterBC inside
+  // Null until the panes exist.
+  std::unique_ptr<TPaneLayout> layout_;
   TFrameBibleView* bible_pane_ = nullptr;
   TFrameVerseListView* verse_list_pane_ = nullptr;
   TFrameDictView* books_ = nullptr;        // PanelDictionary
@@ -294,7 +293,6 @@ class TMainWindow : public QMainWindow, public TPaneHost {
 
   bool startup_in_progress_ = true;
   bool settings_loaded_ = false;
-  bool applying_sizes_ = false;
 };
 
 }  // namespace qm::gui

@@ -19,10 +19,8 @@
 #include "gui/dialogs/user_prompts.h"
 #include "gui/html/html_text.h"
 #include "gui/html/html_view.h"
-#include "gui/panes/bible_pane.h"
 #include "gui/panes/book_pane.h"
 #include "gui/panes/commentary_pane.h"
-#include "gui/panes/verse_list_pane.h"
 #include "gui/widgets/messages.h"
 
 namespace qm::gui {
@@ -248,28 +246,13 @@ bool TEditorForm::Save() {
     ShowError(this, reason.empty() ? std::string(kSaveFailedMessage) : "Unable to save changes.\n\n" + reason);
     return false;
   }
-  const bool link_bible = commentary_ != nullptr ? settings_.BibleView.LinkCommentaries
-                                                 : settings_.BibleView.LinkDictionaries;
-  const bool link_list = commentary_ != nullptr ? settings_.VerseListView.LinkCommentaries
-                                                : settings_.VerseListView.LinkDictionaries;
-  if (commentary_ != nullptr && links_.commentary_pane != nullptr) {
-    for (size_t i = 0; i < registry_.Commentaries.size(); ++i) {
-      if (registry_.Commentaries[i].get() == commentary_) {
-        links_.commentary_pane->ShowComment(static_cast<int>(i), position_, true);
-      }
-    }
-  }
-  if (book_ != nullptr && links_.book_pane != nullptr) {
-    links_.book_pane->ShowBook(book_);
-    links_.book_pane->ShowEntry(position_, TFrameDictView::kForceRedraw);
-  }
-  if (commentary_ != nullptr) {
-    if (link_bible && links_.bible_pane != nullptr) links_.bible_pane->ForcedRedraw();
-    if (link_list && links_.verse_list_pane != nullptr) links_.verse_list_pane->Refresh();
-  } else {
-    if (link_list && links_.verse_list_pane != nullptr) links_.verse_list_pane->Refresh();
-    if (link_bible && links_.bible_pane != nullptr) links_.bible_pane->ForcedRedraw();
-  }
+  // The panes decide for themselves what the saved text means to them.
+  TModuleChange change;
+  change.what = TModuleChange::TWhat::kEntrySaved;
+  change.book = book_;
+  change.commentary = commentary_;
+  change.position = position_;
+  registry_.Notices.AnnounceModuleChanged(change);
   memo_->clear();
   memo_->document()->setModified(false);
   if (!closing_) close();

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 #include "core/shell/bookmarks.h"
 #include "core/shell/devotions.h"
@@ -19,6 +20,7 @@
 #include "gui/html/html_view.h"
 #include "gui/panes/context_menu.h"
 #include "gui/panes/pane_host.h"
+#include "gui/panes/pane_parts.h"
 #include "gui/panes/verse_copy.h"
 #include "gui/widgets/ordered_check_list.h"
 
@@ -41,11 +43,8 @@ TFrameBibleView::TFrameBibleView(TSettings& settings, const TModuleRegistry& reg
                                  const TClock& clock, QWidget* parent)
     : QWidget(parent), settings_(settings), registry_(registry), host_(host), clock_(clock) {
   setObjectName(QStringLiteral("PanelBibleView"));
-  tabs_ = new QTabBar(this);
-  tabs_->setExpanding(false);
-  tabs_->setDocumentMode(true);
-  tool_bar_ = new QToolBar(this);
-  tool_bar_->setIconSize(QSize(16, 16));
+  tabs_ = MakePaneTabs(this);
+  tool_bar_ = MakePaneToolBar(this);
   frame_ = new TFrameTextView(settings, this);
 
   ActionBack = MakeAction(this, "Back");
@@ -110,17 +109,7 @@ TFrameBibleView::TFrameBibleView(TSettings& settings, const TModuleRegistry& reg
   tool_bar_->addAction(ActionToggleDictionaryLinks);
   tool_bar_->addAction(ActionToggleEditLinks);
   tool_bar_->addAction(ActionToggleParaMode);
-  auto* spacer = new QWidget(this);
-  spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-  tool_bar_->addWidget(spacer);
-  tool_bar_->addAction(ActionMax);
-
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
-  layout->addWidget(tabs_);
-  layout->addWidget(tool_bar_);
-  layout->addWidget(frame_, 1);
+  StackPaneParts(this, tabs_, tool_bar_, frame_, ActionMax);
 
   connect(tabs_, &QTabBar::currentChanged, this, &TFrameBibleView::OnTabChanged);
   connect(book_combo_, &QComboBox::currentIndexChanged, this, &TFrameBibleView::OnBookChanged);
@@ -152,6 +141,17 @@ TFrameBibleView::TFrameBibleView(TSettings& settings, const TModuleRegistry& reg
     if (const TQMBibleModule* b = CurrentBible()) ShowVerse(ProverbOfTheDay(*b, clock_));
   });
   connect(frame_->View(), &THtmlView::selectionChanged, this, &TFrameBibleView::UpdateActions);
+  registry_.Notices.Subscribe(this);
+}
+
+TFrameBibleView::~TFrameBibleView() { registry_.Notices.Unsubscribe(this); }
+
+void TFrameBibleView::ModuleChanged(const TModuleChange& change) {
+  if (BibleTextShows(settings_.BibleView, change)) ForcedRedraw();
+}
+
+void TFrameBibleView::DisplaySettingsChanged(const TDisplayChange& change) {
+  if (change.bible) ForcedRedraw();
 }
 
 const TQMBibleModule* TFrameBibleView::CurrentBible() const {
@@ -223,7 +223,8 @@ void TFrameBibleView::ShowVerse(int v) {
   const TQMBibleModule* bible = CurrentBible();
   if (bible == nullptr || v < 1 || v > bible->VerseCount()) return;
   host_.ShowPane(TPane::kBible);
-  history_.RecordMove(current_verse_, TopVerse());
+  const int top = TopVerse();
+  history_.RecordMove(current_verse_ > 0 && top > 0 ? std::optional<uint16_t>(top) : std::nullopt);
   int old_book = 0, old_chapter = 0, old_verse = 0;
   if (current_verse_ > 0) bible->GetVerseRef(current_verse_, old_book, old_chapter, old_verse);
   int book = 0, chapter = 0, verse = 0;
@@ -259,6 +260,11 @@ void TFrameBibleView::ShowVerse(int v) {
     host_.SetQuickJumpText(buf);
   }
   UpdateActions();
+  // A redraw shows the same verse again: only a move is news to the others.
+  if (v != announced_verse_) {
+    announced_verse_ = v;
+    registry_.Notices.AnnounceCurrentVerseChanged(v);
+  }
 }
 
 void TFrameBibleView::ForcedRedraw() {
@@ -440,7 +446,7 @@ void TFrameBibleView::PrevVerse() {
 
 void TFrameBibleView::GoBack(int k) {
   if (k < 0 || static_cast<size_t>(k) >= history_.back().size()) return;
-  const int target = history_.GoBack(static_cast<size_t>(k), TopVerse());
+  const int target = history_.GoBack(static_cast<size_t>(k), static_cast<uint16_t>(TopVerse()));
   history_.recording = false;
   ShowVerse(target);
   history_.recording = true;
@@ -449,7 +455,7 @@ void TFrameBibleView::GoBack(int k) {
 
 void TFrameBibleView::GoForward(int k) {
   if (k < 0 || static_cast<size_t>(k) >= history_.forward().size()) return;
-  const int target = history_.GoForward(static_cast<size_t>(k), TopVerse());
+  const int target = history_.GoForward(static_cast<size_t>(k), static_cast<uint16_t>(TopVerse()));
   history_.recording = false;
   ShowVerse(target);
   history_.recording = true;

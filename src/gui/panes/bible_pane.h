@@ -18,7 +18,8 @@
 #include <vector>
 
 #include "core/refs/verse_sets.h"
-#include "gui/panes/bible_history.h"
+#include "core/shell/change_notices.h"
+#include "gui/panes/pane_history.h"
 #include "gui/panes/frame_text_view.h"
 
 class QAction;
@@ -38,19 +39,21 @@ namespace qm::gui {
 
 class TPaneHost;
 
-class TFrameBibleView : public QWidget {
+class TFrameBibleView : public QWidget, public TChangeObserver {
   Q_OBJECT
 
  public:
   TFrameBibleView(TSettings& settings, const TModuleRegistry& registry, TPaneHost& host, const TClock& clock,
                   QWidget* parent = nullptr);
+  ~TFrameBibleView() override;
   TFrameBibleView(const TFrameBibleView&) = delete;
   TFrameBibleView& operator=(const TFrameBibleView&) = delete;
 
   // Set-up once the modules are open: tabs, books, frame settings.
   void SetUp();
 
-  // The navigation primitive.
+  // The navigation primitive. A new current verse is announced through the
+  // registry's change notices.
   void ShowVerse(int verse);
   // Makes a Bible the pane's Bible (as a tab change).
   void SelectBible(const TQMBibleModule* bible);
@@ -79,7 +82,8 @@ class TFrameBibleView : public QWidget {
   int CurrentVerse() const { return current_verse_; }
   int TopVerse() const;
   const TVerseList& ChapterVerses() const { return chapter_verses_; }
-  const TBibleHistory& History() const { return history_; }
+  // Verse indexes; a place is recorded only once something was shown.
+  const TPaneHistory<uint16_t>& History() const { return history_; }
   TFrameTextView* Frame() const { return frame_; }
   QComboBox* BookCombo() const { return book_combo_; }
   QComboBox* ChapterCombo() const { return chapter_combo_; }
@@ -108,6 +112,12 @@ class TFrameBibleView : public QWidget {
   QAction* ActionSearchSelected;
   QAction* ActionMax;
   QAction* ActionProverb;
+
+  // TChangeObserver: a module change redraws the pane when its links to
+  // that kind of module are shown (an added module always); a display
+  // change of the Bible pane's record redraws it.
+  void ModuleChanged(const TModuleChange& change) override;
+  void DisplaySettingsChanged(const TDisplayChange& change) override;
 
   // Recomputes enabled and checked states (menus call it before opening).
   void UpdateActions();
@@ -152,8 +162,9 @@ class TFrameBibleView : public QWidget {
   QMenu* context_menu_ = nullptr;
 
   int current_verse_ = 0;
+  int announced_verse_ = 0;  // the current verse last announced
   TVerseList chapter_verses_;
-  TBibleHistory history_;
+  TPaneHistory<uint16_t> history_;
   bool filling_ = false;  // combo boxes are being filled by code
 
   // The four link and footnote flags as they were before paragraph mode.

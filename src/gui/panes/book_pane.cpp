@@ -3,18 +3,13 @@
 #include <QAction>
 #include <QComboBox>
 #include <QMenu>
-#include <QStyle>
 #include <QTabBar>
-#include <QToolBar>
-#include <QToolButton>
-#include <QVBoxLayout>
 #include <algorithm>
 
 #include "core/render/text_ops.h"
 #include "core/shell/bookmarks.h"
 #include "core/shell/module_registry.h"
 #include "core/util/ansi.h"
-#include "gui/dialogs/editor_window.h"
 #include "gui/dialogs/user_prompts.h"
 #include "gui/html/html_text.h"
 #include "gui/html/html_view.h"
@@ -22,117 +17,49 @@
 #include "gui/panes/pane_host.h"
 #include "gui/panes/resource_pane_parts.h"
 #include "gui/panes/verse_copy.h"
-#include "gui/panes/verse_list_pane.h"
 #include "gui/widgets/messages.h"
 #include "gui/widgets/title_list_model.h"
 
 namespace qm::gui {
 
-TFrameDictView::TFrameDictView(TSettings& settings, const TModuleRegistry& registry, QWidget* parent)
-    : QWidget(parent), settings_(settings), registry_(registry) {
-  setObjectName(QStringLiteral("PanelDictionary"));
-  tabs_ = new QTabBar(this);
-  tabs_->setExpanding(false);
-  tabs_->setDocumentMode(true);
-  tool_bar_ = new QToolBar(this);
-  tool_bar_->setIconSize(QSize(16, 16));
-  frame_ = new TFrameResourceView(settings, registry, this);
+namespace {
 
-  ActionBack = MakePaneAction(this, "Back");
-  ActionBack->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
-  ActionForward = MakePaneAction(this, "Forward");
-  ActionForward->setIcon(style()->standardIcon(QStyle::SP_ArrowForward));
-  ActionCopySelected = MakePaneAction(this, "Copy Selected Text");
-  ShowShortcutOnly(ActionCopySelected, QKeySequence(Qt::CTRL | Qt::Key_C));
-  ActionCopyAll = MakePaneAction(this, "Copy All", "Copy all text from Book view");
-  ActionSearchSelected = MakePaneAction(this, "Search Bible for Selected Text");
-  ActionMax = MakePaneAction(this, "Maximize Book View", "Maximize Book View");
-  ActionMax->setIcon(style()->standardIcon(QStyle::SP_TitleBarMaxButton));
+const TResourcePane::TKind kBookKind{TPane::kBook,
+                                     "PanelDictionary",
+                                     "Copy all text from Book view",
+                                     "Maximize Book View",
+                                     "Show the entry linked to the Bible View's current verse as it moves",
+                                     &TSettings::BookFollowsBible,
+                                     &TDisplayChange::book};
+
+}  // namespace
+
+TFrameDictView::TFrameDictView(TSettings& settings, const TModuleRegistry& registry, QWidget* parent)
+    : TResourcePane(settings, registry, kBookKind, parent) {
   ActionTopicGuideDct = MakePaneAction(this, "Topic Guide for topic");
   ActionTopicGuideDct->setIconText(QStringLiteral("Topics"));
-  ActionLoadVerseList = MakePaneAction(this, "Load all Referenced Verses");
   ActionNewEntry = MakePaneAction(this, "Add New Entry...", "Add New Entry");
   ActionNewEntry->setIconText(QStringLiteral("New"));
   ActionEditEntry = MakePaneAction(this, "Edit Entry", "Edit This Entry");
   ActionEditEntry->setIconText(QStringLiteral("Edit"));
   ActionDeleteEntry = MakePaneAction(this, "Delete Entry", "Delete This Entry");
   ActionDeleteEntry->setIconText(QStringLiteral("Delete"));
-  PUTopicText = MakePaneAction(this, "Topic Guide for Selected Text");
-  for (int k = 0; k < 10; ++k) {
-    ActionSetBookmark[k] = MakePaneAction(this, "");
-    connect(ActionSetBookmark[k], &QAction::triggered, this, [this, k] { SetBookmark(k); });
-  }
-
-  back_menu_ = new QMenu(this);
-  forward_menu_ = new QMenu(this);
-  back_button_ = MakeHistoryButton(this, ActionBack, back_menu_);
-  forward_button_ = MakeHistoryButton(this, ActionForward, forward_menu_);
-  auto* combo = new TDropDownCombo(this);
-  combo->before_popup = [this, combo] { combo->setMaxVisibleItems(DropDownRows(frame_->View(), combo)); };
-  combo_ = combo;
-  titles_ = new TTitleListModel(combo_);
-  combo_->setModel(titles_);
   combo_->setToolTip(QStringLiteral("Current Entry"));
-  combo_->setMinimumContentsLength(16);
-  combo_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  FinishLayout({ActionTopicGuideDct, ActionEditEntry, ActionNewEntry, ActionDeleteEntry, ActionFollowBible},
+               {ActionTopicGuideDct}, {});
 
-  tool_bar_->addWidget(back_button_);
-  tool_bar_->addWidget(forward_button_);
-  tool_bar_->addWidget(combo_);
-  tool_bar_->addAction(ActionTopicGuideDct);
-  tool_bar_->addAction(ActionEditEntry);
-  tool_bar_->addAction(ActionNewEntry);
-  tool_bar_->addAction(ActionDeleteEntry);
-  auto* spacer = new QWidget(this);
-  spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-  tool_bar_->addWidget(spacer);
-  tool_bar_->addAction(ActionMax);
-
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
-  layout->addWidget(tabs_);
-  layout->addWidget(tool_bar_);
-  layout->addWidget(frame_, 1);
-
-  connect(tabs_, &QTabBar::currentChanged, this, &TFrameDictView::OnTabChanged);
-  connect(combo_, &QComboBox::activated, this, [this](int index) {
-    if (!filling_ && index >= 0) ShowEntry(index, 0);
-  });
-  connect(ActionBack, &QAction::triggered, this, [this] { GoBack(0); });
-  connect(ActionForward, &QAction::triggered, this, [this] { GoForward(0); });
-  connect(back_menu_, &QMenu::aboutToShow, this, [this] { FillHistoryMenu(back_menu_, true); });
-  connect(forward_menu_, &QMenu::aboutToShow, this, [this] { FillHistoryMenu(forward_menu_, false); });
-  connect(ActionCopySelected, &QAction::triggered, this, [this] { frame_->View()->CopySelection(); });
-  connect(ActionCopyAll, &QAction::triggered, this, [this] { CopyAllText(frame_->View()); });
-  connect(ActionSearchSelected, &QAction::triggered, this, [this] {
-    if (links_.host != nullptr) {
-      links_.host->SearchBibleFor(SearchTextFromSelection(frame_->View()->SelectedText()), nullptr);
-    }
-  });
-  connect(ActionMax, &QAction::triggered, this, [this] {
-    if (links_.host != nullptr) links_.host->MaximizePane(TPane::kBook);
-  });
-  connect(PUTopicText, &QAction::triggered, this, [this] {
-    if (links_.topic_guide) links_.topic_guide(frame_->View()->SelectedText());
-  });
   connect(ActionTopicGuideDct, &QAction::triggered, this, [this] {
     if (links_.topic_guide && current_entry_ >= 0) links_.topic_guide(CurrentTitle());
   });
-  connect(ActionLoadVerseList, &QAction::triggered, this, &TFrameDictView::LoadVerseList);
   connect(ActionNewEntry, &QAction::triggered, this, &TFrameDictView::AddNewEntry);
   connect(ActionEditEntry, &QAction::triggered, this, &TFrameDictView::EditEntry);
   connect(ActionDeleteEntry, &QAction::triggered, this, &TFrameDictView::DeleteCurrentEntry);
-  connect(frame_, &TFrameResourceView::EditLinkClicked, this, [this] {
-    UpdateActions();
-    ActionEditEntry->trigger();
-  });
-  connect(frame_->View(), &THtmlView::selectionChanged, this, &TFrameDictView::UpdateActions);
 }
 
-void TFrameDictView::SetLinks(const TResourcePaneLinks& links) {
-  links_ = links;
-  frame_->SetLinks(links);
+int TFrameDictView::ModuleCount() const { return static_cast<int>(registry_.Books.size()); }
+
+void TFrameDictView::OnComboActivated(int index) {
+  if (!filling_ && index >= 0) ShowEntry(index, 0);
 }
 
 int TFrameDictView::CurrentTab() const {
@@ -147,12 +74,7 @@ TQMDictionaryModule* TFrameDictView::MutableCurrentBook() const {
   return i < 0 ? nullptr : registry_.Books[static_cast<size_t>(i)].get();
 }
 
-int TFrameDictView::TabOf(const TQMDictionaryModule* book) const {
-  for (size_t i = 0; i < registry_.Books.size(); ++i) {
-    if (registry_.Books[i].get() == book) return static_cast<int>(i);
-  }
-  return -1;
-}
+int TFrameDictView::TabOf(const TQMDictionaryModule* book) const { return IndexOfModule(registry_.Books, book); }
 
 std::string TFrameDictView::CurrentTitle() const {
   const TQMDictionaryModule* book = CurrentBook();
@@ -162,17 +84,14 @@ std::string TFrameDictView::CurrentTitle() const {
 
 void TFrameDictView::SetBooks() {
   frame_->SetDefaults(settings_.DictView);
-  record_history_ = true;
-  back_.clear();
-  forward_.clear();
+  history_.recording = true;
+  history_.Clear();
   frame_->OnResourceRightClick = [this](const TResourceRightClick& click) {
     BuildContextMenu(click)->popup(click.global_pos);
   };
   frame_->OnEntryLink = [this](int entry) { ShowEntry(entry, 0); };
-  FillTabs();
-  filling_ = true;
-  if (tabs_->count() > 0) tabs_->setCurrentIndex(0);
-  filling_ = false;
+  FillTabs(registry_.Books);
+  if (tabs_->count() > 0) SelectTab(0);
   current_entry_ = -1;
   highlight_verse_ = 0;
   frame_->Clear();
@@ -181,48 +100,22 @@ void TFrameDictView::SetBooks() {
 }
 
 void TFrameDictView::BooksChanged(const TQMDictionaryModule* previous) {
-  if (previous == nullptr || tabs_->count() == 0) {
-    SetBooks();
-    return;
-  }
-  FillTabs();
-  SelectTab(TabOf(previous));
-  UpdateActions();
-}
-
-void TFrameDictView::FillTabs() {
-  filling_ = true;
-  FillModuleTabs(tabs_, registry_.Books);
-  filling_ = false;
+  if (!RefillTabsKeeping(registry_.Books, previous)) SetBooks();
 }
 
 void TFrameDictView::LoadCombo() {
-  filling_ = true;
   const TQMDictionaryModule* book = CurrentBook();
-  titles_->SetSource(book == nullptr ? TTitleListModel::Source()
-                                     : [book]() -> const std::vector<std::string>& { return book->Titles(); });
-  combo_->setCurrentIndex(-1);
-  filling_ = false;
+  LoadComboItems(book == nullptr ? TTitleListModel::Source()
+                                 : [book]() -> const std::vector<std::string>& { return book->Titles(); });
 }
 
-void TFrameDictView::SelectTab(int tab) {
-  filling_ = true;
-  tabs_->setCurrentIndex(tab);
-  filling_ = false;
-}
-
-void TFrameDictView::RecordHistory() {
-  if (!record_history_) return;
+std::optional<TFrameDictView::THistoryItem> TFrameDictView::ShownItem() const {
   const TQMDictionaryModule* book = frame_->CurrentBook();  // the book of the entry on screen
-  if (current_entry_ >= 0 && book != nullptr) {
-    const THistoryItem item{book, static_cast<uint16_t>(current_entry_)};
-    if (back_.empty() || !(back_.front() == item)) {
-      back_.push_front(item);
-      while (back_.size() > kBackListLimit) back_.pop_back();
-    }
-  }
-  forward_.clear();
+  if (current_entry_ < 0 || book == nullptr) return std::nullopt;
+  return THistoryItem{book, static_cast<uint16_t>(current_entry_)};
 }
+
+void TFrameDictView::RecordHistory() { history_.RecordMove(ShownItem()); }
 
 void TFrameDictView::ShowEntry(int entry, int verse) {
   if (entry == current_entry_ && verse == highlight_verse_ && verse != kForceRedraw) return;
@@ -336,11 +229,11 @@ void TFrameDictView::ApplyDisplaySettings() {
   frame_->SetDefaults(settings_.DictView);
   if (current_entry_ < 0) return;
   const int entry = current_entry_;
-  const bool recording = record_history_;
-  record_history_ = false;
+  const bool recording = history_.recording;
+  history_.recording = false;
   current_entry_ = -1;  // redraw the same entry with the same highlight
   ShowEntry(entry, highlight_verse_);
-  record_history_ = recording;
+  history_.recording = recording;
 }
 
 // ---- history
@@ -351,34 +244,26 @@ void TFrameDictView::ShowHistoryItem(const THistoryItem& item) {
 }
 
 void TFrameDictView::GoBack(int i) {
-  if (i < 0 || static_cast<size_t>(i) >= back_.size()) return;
-  const THistoryItem target = back_[static_cast<size_t>(i)];
-  const TQMDictionaryModule* shown = frame_->CurrentBook();
-  if (current_entry_ >= 0 && shown != nullptr) forward_.push_front({shown, static_cast<uint16_t>(current_entry_)});
-  for (int k = 0; k < i; ++k) forward_.push_front(back_[static_cast<size_t>(k)]);
-  back_.erase(back_.begin(), back_.begin() + i + 1);
-  record_history_ = false;
+  if (i < 0 || static_cast<size_t>(i) >= history_.back().size()) return;
+  const THistoryItem target = history_.GoBack(static_cast<size_t>(i), ShownItem());
+  history_.recording = false;
   ShowHistoryItem(target);
-  record_history_ = true;
+  history_.recording = true;
   UpdateActions();
 }
 
 void TFrameDictView::GoForward(int i) {
-  if (i < 0 || static_cast<size_t>(i) >= forward_.size()) return;
-  const THistoryItem target = forward_[static_cast<size_t>(i)];
-  const TQMDictionaryModule* shown = frame_->CurrentBook();
-  if (current_entry_ >= 0 && shown != nullptr) back_.push_front({shown, static_cast<uint16_t>(current_entry_)});
-  for (int k = 0; k < i; ++k) back_.push_front(forward_[static_cast<size_t>(k)]);
-  forward_.erase(forward_.begin(), forward_.begin() + i + 1);
-  record_history_ = false;
+  if (i < 0 || static_cast<size_t>(i) >= history_.forward().size()) return;
+  const THistoryItem target = history_.GoForward(static_cast<size_t>(i), ShownItem());
+  history_.recording = false;
   ShowHistoryItem(target);
-  record_history_ = true;
+  history_.recording = true;
   UpdateActions();
 }
 
 void TFrameDictView::FillHistoryMenu(QMenu* menu, bool back) {
   menu->clear();
-  const auto& list = back ? back_ : forward_;
+  const auto& list = back ? history_.back() : history_.forward();
   for (size_t i = 0; i < list.size(); ++i) {
     const TQMDictionaryModule* book = list[i].book;
     const std::string title = list[i].entry < book->Titles().size() ? book->Titles()[list[i].entry] : std::string();
@@ -390,16 +275,11 @@ void TFrameDictView::FillHistoryMenu(QMenu* menu, bool back) {
 
 // ---- commands
 
-void TFrameDictView::UpdateActions() {
+void TFrameDictView::UpdateKindActions() {
   const bool loaded = !registry_.Books.empty();
   const TQMDictionaryModule* book = CurrentBook();
-  ActionBack->setEnabled(!back_.empty());
-  ActionForward->setEnabled(!forward_.empty());
-  const bool selected = frame_->View()->HasSelection();
-  ActionCopySelected->setEnabled(selected);
-  ActionSearchSelected->setEnabled(selected);
-  PUTopicText->setEnabled(selected);
-  ActionMax->setEnabled(loaded && links_.host != nullptr && links_.host->CanMaximizePane(TPane::kBook));
+  ActionBack->setEnabled(!history_.back().empty());
+  ActionForward->setEnabled(!history_.forward().empty());
   const bool shown = loaded && current_entry_ >= 0;
   ActionTopicGuideDct->setEnabled(shown);
   if (shown) {
@@ -407,73 +287,35 @@ void TFrameDictView::UpdateActions() {
     ActionTopicGuideDct->setText(AnsiToDisplay("Topic Guide for \"" + title + "\""));
     SetHint(ActionTopicGuideDct, "Open Topic Guide for \"" + title + "\"");
   }
-  ActionLoadVerseList->setEnabled(!frame_->GetReferencedVerses().empty());
-  const bool editor_hidden = links_.editor != nullptr && !links_.editor->isVisible();
+  const bool editor_hidden = links_.host != nullptr && links_.host->CanOpenEditor();
   const bool writable = book != nullptr && !book->IsReadOnly();
   ActionNewEntry->setEnabled(editor_hidden && writable);
   ActionEditEntry->setEnabled(editor_hidden && writable && current_entry_ >= 0);
   ActionDeleteEntry->setEnabled(editor_hidden && writable && current_entry_ >= 0);
-  TBookmarkModel* bookmarks = links_.host != nullptr ? links_.host->Bookmarks() : nullptr;
-  for (int k = 0; k < 10; ++k) {
-    if (bookmarks != nullptr) ActionSetBookmark[k]->setText(AnsiToDisplay(bookmarks->ContextSetCaption(k)));
-    ActionSetBookmark[k]->setEnabled(bookmarks != nullptr && combo_->currentIndex() >= 0);
-  }
-}
-
-QMenu* TFrameDictView::BuildContextMenu(const TResourceRightClick& click) {
-  UpdateActions();
-  delete context_menu_;
-  context_menu_ = new QMenu(this);
-  QMenu* m = context_menu_;
-  m->addAction(ActionCopySelected);
-  m->addAction(ActionCopyAll);
-  m->addSeparator();
-  m->addAction(ActionSearchSelected);
-  m->addAction(PUTopicText);
-  m->addSeparator();
-  m->addAction(ActionLoadVerseList);
-  go_bible_menu_ = m->addMenu(QStringLiteral("Go to Bible Passage"));
-  go_bible_menu_->menuAction()->setVisible(
-      FillGoBibleMenu(go_bible_menu_, click.link, registry_.ReferenceBible, links_.bible_pane));
-  m->addAction(ActionTopicGuideDct);
-  m->addSeparator();
-  QMenu* set = m->addMenu(QStringLiteral("Set Bookmark"));
-  for (int k : {1, 2, 3, 4, 5, 6, 7, 8, 9, 0}) set->addAction(ActionSetBookmark[k]);
-  return m;
+  ActionFollowBible->setVisible(book != nullptr && book->LinksPresent());
 }
 
 void TFrameDictView::SetBookmark(int slot) {
   const TQMDictionaryModule* book = CurrentBook();
-  TBookmarkModel* bookmarks = links_.host != nullptr ? links_.host->Bookmarks() : nullptr;
+  TBookmarkModel* bookmarks = Bookmarks();
   if (book == nullptr || bookmarks == nullptr || current_entry_ < 0) return;
   bookmarks->SetBookEntry(slot, book->GetAbbreviation(), CurrentTitle());
   UpdateActions();
 }
 
-void TFrameDictView::LoadVerseList() {
-  if (links_.verse_list_pane == nullptr) return;
-  TVerseList verses;
-  for (int v : frame_->GetReferencedVerses()) verses.push_back(static_cast<uint16_t>(v));
-  if (verses.empty()) return;
-  links_.verse_list_pane->ShowVerseList(verses, {}, TFrameResourceView::kReferencesTitle, false);
-}
-
 void TFrameDictView::EditEntry() {
   TQMDictionaryModule* book = MutableCurrentBook();
-  if (links_.editor == nullptr || book == nullptr || current_entry_ < 0) return;
-  links_.editor->EditResource(book, current_entry_);
+  if (links_.host == nullptr || book == nullptr || current_entry_ < 0) return;
+  links_.host->EditResource(book, current_entry_);
   UpdateActions();
 }
 
-void TFrameDictView::SetStatus(const std::string& text) {
-  if (links_.status_text) links_.status_text(text);
-}
-
-void TFrameDictView::RedrawLinkedPanes() {
-  if (settings_.VerseListView.LinkDictionaries && links_.verse_list_pane != nullptr) {
-    links_.verse_list_pane->Refresh();
-  }
-  if (settings_.BibleView.LinkDictionaries && links_.bible_pane != nullptr) links_.bible_pane->ForcedRedraw();
+void TFrameDictView::AnnounceEntryChange(TModuleChange::TWhat what, int entry) {
+  TModuleChange change;
+  change.what = what;
+  change.book = CurrentBook();
+  change.position = entry;
+  registry_.Notices.AnnounceModuleChanged(change);
 }
 
 void TFrameDictView::AddNewEntry() {
@@ -504,7 +346,7 @@ void TFrameDictView::AddNewEntry() {
     current_entry_ = -1;  // entry numbers have changed
     ShowEntry(book->IndexOfTitle(title), 0);
     SetStatus("");
-    RedrawLinkedPanes();
+    AnnounceEntryChange(TModuleChange::TWhat::kEntryAdded, current_entry_);
     return;
   }
 }
@@ -533,7 +375,29 @@ void TFrameDictView::DeleteCurrentEntry() {
     ShowEntry(std::min(entry, count - 1), 0);
   }
   SetStatus("");
-  RedrawLinkedPanes();
+  AnnounceEntryChange(TModuleChange::TWhat::kEntryDeleted, entry);
+}
+
+// ---- change notices
+
+void TFrameDictView::ModuleChanged(const TModuleChange& change) {
+  if (change.book == nullptr) return;
+  if (change.what == TModuleChange::TWhat::kModuleAdded) {
+    BooksChanged(ModuleOfTab<TQMDictionaryModule>(tabs_, tabs_->currentIndex()));
+  } else if (change.what == TModuleChange::TWhat::kEntrySaved) {
+    ShowBook(change.book);
+    if (CurrentBook() == change.book) ShowEntry(change.position, kForceRedraw);
+  }
+}
+
+void TFrameDictView::FollowVerse(int verse) {
+  const TQMDictionaryModule* book = CurrentBook();
+  if (book == nullptr || !book->LinksPresent()) return;
+  const TEntryIndex entries = book->GetVerseLinks(verse - 1);
+  if (entries.empty()) return;
+  // The entry stays when it is one of those linked to the verse.
+  if (std::find(entries.begin(), entries.end(), current_entry_) != entries.end()) return;
+  ShowEntry(entries.front(), verse);
 }
 
 }  // namespace qm::gui

@@ -1,7 +1,6 @@
-// TFrameDictView: the book pane. One tab per open book, a tool bar with back
-// and forward history (with drop-down lists), a combo box of the entry
-// titles, the edit commands of user books, and the entry in a
-// TFrameResourceView below.
+// TFrameDictView: the book pane, a TResourcePane over the books. Its combo
+// box lists the entry titles; its own commands are the topic guide for the
+// entry's title and the edit commands of user books.
 //
 // Entry numbers are positions in a book's entry table (0-based); -1 means
 // no entry. History items name the book object and a 16-bit entry number;
@@ -11,37 +10,32 @@
 // ShowEntry's highlight verse is a verse index marked in the entry's verse
 // links (0 for none); kForceRedraw matches no verse and redraws the entry
 // even when it is the one shown.
+//
+// The pane follows the registry's change notices: a saved entry is shown
+// where it was saved, an added book joins the tabs, display changes redraw
+// it, and with "Follow the Bible" on (BookFollowsBible; offered for books
+// with verse links) a new current verse of the Bible pane shows the first
+// entry linked to that verse. Adding and deleting entries is announced.
 #pragma once
 
-#include <QWidget>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 
-#include "gui/panes/frame_resource_view.h"
-
-class QAction;
-class QComboBox;
-class QMenu;
-class QTabBar;
-class QToolBar;
-class QToolButton;
+#include "gui/panes/pane_history.h"
+#include "gui/panes/resource_pane.h"
 
 namespace qm {
-class TModuleRegistry;
 class TQMDictionaryModule;
-struct TSettings;
-}  // namespace qm
+}
 
 namespace qm::gui {
 
-class TTitleListModel;
-
-class TFrameDictView : public QWidget {
+class TFrameDictView : public TResourcePane {
   Q_OBJECT
 
  public:
-  static constexpr size_t kBackListLimit = 15;
   static constexpr int kForceRedraw = 60000;
 
   struct THistoryItem {
@@ -51,10 +45,7 @@ class TFrameDictView : public QWidget {
   };
 
   TFrameDictView(TSettings& settings, const TModuleRegistry& registry, QWidget* parent = nullptr);
-  TFrameDictView(const TFrameDictView&) = delete;
-  TFrameDictView& operator=(const TFrameDictView&) = delete;
 
-  void SetLinks(const TResourcePaneLinks& links);
   // Once the modules are open: display defaults, tabs, titles, history.
   void SetBooks();
   // After Books gained a module while the program runs (the registry's
@@ -78,10 +69,10 @@ class TFrameDictView : public QWidget {
   // link to the verse; one is shown directly, several are offered in the
   // resource-link dialog.
   void OpenBookLink(int book, int verse_index);
-  void ApplyDisplaySettings();
+  void ApplyDisplaySettings() override;
 
-  void GoBack(int i);
-  void GoForward(int i);
+  void GoBack(int i) override;
+  void GoForward(int i) override;
 
   // The two user-book commands.
   void AddNewEntry();
@@ -92,69 +83,41 @@ class TFrameDictView : public QWidget {
   int CurrentEntry() const { return current_entry_; }
   int HighlightVerse() const { return highlight_verse_; }
   std::string CurrentTitle() const;
-  const std::deque<THistoryItem>& BackList() const { return back_; }
-  const std::deque<THistoryItem>& ForwardList() const { return forward_; }
+  const std::deque<THistoryItem>& BackList() const { return history_.back(); }
+  const std::deque<THistoryItem>& ForwardList() const { return history_.forward(); }
 
-  TFrameResourceView* Frame() const { return frame_; }
-  QTabBar* Tabs() const { return tabs_; }
-  QComboBox* ComboBox() const { return combo_; }
-
-  QAction* ActionBack;
-  QAction* ActionForward;
-  QAction* ActionCopySelected;
-  QAction* ActionCopyAll;
-  QAction* ActionSearchSelected;
-  QAction* ActionMax;
   QAction* ActionTopicGuideDct;
-  QAction* ActionLoadVerseList;
   QAction* ActionNewEntry;
   QAction* ActionEditEntry;
   QAction* ActionDeleteEntry;
-  QAction* PUTopicText;
-  QAction* ActionSetBookmark[10];  // index = slot
 
-  void UpdateActions();
-  QMenu* BuildContextMenu(const TResourceRightClick& click);
-  QMenu* GoBibleMenu() const { return go_bible_menu_; }
+  // TChangeObserver: a saved entry is shown, an added book joins the tabs.
+  void ModuleChanged(const TModuleChange& change) override;
+
+ protected:
+  int ModuleCount() const override;
+  void OnTabChanged(int index) override;
+  void OnComboActivated(int index) override;
+  void FillHistoryMenu(QMenu* menu, bool back) override;
+  void SetBookmark(int slot) override;
+  void UpdateKindActions() override;
+  QAction* EditAction() const override { return ActionEditEntry; }
+  void FollowVerse(int verse) override;
 
  private:
-  void OnTabChanged(int index);
+  void AnnounceEntryChange(TModuleChange::TWhat what, int entry);
   void RecordHistory();
+  // The entry on screen as a history item; nullopt when none is.
+  std::optional<THistoryItem> ShownItem() const;
   void LoadCombo();
-  void SelectTab(int tab);
-  void FillTabs();
-  void FillHistoryMenu(QMenu* menu, bool back);
   void ShowHistoryItem(const THistoryItem& item);
-  void SetBookmark(int slot);
-  void LoadVerseList();
   void EditEntry();
-  void RedrawLinkedPanes();
-  void SetStatus(const std::string& text);
   int TabOf(const TQMDictionaryModule* book) const;
   TQMDictionaryModule* MutableCurrentBook() const;
 
-  TSettings& settings_;
-  const TModuleRegistry& registry_;
-  TResourcePaneLinks links_;
-
-  QTabBar* tabs_;
-  QToolBar* tool_bar_;
-  QToolButton* back_button_;
-  QToolButton* forward_button_;
-  QComboBox* combo_;
-  TTitleListModel* titles_;  // the combo's items: the book's entry titles
-  TFrameResourceView* frame_;
-  QMenu* back_menu_;
-  QMenu* forward_menu_;
-  QMenu* context_menu_ = nullptr;
-  QMenu* go_bible_menu_ = nullptr;
-
   int current_entry_ = -1;
   int highlight_verse_ = 0;
-  std::deque<THistoryItem> back_;
-  std::deque<THistoryItem> forward_;
-  bool record_history_ = true;
-  bool filling_ = false;
+  TPaneHistory<THistoryItem, kBackListLimit> history_;
 };
 
 }  // namespace qm::gui

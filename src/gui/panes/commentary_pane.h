@@ -1,7 +1,7 @@
-// TFrameCommentView: the commentary pane. One tab per open commentary, a
-// tool bar with back and forward history (with drop-down lists), an
-// editable combo box of the commented verses, and the comment itself in a
-// TFrameResourceView below.
+// TFrameCommentView: the commentary pane, a TResourcePane over the
+// commentaries. Its combo box lists the commented verses and takes typed
+// references; its own commands are the topic guide for the verse, the edit
+// command of user commentaries and the move of the Bible pane to the verse.
 //
 // Positions are verse positions (verse index - 1) throughout; -1 means no
 // verse. References ("Genesis 1:1") are formed with the reference Bible.
@@ -10,35 +10,32 @@
 //
 // The pane reads the commentary record of the settings (font, colours) and
 // the bookmarks through the pane host. Modules belong to the registry.
+//
+// The pane follows the registry's change notices: a saved comment is shown
+// where it was saved, an added commentary joins the tabs, display changes
+// redraw it, and with "Follow the Bible" on (CommentaryFollowsBible) a new
+// current verse of the Bible pane shows the comment on that verse, or the
+// comment whose range covers it.
 #pragma once
 
-#include <QWidget>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 
-#include "gui/panes/frame_resource_view.h"
-
-class QAction;
-class QComboBox;
-class QMenu;
-class QTabBar;
-class QToolBar;
-class QToolButton;
+#include "gui/panes/pane_history.h"
+#include "gui/panes/resource_pane.h"
 
 namespace qm {
-class TModuleRegistry;
 class TQMCommentaryModule;
-struct TSettings;
-}  // namespace qm
+}
 
 namespace qm::gui {
 
-class TFrameCommentView : public QWidget {
+class TFrameCommentView : public TResourcePane {
   Q_OBJECT
 
  public:
-  static constexpr size_t kBackListLimit = 15;
   static constexpr int kGoBibleLimit = 101;     // items of "Go to Bible Passage"
   static constexpr int kGoBibleColumn = 25;     // items per column
 
@@ -49,11 +46,6 @@ class TFrameCommentView : public QWidget {
   };
 
   TFrameCommentView(TSettings& settings, const TModuleRegistry& registry, QWidget* parent = nullptr);
-  TFrameCommentView(const TFrameCommentView&) = delete;
-  TFrameCommentView& operator=(const TFrameCommentView&) = delete;
-
-  // The other panes, the editor, the topic guide and the status bar.
-  void SetLinks(const TResourcePaneLinks& links);
   // Once the modules are open: display defaults, tabs, combo box, history.
   void SetCommentaries();
   // After Commentaries gained a module while the program runs (the
@@ -73,12 +65,12 @@ class TFrameCommentView : public QWidget {
   // The combo box's Enter: "Unrecognized reference." when text names no verse.
   void EnterReference(const std::string& text);
   // Preferences changed: display defaults again and the same verse redrawn.
-  void ApplyDisplaySettings();
+  void ApplyDisplaySettings() override;
   // The devotional's heading: finds text in the comment shown (ignoring case).
   bool FindText(const std::string& text) { return frame_->FindText(text); }
 
-  void GoBack(int i);
-  void GoForward(int i);
+  void GoBack(int i) override;
+  void GoForward(int i) override;
 
   // -1 when no commentary is loaded.
   int CurrentTab() const;
@@ -86,72 +78,50 @@ class TFrameCommentView : public QWidget {
   // The commentary whose comment is on screen.
   const TQMCommentaryModule* ShownCommentary() const { return shown_; }
   int CommentVerse() const { return comment_verse_; }
-  const std::deque<THistoryItem>& BackList() const { return back_; }
-  const std::deque<THistoryItem>& ForwardList() const { return forward_; }
+  const std::deque<THistoryItem>& BackList() const { return history_.back(); }
+  const std::deque<THistoryItem>& ForwardList() const { return history_.forward(); }
   // "Book c:v" of a verse position in the reference Bible.
   std::string Reference(int position) const;
 
-  TFrameResourceView* Frame() const { return frame_; }
-  QTabBar* Tabs() const { return tabs_; }
-  QComboBox* ComboBox() const { return combo_; }
-
-  // Commands.
-  QAction* ActionBack;
-  QAction* ActionForward;
-  QAction* ActionCopySelected;
-  QAction* ActionCopyAll;
-  QAction* ActionSearchSelected;
-  QAction* ActionMax;
   QAction* ActionTopicGuideCmt;
-  QAction* ActionLoadVerseList;
   QAction* ActionEditComment;
   QAction* ActionGoBible;
-  QAction* PUTopicText;
-  QAction* ActionSetBookmark[10];  // index = slot
 
-  // Recomputes enabled states and captions (menus call it before opening).
-  void UpdateActions();
-  // The right-click menu for a click (built, not shown).
-  QMenu* BuildContextMenu(const TResourceRightClick& click);
-  QMenu* GoBibleMenu() const { return go_bible_menu_; }
+  // The verse position whose comment covers verse index `verse` in the
+  // current commentary: the verse's own comment, else the nearest one
+  // before it in its chapter (a comment on a range of verses is filed under
+  // the range's first verse); -1 when none does.
+  int CoveringPosition(int verse) const;
+
+  // TChangeObserver: a saved comment is shown where it was saved, an added
+  // commentary joins the tabs.
+  void ModuleChanged(const TModuleChange& change) override;
+
+ protected:
+  int ModuleCount() const override;
+  void OnTabChanged(int index) override;
+  void OnComboActivated(int index) override;
+  void FillHistoryMenu(QMenu* menu, bool back) override;
+  void SetBookmark(int slot) override;
+  void UpdateKindActions() override;
+  QAction* EditAction() const override { return ActionEditComment; }
+  void FollowVerse(int verse) override;
 
  private:
-  void OnTabChanged(int index);
   void RecordHistory();
   void ShowVerseTail(int position, int list_item);
   void LoadCombo();
-  void FillTabs();
   void ShowHistoryItem(const THistoryItem& item);
-  void FillHistoryMenu(QMenu* menu, bool back);
-  void SetBookmark(int slot);
   void TopicGuideForVerse();
-  void LoadVerseList();
   void EditComment();
   void GoBible();
   int TabOf(const TQMCommentaryModule* commentary) const;
   bool HasCommentOnShown() const;
-
-  TSettings& settings_;
-  const TModuleRegistry& registry_;
-  TResourcePaneLinks links_;
-
-  QTabBar* tabs_;
-  QToolBar* tool_bar_;
-  QToolButton* back_button_;
-  QToolButton* forward_button_;
-  QComboBox* combo_;
-  TFrameResourceView* frame_;
-  QMenu* back_menu_;
-  QMenu* forward_menu_;
-  QMenu* context_menu_ = nullptr;
-  QMenu* go_bible_menu_ = nullptr;
+  THistoryItem ShownItem() const;
 
   int comment_verse_ = -1;
   const TQMCommentaryModule* shown_ = nullptr;
-  std::deque<THistoryItem> back_;
-  std::deque<THistoryItem> forward_;
-  bool record_history_ = true;
-  bool filling_ = false;
+  TPaneHistory<THistoryItem, kBackListLimit> history_;
 };
 
 }  // namespace qm::gui

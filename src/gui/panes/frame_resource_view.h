@@ -42,7 +42,6 @@ class TQMDictionaryModule;
 
 namespace qm::gui {
 
-class TEditorForm;
 class TFrameBibleView;
 class TFrameCommentView;
 class TFrameDictView;
@@ -58,7 +57,6 @@ struct TResourcePaneLinks {
   TFrameVerseListView* verse_list_pane = nullptr;
   TFrameDictView* book_pane = nullptr;
   TFrameCommentView* commentary_pane = nullptr;
-  TEditorForm* editor = nullptr;
   // Puts a text into the topic guide's topic box, shows the topic guide and
   // presses its Search button.
   std::function<void(const std::string& topic)> topic_guide;

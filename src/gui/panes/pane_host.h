@@ -1,14 +1,17 @@
-// TPaneHost: what the Bible pane and the verse list pane ask of the main
-// window: showing and maximising panes, the QuickJump box, the Bible search
-// command, the bookmarks, the clipboard, and the topic guide, commentary and
-// book panes their context menus lead to. The main window implements it;
-// tests may supply their own (the last four have do-nothing defaults).
+// TPaneHost: what the panes ask of the main window: showing and maximising
+// panes, the QuickJump box, the Bible search command, the bookmarks, the
+// clipboard, the topic guide, commentary and book panes their context menus
+// lead to, and the editor. The main window implements it and opens the
+// windows; panes never open them themselves. Tests may supply their own
+// (the members after CopyText have do-nothing defaults).
 #pragma once
 
 #include <string>
 
 namespace qm {
 class TQMBibleModule;
+class TQMCommentaryModule;
+class TQMDictionaryModule;
 class TBookmarkModel;
 }  // namespace qm
 
@@ -51,6 +54,14 @@ class TPaneHost {
   // A Bible text "ld:" link: the entries of book j (position in Books) that
   // refer to a verse index.
   virtual void OpenBookLink(int /*j*/, int /*verse*/) {}
+
+  // Whether an edit can start: the editor exists and is not open. The edit
+  // commands of the book and commentary panes are enabled only then.
+  virtual bool CanOpenEditor() const { return false; }
+  // Opens the editor on an entry of a user book or a comment (verse
+  // position) of a user commentary.
+  virtual void EditResource(TQMDictionaryModule* /*book*/, int /*entry*/) {}
+  virtual void EditResource(TQMCommentaryModule* /*commentary*/, int /*position*/) {}
 };
 
 }  // namespace qm::gui

@@ -5,6 +5,7 @@
 
 #include <QComboBox>
 #include <QTabBar>
+#include <QVariant>
 #include <functional>
 #include <string>
 
@@ -35,16 +36,35 @@ void SetHint(QAction* action, const std::string& hint);
 void ShowShortcutOnly(QAction* action, const QKeySequence& key);
 
 // Replaces the tabs with one per module of `modules` (unique_ptrs of books
-// or commentaries), captioned with the abbreviation, the title as the hint.
+// or commentaries), captioned with the abbreviation, the title as the hint,
+// the module as the tab's data (see ModuleOfTab).
 template <class Modules>
 void FillModuleTabs(QTabBar* tabs, const Modules& modules) {
   while (tabs->count() > 0) tabs->removeTab(0);
   for (const auto& m : modules) {
     const int i = tabs->addTab(AnsiToDisplay(m->GetAbbreviation()));
     tabs->setTabToolTip(i, AnsiToDisplay(m->GetTitle()));
+    tabs->setTabData(i, QVariant::fromValue(reinterpret_cast<quintptr>(m.get())));
   }
   // Tabs added while the pane is hidden do not tell the layout their size.
   tabs->updateGeometry();
+}
+
+// The position of module m in `modules` (unique_ptrs); -1 when absent.
+template <class Modules, class Module>
+int IndexOfModule(const Modules& modules, const Module* m) {
+  for (size_t i = 0; i < modules.size(); ++i) {
+    if (modules[i].get() == m) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+// The module tab `tab` was filled with, even after the registry reordered
+// its modules; null for no such tab.
+template <class Module>
+const Module* ModuleOfTab(const QTabBar* tabs, int tab) {
+  if (tab < 0 || tab >= tabs->count()) return nullptr;
+  return reinterpret_cast<const Module*>(tabs->tabData(tab).value<quintptr>());
 }
 
 // A tool button for a history action with its drop-down list.

@@ -18,6 +18,7 @@
 #include "gui/html/html_view.h"
 #include "gui/panes/context_menu.h"
 #include "gui/panes/pane_host.h"
+#include "gui/panes/pane_parts.h"
 #include "gui/panes/verse_copy.h"
 
 namespace qm::gui {
@@ -26,12 +27,9 @@ TFrameVerseListView::TFrameVerseListView(TSettings& settings, const TModuleRegis
                                          QWidget* parent)
     : QWidget(parent), settings_(settings), registry_(registry), host_(host) {
   setObjectName(QStringLiteral("PanelVerseList"));
-  tabs_ = new QTabBar(this);
-  tabs_->setDocumentMode(true);
-  tabs_->setExpanding(false);
+  tabs_ = MakePaneTabs(this);
   tabs_->addTab(QStringLiteral("Verse List"));
-  tool_bar_ = new QToolBar(this);
-  tool_bar_->setIconSize(QSize(16, 16));
+  tool_bar_ = MakePaneToolBar(this);
   frame_ = new TFrameTextView(settings, this);
   status_ = new QStatusBar(this);
   status_->setSizeGripEnabled(false);
@@ -78,18 +76,7 @@ TFrameVerseListView::TFrameVerseListView(TSettings& settings, const TModuleRegis
   tool_bar_->addAction(ActionToggleCommentaryLinks);
   tool_bar_->addAction(ActionToggleDictionaryLinks);
   tool_bar_->addAction(ActionToggleEditLinks);
-  auto* spacer = new QWidget(this);
-  spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-  tool_bar_->addWidget(spacer);
-  tool_bar_->addAction(ActionMax);
-
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
-  layout->addWidget(tabs_);
-  layout->addWidget(tool_bar_);
-  layout->addWidget(frame_, 1);
-  layout->addWidget(status_);
+  StackPaneParts(this, tabs_, tool_bar_, frame_, ActionMax)->addWidget(status_);
 
   connect(ActionToggleFootnotes, &QAction::triggered, this,
           [this] { Toggle(&TPropertiesBibleView::ShowFootnotes); });
@@ -109,6 +96,17 @@ TFrameVerseListView::TFrameVerseListView(TSettings& settings, const TModuleRegis
   connect(frame_->View(), &THtmlView::selectionChanged, this, &TFrameVerseListView::UpdateActions);
   connect(page_box_, &QSpinBox::valueChanged, this, &TFrameVerseListView::ShowPage);
   frame_->OnPageShown = [this] { UpdatePageBox(); };
+  registry_.Notices.Subscribe(this);
+}
+
+TFrameVerseListView::~TFrameVerseListView() { registry_.Notices.Unsubscribe(this); }
+
+void TFrameVerseListView::ModuleChanged(const TModuleChange& change) {
+  if (BibleTextShows(settings_.VerseListView, change)) Refresh();
+}
+
+void TFrameVerseListView::DisplaySettingsChanged(const TDisplayChange& change) {
+  if (change.verse_list) Refresh();
 }
 
 void TFrameVerseListView::SetUp() {

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "core/refs/verse_sets.h"
+#include "core/shell/change_notices.h"
 #include "gui/panes/frame_text_view.h"
 
 class QAction;
@@ -32,12 +33,13 @@ namespace qm::gui {
 
 class TPaneHost;
 
-class TFrameVerseListView : public QWidget {
+class TFrameVerseListView : public QWidget, public TChangeObserver {
   Q_OBJECT
 
  public:
   TFrameVerseListView(TSettings& settings, const TModuleRegistry& registry, TPaneHost& host,
                       QWidget* parent = nullptr);
+  ~TFrameVerseListView() override;
   TFrameVerseListView(const TFrameVerseListView&) = delete;
   TFrameVerseListView& operator=(const TFrameVerseListView&) = delete;
 
@@ -54,6 +56,12 @@ class TFrameVerseListView : public QWidget {
   // Renders the shown list again (same page, keys and flags), or only
   // applies the background when no list is shown.
   void Refresh();
+
+  // TChangeObserver: a module change redraws the list when its links to
+  // that kind of module are shown (an added module always); a display
+  // change of the verse list's record redraws it.
+  void ModuleChanged(const TModuleChange& change) override;
+  void DisplaySettingsChanged(const TDisplayChange& change) override;
 
   bool HasList() const { return has_list_; }
   const TVerseList& Verses() const { return frame_->Request().Verses; }

@@ -28,6 +28,7 @@
 #include "gui/panes/bible_pane.h"
 #include "gui/panes/verse_list_pane.h"
 #include "support/gui_fixture.h"
+#include "support/main_window_start.h"
 #include "support/test_support.h"
 
 namespace {
@@ -50,13 +51,7 @@ std::string ProgramFolder() {
 
 struct Program {
   Program() : settings_dir(), store(QString::fromStdString(settings_dir.File("bench.conf"))) {
-    qm::gui::TMainWindowOptions o;
-    o.program_folder = ProgramFolder();
-    o.store = &store;
-    o.sink = &sink;
-    o.splash = false;
-    window = std::make_unique<TMainWindow>(o);
-    ok = window->Startup();
+    ok = qm::testing::StartMainWindow(&window, ProgramFolder(), &store, &sink);
     window->resize(1200, 800);
     window->show();
     QApplication::processEvents();
