@@ -20,6 +20,7 @@
 
 #include "core/shell/message_sink.h"
 #include "core/shell/program_folder.h"
+#include "gui/app/application.h"
 #include "gui/app/main_window.h"
 #include "gui/app/qt_settings_store.h"
 #include "gui/app/single_instance.h"
@@ -65,7 +66,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "quillmere: no display (neither DISPLAY nor WAYLAND_DISPLAY is set); cannot open a window.\n");
     return 1;
   }
-  QApplication app(argc, argv);
+  qm::gui::TApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Quillmere 4"));
   QApplication::setOrganizationName(QStringLiteral("Quillmere 4"));
   QApplication::setDesktopFileName(QStringLiteral("org.quillmere.Quillmere"));
