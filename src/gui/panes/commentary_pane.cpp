@@ -198,14 +198,19 @@ void TFrameCommentView::FillTabs() {
 }
 
 void TFrameCommentView::LoadCombo() {
+  QStringList items;
+  if (const TQMCommentaryModule* c = CurrentCommentary()) {
+    // A damaged verse list leaves the list empty; showing a comment reports it.
+    try {
+      items.reserve(static_cast<qsizetype>(c->CommentedVerses().size()));
+      for (const std::string& line : c->CommentedVerses()) items.append(AnsiToDisplay(line));
+    } catch (const std::exception&) {
+      items.clear();
+    }
+  }
   filling_ = true;
   combo_->clear();
-  if (const TQMCommentaryModule* c = CurrentCommentary()) {
-    QStringList items;
-    items.reserve(static_cast<qsizetype>(c->CommentedVerses().size()));
-    for (const std::string& line : c->CommentedVerses()) items.append(AnsiToDisplay(line));
-    combo_->addItems(items);
-  }
+  combo_->addItems(items);
   combo_->setCurrentIndex(-1);
   filling_ = false;
 }
@@ -249,7 +254,11 @@ void TFrameCommentView::ShowVerseTail(int position, int list_item) {
     text = std::string("[Non-fatal internal error: ") + e.what() + "]";
   }
   const std::string title = list_item >= 0 ? DisplayToAnsi(combo_->itemText(list_item)) : reference;
-  frame_->ShowResource(text, title, 0, c->CommentedVerses());
+  try {
+    frame_->ShowResource(text, title, 0, c->CommentedVerses());
+  } catch (const std::exception& e) {
+    frame_->ShowFailure(e.what());
+  }
   frame_->SetCurrentModule(c);
   shown_ = c;
   UpdateActions();
