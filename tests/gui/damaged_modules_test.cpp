@@ -7,6 +7,7 @@
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -173,6 +174,28 @@ TEST_F(DamagedModulesTest, EachCommandGivesTheMessageAndTheWindowLivesOn) {
   // The window and the sound Bible still work.
   EXPECT_TRUE(window_->isVisible());
   FromEventLoop([&] { bible->SelectBible(kjv); });
+  FromEventLoop([&] { window_->QuickJump("John 3:16"); });
+  EXPECT_NE(bible->Frame()->View()->PlainText().find("John"), std::string::npos);
+}
+
+// The damaged Bible was the one on screen at the last close: start-up
+// reports it and comes up, and the sound Bible can be read.
+TEST_F(DamagedModulesTest, StartUpOnTheDamagedBibleReportsItAndComesUp) {
+  ASSERT_NE(Start(), nullptr);
+  const auto& bibles = window_->Registry().Bibles;
+  const auto web = std::find_if(bibles.begin(), bibles.end(), [](const auto& b) { return b->GetBibleAbbrev() == "WEB"; });
+  ASSERT_NE(web, bibles.end());
+  FromEventLoop([&] { window_->BiblePane()->SelectBible(web->get()); });
+  FromEventLoop([&] { window_->close(); });
+  window_.reset();
+  messages_.clear();
+
+  ASSERT_NE(Start(), nullptr);
+  TFrameBibleView* bible = window_->BiblePane();
+  ASSERT_NE(bible->CurrentBible(), nullptr);
+  EXPECT_EQ(bible->CurrentBible()->GetBibleAbbrev(), "WEB");
+  EXPECT_TRUE(Reported(web_, bible->Frame()->View()->PlainText()));
+  FromEventLoop([&] { bible->SelectBible(window_->Registry().ReferenceBible); });
   FromEventLoop([&] { window_->QuickJump("John 3:16"); });
   EXPECT_NE(bible->Frame()->View()->PlainText().find("John"), std::string::npos);
 }

@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <memory>
 
 #include "core/shell/message_sink.h"
@@ -123,7 +124,14 @@ int main(int argc, char** argv) {
   options.store = store.get();
   options.sink = &sink;
   auto window = std::make_unique<qm::gui::TMainWindow>(options);
-  if (!window->Startup()) return 1;
+  // Start-up runs before the event loop: a failure no pane caught ends the
+  // program with its message rather than an abort.
+  try {
+    if (!window->Startup()) return 1;
+  } catch (const std::exception& e) {
+    sink.ShowMessage(e.what());
+    return 1;
+  }
   guard.OnActivate = [w = window.get()] {
     // Restored from the task bar as it was (maximised stays maximised).
     if (w->isMinimized()) w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
