@@ -281,6 +281,36 @@ TEST_F(CliDamageTest, ADamagedVerseIsNamedAndTheRestIsShown) {
   EXPECT_EQ(search.err, "A damaged verse was skipped: " + why + "\n");
 }
 
+// A second Bible whose header opens but whose section is damaged is found
+// damaged only when used: read and search give the message naming the file
+// and fail; they never crash.
+TEST_F(CliDamageTest, ASectionDamagedOnFirstUseGivesTheMessageAndAFailure) {
+  const std::string path = copy_.File("Bibles/ASV.QMB");
+  const std::string original = ReadFileBytes(path);
+  const struct {
+    const char* what;
+    size_t field;  // a count in the header that no longer matches its list
+    char value;
+    std::string reason;
+  } cases[] = {
+      {"book count", 48, 65, "verse table out of order"},
+      {"word list", 51, 1, "word list holds "},
+  };
+  for (const auto& c : cases) {
+    std::string bytes = original;
+    bytes[c.field] = c.value;
+    if (c.field == 51) bytes[c.field + 1] = 0;
+    testing::WriteFileBytes(path, bytes);
+    const std::string why = "File damaged: " + path + " (" + c.reason;
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"read", "ASV", "John 3:16"}, std::vector<std::string>{"search", "ASV", "God"}}) {
+      const Result r = Run(args);
+      EXPECT_NE(r.status, 0) << c.what << " " << args[0];
+      EXPECT_NE(r.err.find(why), std::string::npos) << c.what << " " << args[0] << ": " << r.err;
+    }
+  }
+}
+
 TEST_F(CliDamageTest, SkippedModulesAndSpecialFilesAreNamedWithTheirReason) {
   testing::WriteFileBytes(copy_.File("Commentaries/mhc.qmc"), "junk");
   ASSERT_EQ(::mkfifo(copy_.File("Books/pipe.qmk").c_str(), 0600), 0);

@@ -7,6 +7,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "core/modules/module_error.h"
 #include "core/util/ansi.h"
 #include "core/util/script_fonts.h"
 
@@ -217,10 +218,14 @@ thread_local TSkippedVerseLog* g_skipped_log = nullptr;
 
 // The text of verse position b for refining a candidate; false (and the
 // verse logged) when the verse is damaged, so that it simply does not match.
+// A damaged section the verse needs (the word list, the verse table) breaks
+// every verse alike: that ends the search with the module's error.
 bool RefiningText(const TQMBibleModule& module, uint32_t b, bool keep_footnotes, std::string* text) {
   try {
     *text = module.GetVerseText(static_cast<int>(b) + 1, false, keep_footnotes);
     return true;
+  } catch (const ECreateError&) {
+    throw;
   } catch (const std::exception& e) {
     if (g_skipped_log != nullptr) g_skipped_log->Add(static_cast<int>(b) + 1, e.what());
     return false;

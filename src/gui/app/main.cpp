@@ -16,10 +16,12 @@
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <memory>
 
 #include "core/shell/message_sink.h"
 #include "core/shell/program_folder.h"
+#include "gui/app/application.h"
 #include "gui/app/main_window.h"
 #include "gui/app/qt_settings_store.h"
 #include "gui/app/single_instance.h"
@@ -65,7 +67,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "quillmere: no display (neither DISPLAY nor WAYLAND_DISPLAY is set); cannot open a window.\n");
     return 1;
   }
-  QApplication app(argc, argv);
+  qm::gui::TApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Quillmere 4"));
   QApplication::setOrganizationName(QStringLiteral("Quillmere 4"));
   QApplication::setDesktopFileName(QStringLiteral("org.quillmere.Quillmere"));
@@ -122,7 +124,14 @@ int main(int argc, char** argv) {
   options.store = store.get();
   options.sink = &sink;
   auto window = std::make_unique<qm::gui::TMainWindow>(options);
-  if (!window->Startup()) return 1;
+  // Start-up runs before the event loop: a failure no pane caught ends the
+  // program with its message rather than an abort.
+  try {
+    if (!window->Startup()) return 1;
+  } catch (const std::exception& e) {
+    sink.ShowMessage(e.what());
+    return 1;
+  }
   guard.OnActivate = [w = window.get()] {
     // Restored from the task bar as it was (maximised stays maximised).
     if (w->isMinimized()) w->setWindowState(w->windowState() & ~Qt::WindowMinimized);

@@ -726,18 +726,26 @@ bool TMainWindow::Startup() {
   if (!settings_.ViewVerseList) verse_list_pane_->hide();
   bible_pane_->SetUp();
   const TRestoredState restored = RestoreState(settings_, registry_, *clock_);
-  bible_pane_->SelectBible(registry_.Bibles[static_cast<size_t>(restored.bible)].get());
-  bible_pane_->ShowVerse(restored.starting_verse);
+  // Each pane comes up on its own: a module found damaged on first use is
+  // reported and the other panes still show their text.
+  RunReportingFailure(this, [&] {
+    bible_pane_->SelectBible(registry_.Bibles[static_cast<size_t>(restored.bible)].get());
+    bible_pane_->ShowVerse(restored.starting_verse);
+  });
   if (BookLoaded()) {
-    books_->SetBooks();
-    if (restored.book >= 0 && restored.book < static_cast<int>(registry_.Books.size())) {
-      books_->ShowBook(registry_.Books[static_cast<size_t>(restored.book)].get());
-    }
-    books_->ShowEntry(restored.book_entry, 0);
+    RunReportingFailure(this, [&] {
+      books_->SetBooks();
+      if (restored.book >= 0 && restored.book < static_cast<int>(registry_.Books.size())) {
+        books_->ShowBook(registry_.Books[static_cast<size_t>(restored.book)].get());
+      }
+      books_->ShowEntry(restored.book_entry, 0);
+    });
   }
   if (CommentaryLoaded()) {
-    comments_->SetCommentaries();
-    comments_->ShowComment(std::max(restored.commentary, 0), restored.commentary_position, false);
+    RunReportingFailure(this, [&] {
+      comments_->SetCommentaries();
+      comments_->ShowComment(std::max(restored.commentary, 0), restored.commentary_position, false);
+    });
   }
   verse_list_pane_->SetUp();
   CreateExportUi();

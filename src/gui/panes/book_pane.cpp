@@ -123,7 +123,18 @@ void TFrameDictView::ShowEntry(int entry, int verse) {
   RecordHistory();
   const TQMDictionaryModule* book = CurrentBook();
   // The entry list follows the book even when it was changed elsewhere.
-  if (book != nullptr && combo_->count() != static_cast<int>(book->Titles().size())) LoadCombo();
+  size_t title_count = 0;
+  if (book != nullptr) {
+    try {
+      title_count = book->Titles().size();
+    } catch (const std::exception& e) {
+      current_entry_ = -1;
+      frame_->ShowFailure(e.what());
+      UpdateActions();
+      return;
+    }
+  }
+  if (book != nullptr && combo_->count() != static_cast<int>(title_count)) LoadCombo();
   current_entry_ = book != nullptr && entry >= 0 && entry < combo_->count() ? entry : -1;
   if (current_entry_ < 0) {
     frame_->Clear();

@@ -107,6 +107,7 @@ void TFrameCommentView::CommentariesChanged(const TQMCommentaryModule* previous)
 }
 
 void TFrameCommentView::LoadCombo() {
+  // A damaged verse list gives no items; showing a comment reports it.
   const TQMCommentaryModule* c = CurrentCommentary();
   LoadComboItems(c == nullptr ? TTitleListModel::Source()
                               : [c]() -> const std::vector<std::string>& { return c->CommentedVerses(); });
@@ -148,7 +149,11 @@ void TFrameCommentView::ShowVerseTail(int position, int list_item) {
     text = std::string("[Non-fatal internal error: ") + e.what() + "]";
   }
   const std::string title = list_item >= 0 ? DisplayToAnsi(combo_->itemText(list_item)) : reference;
-  frame_->ShowResource(text, title, 0, c->CommentedVerses());
+  try {
+    frame_->ShowResource(text, title, 0, c->CommentedVerses());
+  } catch (const std::exception& e) {
+    frame_->ShowFailure(e.what());
+  }
   frame_->SetCurrentModule(c);
   shown_ = c;
   UpdateActions();

@@ -72,6 +72,11 @@ void TFrameResourceView::Clear() {
   if (renderer_) renderer_->ShowResource("", "", 0, {});  // no referenced verses
 }
 
+void TFrameResourceView::ShowFailure(const std::string& text) {
+  Clear();
+  view_->ShowTextNow(text);
+}
+
 std::vector<int> TFrameResourceView::GetReferencedVerses() const {
   if (!renderer_ || !has_page_) return {};
   return renderer_->GetReferencedVerses();

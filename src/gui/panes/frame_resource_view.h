@@ -99,6 +99,8 @@ class TFrameResourceView : public QWidget {
                     const std::vector<std::string>& link_list);
   // An empty display.
   void Clear();
+  // A message (a damaged module's) shown as plain text in place of the entry.
+  void ShowFailure(const std::string& text);
   bool HasPage() const { return has_page_; }
   // The page as loaded (Windows-1252 HTML), for tests.
   const std::string& Page() const { return page_; }

@@ -1,5 +1,7 @@
 #include "gui/panes/frame_text_view.h"
 
+#include <exception>
+
 #include <QEvent>
 #include <QScrollBar>
 #include <QTimer>
@@ -110,7 +112,16 @@ int TFrameTextView::Render(TRenderRequest request) {
   // the page being replaced.
   view_->ShowTextNow("Loading...");
   ApplyBackground(request_.View);
-  result_ = renderer_.Render(request_);
+  try {
+    result_ = renderer_.Render(request_);
+  } catch (const std::exception& e) {
+    // A damaged module section met on first use: its message stands where
+    // the text would, and the pane stays usable for other places and Bibles.
+    result_ = TRenderResult{};
+    view_->ShowTextNow(e.what());
+    --own_scrolls_;
+    return 0;
+  }
   LoadDocument();
   --own_scrolls_;
   return result_.Count;

@@ -1,5 +1,7 @@
 #include "gui/widgets/messages.h"
 
+#include <exception>
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -90,6 +92,16 @@ void ShowHelpTopic(QWidget* parent, const std::string& topic) {
 void ShowAboutBox(QWidget* parent) {
   TAboutBox box(parent);
   box.exec();
+}
+
+bool RunReportingFailure(QWidget* parent, const std::function<void()>& command) {
+  try {
+    command();
+    return true;
+  } catch (const std::exception& e) {
+    ShowError(parent, e.what());
+    return false;
+  }
 }
 
 }  // namespace qm::gui

@@ -28,6 +28,12 @@ void ShowError(QWidget* parent, const std::string& text);
 // own: text that looks like markup is escaped into a rich-text paragraph.
 QString PlainToolTip(const QString& text);
 
+// Runs a command that reads module files. Module files are checked section
+// by section on first use, so any such read may throw a module error (a
+// clear message naming the file); it is shown with ShowError and false is
+// returned. True when the command finished.
+bool RunReportingFailure(QWidget* parent, const std::function<void()>& command);
+
 // nullptr removes the hook.
 void SetMessageHook(std::function<void(const std::string& text)> hook);
 
