@@ -31,9 +31,9 @@
 #include "gui/dialogs/export_dialogs.h"
 #include "gui/dialogs/find_dialog.h"
 #include "gui/dialogs/topic_guide_window.h"
-#include "gui/dialogs/user_prompts.h"
 #include "gui/html/html_view.h"
 #include "gui/widgets/messages.h"
+#include "gui/widgets/user_prompts.h"
 #include "support/gui_fixture.h"
 #include "support/test_support.h"
 

@@ -35,8 +35,8 @@
 #include "gui/dialogs/export_dialogs.h"
 #include "gui/html/html_text.h"
 #include "gui/html/html_view.h"
-#include "gui/dialogs/user_prompts.h"
 #include "gui/widgets/messages.h"
+#include "gui/widgets/user_prompts.h"
 #include "support/ui_driver.h"
 #include "support/test_support.h"
 

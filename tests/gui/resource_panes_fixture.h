@@ -24,7 +24,6 @@
 #include "core/shell/module_registry.h"
 #include "core/shell/settings.h"
 #include "gui/dialogs/editor_window.h"
-#include "gui/dialogs/user_prompts.h"
 #include "gui/panes/bible_pane.h"
 #include "gui/panes/book_pane.h"
 #include "gui/panes/commentary_pane.h"
@@ -32,6 +31,7 @@
 #include "gui/panes/pane_host.h"
 #include "gui/panes/verse_list_pane.h"
 #include "gui/widgets/messages.h"
+#include "gui/widgets/user_prompts.h"
 #include "support/gui_fixture.h"
 #include "support/test_support.h"
 

@@ -16,12 +16,12 @@
 #include "core/modules/commentary_module.h"
 #include "core/render/editable_text.h"
 #include "core/shell/module_registry.h"
-#include "gui/dialogs/user_prompts.h"
 #include "gui/html/html_text.h"
 #include "gui/html/html_view.h"
 #include "gui/panes/book_pane.h"
 #include "gui/panes/commentary_pane.h"
 #include "gui/widgets/messages.h"
+#include "gui/widgets/user_prompts.h"
 
 namespace qm::gui {
 

@@ -35,10 +35,10 @@
 
 #include "core/shell/module_registry.h"
 #include "core/shell/settings.h"
-#include "gui/dialogs/user_prompts.h"
 #include "gui/html/html_text.h"
 #include "gui/html/html_view.h"
 #include "gui/widgets/messages.h"
+#include "gui/widgets/user_prompts.h"
 
 namespace qm::gui {
 

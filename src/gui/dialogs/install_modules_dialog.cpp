@@ -21,9 +21,9 @@
 #include "core/shell/module_registry.h"
 #include "core/shell/remote_warning.h"
 #include "gui/dialogs/sword_modules_dialog.h"
-#include "gui/dialogs/user_prompts.h"
 #include "gui/html/html_text.h"
 #include "gui/widgets/messages.h"
+#include "gui/widgets/user_prompts.h"
 
 namespace qm::gui {
 namespace {

@@ -10,7 +10,6 @@
 #include "core/shell/bookmarks.h"
 #include "core/shell/module_registry.h"
 #include "core/util/ansi.h"
-#include "gui/dialogs/user_prompts.h"
 #include "gui/html/html_text.h"
 #include "gui/html/html_view.h"
 #include "gui/panes/bible_pane.h"
@@ -19,6 +18,7 @@
 #include "gui/panes/verse_copy.h"
 #include "gui/widgets/messages.h"
 #include "gui/widgets/title_list_model.h"
+#include "gui/widgets/user_prompts.h"
 
 namespace qm::gui {
 

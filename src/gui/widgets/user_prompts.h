@@ -1,7 +1,9 @@
 // TUserPrompts: the questions the book and commentary panes and the editor
 // ask the user (yes/no questions, a line of text, a choice from a list),
 // behind one interface so that tests can answer them. Plain messages go
-// through gui/widgets/messages.h, which has its own test hook.
+// through gui/widgets/messages.h, which has its own test hook. Like those
+// message boxes, the prompts sit among the widgets so that panes and dialogs
+// both reach them without panes depending on dialogs.
 //
 // Prompts() is the installed implementation, or the one that shows real
 // dialogs when none is installed. Texts are Windows-1252, "\n" line breaks.

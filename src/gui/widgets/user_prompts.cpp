@@ -1,4 +1,4 @@
-#include "gui/dialogs/user_prompts.h"
+#include "gui/widgets/user_prompts.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
