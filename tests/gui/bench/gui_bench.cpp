@@ -3,6 +3,10 @@
 // build/library) or else over the small test folder:
 //   BM_NextChapterPsalm119  Next Chapter from Psalm 118 into Psalm 119 (176
 //                           verses), the whole document laid out
+//   BM_ParallelPsalm119     Psalm 119 in five versions side by side (the
+//                           library's Bibles, then further copies of them
+//                           when it holds fewer than five), rendered, loaded
+//                           and laid out in the Bible pane's view
 //   BM_EveryKjvChapter      every chapter of the KJV shown in turn (with the
 //                           links to the commentaries and books), each laid
 //                           out; counters: CPU ms of the slowest chapter and
@@ -20,12 +24,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "core/search/bible_search.h"
 #include "gui/app/main_window.h"
 #include "gui/app/qt_settings_store.h"
 #include "gui/html/html_view.h"
 #include "gui/panes/bible_pane.h"
+#include "gui/panes/frame_text_view.h"
 #include "gui/panes/verse_list_pane.h"
 #include "support/gui_fixture.h"
 #include "support/main_window_start.h"
@@ -87,6 +93,41 @@ void BM_NextChapterPsalm119(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_NextChapterPsalm119)->Unit(benchmark::kMillisecond);
+
+void BM_ParallelPsalm119(benchmark::State& state) {
+  Program p;
+  if (!p.ok) {
+    state.SkipWithError("start-up failed");
+    return;
+  }
+  const auto& registry = p.window->Registry();
+  // Five distinct module objects: a library with fewer Bibles repeats them
+  // as second objects over the same files (the renderer shows each object).
+  std::vector<std::unique_ptr<qm::TQMBibleModule>> copies;
+  std::vector<const qm::TQMBibleModule*> versions;
+  for (size_t i = 0; versions.size() < 5 && !registry.Bibles.empty(); ++i) {
+    const auto& base = *registry.Bibles[i % registry.Bibles.size()];
+    if (i < registry.Bibles.size()) {
+      versions.push_back(&base);
+    } else {
+      copies.push_back(std::make_unique<qm::TQMBibleModule>(base, qm::TQMBibleModule::ShareParsed{}));
+      versions.push_back(copies.back().get());
+    }
+  }
+  auto* frame = p.window->BiblePane()->Frame();
+  qm::TRenderRequest request = qm::gui::PaneRenderRequest(registry, p.window->Settings().BibleView, versions);
+  for (int v = registry.ReferenceBible->GetVerseIndex(19, 119, 1),
+           last = registry.ReferenceBible->GetVerseIndex(19, 119, 176);
+       v <= last; ++v) {
+    request.Verses.push_back(static_cast<uint16_t>(v));
+  }
+  for (auto _ : state) {
+    frame->Render(request);
+    LayOut(frame->View());
+  }
+  state.counters["versions"] = static_cast<double>(versions.size());
+}
+BENCHMARK(BM_ParallelPsalm119)->Unit(benchmark::kMillisecond);
 
 double ThreadCpuMs() {
   timespec t;
