@@ -1,8 +1,10 @@
 #include "core/search/text_search.h"
 
+#include <cstring>
 #include <exception>
 
 #include "core/export/entry_export.h"
+#include "core/util/zlib_codec.h"
 
 namespace qm {
 
@@ -13,6 +15,40 @@ void LowerAsciiInPlace(std::string* s) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
   }
 }
+
+// The bytes a text must hold for its stripped form to contain needle.
+// Stripping display codes only removes bytes and puts a space for each tag,
+// so every other byte of a match is in the stored text as it is (or, when the
+// search ignores case, as the upper-case letter).
+class TByteFilter {
+ public:
+  TByteFilter(std::string_view needle, bool case_sensitive) : case_sensitive_(case_sensitive) {
+    bool seen[256] = {};
+    for (char c : needle) {
+      const auto b = static_cast<unsigned char>(c);
+      if (b == ' ' || seen[b]) continue;
+      seen[b] = true;
+      bytes_ += c;
+    }
+  }
+
+  // False when text cannot contain a match once stripped.
+  bool MayMatch(std::string_view text) const {
+    for (char c : bytes_) {
+      if (std::memchr(text.data(), c, text.size()) != nullptr) continue;
+      if (!case_sensitive_ && c >= 'a' && c <= 'z' &&
+          std::memchr(text.data(), c - ('a' - 'A'), text.size()) != nullptr) {
+        continue;
+      }
+      return false;
+    }
+    return true;
+  }
+
+ private:
+  bool case_sensitive_;
+  std::string bytes_;
+};
 
 }  // namespace
 
@@ -39,6 +75,24 @@ std::string TSearchableResource::SearchText(int unit) const {
   } catch (const std::exception&) {
     return "";  // a damaged record: nothing to find in it
   }
+}
+
+bool TSearchableResource::LoadStoredText(int unit, std::string* out) const {
+  out->clear();
+  try {
+    if (commentary_) {
+      if (!commentary_->HasComment(unit)) return false;
+      InflateInto(commentary_->StoredComment(unit), out);
+    } else {
+      const std::string_view body = book_->StoredBody(unit);
+      if (body.empty()) return false;
+      InflateInto(body, out);
+    }
+  } catch (const std::exception&) {
+    out->clear();  // a damaged record: nothing to find in it
+    return false;
+  }
+  return true;
 }
 
 std::string TSearchableResource::ProgressText(int unit) const {
@@ -78,10 +132,16 @@ void TResourceTextSearch::Run() {
 
 int TResourceTextSearch::Scan(int start, std::string_view needle, bool case_sensitive) {
   const int limit = resource_.UnitLimit();
+  const TByteFilter filter(needle, case_sensitive);
+  std::string stored;  // reused for every unit
   for (int unit = start < 0 ? 0 : start; unit < limit; ++unit) {
     if (!resource_.HasUnit(unit)) continue;
     host_.SetStatus(resource_.ProgressText(unit));
-    std::string text = resource_.SearchText(unit);
+    resource_.LoadStoredText(unit, &stored);
+    // Most units lack one of the needle's letters: they are passed over
+    // without stripping their codes.
+    if (!filter.MayMatch(stored)) continue;
+    std::string text = StripDisplayCodes(stored);
     if (!case_sensitive) LowerAsciiInPlace(&text);
     if (text.find(needle) != std::string::npos) return unit;
   }

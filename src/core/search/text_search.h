@@ -66,6 +66,10 @@ class TSearchableResource {
   // The unit's stored text without display codes; empty when the unit has no
   // text or its record is damaged.
   std::string SearchText(int unit) const;
+  // The unit's stored text with its display codes, inflated into *out (whose
+  // storage is reused); false, with *out empty, when the unit has no text or
+  // its record is damaged.
+  bool LoadStoredText(int unit, std::string* out) const;
   // "Searching %d/%d..." before unit (1-based in the text).
   std::string ProgressText(int unit) const;
   const char* NotFoundMessage() const;
