@@ -151,6 +151,12 @@ const std::vector<std::string>& TQMDictionaryModule::Titles() const {
   return list.lines;
 }
 
+std::string_view TQMDictionaryModule::StoredTitles() const {
+  Titles();  // checks the block
+  if (entry_count_ == 0) return {};
+  return file_.Slice(titles_->offset + 4, file_.U32(titles_->offset));
+}
+
 int TQMDictionaryModule::IndexOfTitle(std::string_view title) const {
   const std::vector<std::string>& titles = Titles();
   for (size_t i = 0; i < titles.size(); ++i) {

@@ -125,6 +125,17 @@ void BookModuleBuilder::AddStoredEntry(std::string title, std::string compressed
   entries_.push_back(std::move(e));
 }
 
+std::string BookModuleBuilder::PackTitles(const std::string& titles) const {
+  if (!stored_titles_.empty()) {
+    try {
+      if (Inflate(stored_titles_) == titles) return stored_titles_;
+    } catch (const ZlibError&) {
+      // A damaged stream is not reused.
+    }
+  }
+  return Deflate(titles);
+}
+
 void BookModuleBuilder::SortByTitle() {
   std::stable_sort(entries_.begin(), entries_.end(),
                    [](const Entry& a, const Entry& b) { return AnsiCompareText(a.title, b.title) < 0; });
@@ -144,7 +155,7 @@ std::string BookModuleBuilder::Build() const {
     titles += "\r\n";
     body_bytes += e.body.empty() ? 0 : 2 + e.body.size();
   }
-  const std::string packed_titles = Deflate(titles);
+  const std::string packed_titles = PackTitles(titles);
 
   std::string out = header_;
   out.reserve(Book::kHeaderSize + 4 * n + body_bytes + 4 + packed_titles.size() +
@@ -291,6 +302,7 @@ bool TQMDictionaryModule::SaveEntry(int entry, std::string_view text) {
   if (read_only_ || entry < 0 || entry >= entry_count_) return false;
   BookModuleBuilder b(RawHeader(), true);
   CopyEntries(&b, entry, true, text);
+  b.OfferStoredTitles(std::string(StoredTitles()));
   Replace(b.Build(), "");
   return true;
 }

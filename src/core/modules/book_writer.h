@@ -58,6 +58,12 @@ class BookModuleBuilder {
   // equal keep their order.
   void SortByTitle();
 
+  // Offers the compressed title stream of an existing file. Build stores it
+  // unchanged when it inflates to exactly the title list being written,
+  // which spares deflating the titles again after an edit that kept every
+  // title; otherwise the titles are compressed as usual.
+  void OfferStoredTitles(std::string compressed_titles) { stored_titles_ = std::move(compressed_titles); }
+
   size_t entry_count() const { return entries_.size(); }
 
   // The complete file. Throws EModuleError when the book cannot be stored:
@@ -76,10 +82,13 @@ class BookModuleBuilder {
     std::vector<uint16_t> verses;  // first verses of its verse-link items, ascending, unique
   };
   void CheckTitle(const std::string& title) const;
+  // The compressed title stream for titles (the offered one when it fits).
+  std::string PackTitles(const std::string& titles) const;
 
   std::string header_;
   bool verse_links_;
   std::vector<Entry> entries_;
+  std::string stored_titles_;
 };
 
 // The verse indexes (1..31102) that text links to for the verse-links index:
