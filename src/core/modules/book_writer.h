@@ -54,6 +54,10 @@ class BookModuleBuilder {
   // gives for the inflated body.
   void AddStoredEntry(std::string title, std::string compressed_body, std::vector<uint16_t> verses);
 
+  // The same without copying the body: the builder keeps a view of it.
+  // REQUIRES: compressed_body stays valid and unchanged until the last Build.
+  void AddBorrowedEntry(std::string title, std::string_view compressed_body, std::vector<uint16_t> verses);
+
   // Orders the entries by title with AnsiCompareText; entries that compare
   // equal keep their order.
   void SortByTitle();
@@ -79,6 +83,9 @@ class BookModuleBuilder {
   struct Entry {
     std::string title;
     std::string body;             // compressed; empty = no text
+    std::string_view borrowed;    // the compressed text when is_borrowed
+    bool is_borrowed = false;
+    std::string_view Body() const { return is_borrowed ? borrowed : std::string_view(body); }
     std::vector<uint16_t> verses;  // first verses of its verse-link items, ascending, unique
   };
   void CheckTitle(const std::string& title) const;
