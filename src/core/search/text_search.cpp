@@ -1,6 +1,6 @@
 #include "core/search/text_search.h"
 
-#include <cstring>
+#include <array>
 #include <exception>
 
 #include "core/export/entry_export.h"
@@ -16,39 +16,32 @@ void LowerAsciiInPlace(std::string* s) {
   }
 }
 
-// The bytes a text must hold for its stripped form to contain needle.
+// One of 63 classes of a byte: one per letter (a..z and A..Z together), one
+// per digit, the remaining bytes shared among 27 classes.
 // Stripping display codes only removes bytes and puts a space for each tag,
-// so every other byte of a match is in the stored text as it is (or, when the
-// search ignores case, as the upper-case letter).
-class TByteFilter {
- public:
-  TByteFilter(std::string_view needle, bool case_sensitive) : case_sensitive_(case_sensitive) {
-    bool seen[256] = {};
-    for (char c : needle) {
-      const auto b = static_cast<unsigned char>(c);
-      if (b == ' ' || seen[b]) continue;
-      seen[b] = true;
-      bytes_ += c;
-    }
-  }
+// so every other byte of a match lies in the stored text (as it is or, when
+// the search ignores case, as the other case of the letter): a text lacking
+// the class of one of the needle's bytes cannot match.
+uint64_t ByteClassBit(unsigned char b) {
+  if (b >= 'A' && b <= 'Z') b = static_cast<unsigned char>(b + ('a' - 'A'));
+  if (b >= 'a' && b <= 'z') return uint64_t{1} << (b - 'a');
+  if (b >= '0' && b <= '9') return uint64_t{1} << (26 + b - '0');
+  return uint64_t{1} << (36 + b % 27);
+}
 
-  // False when text cannot contain a match once stripped.
-  bool MayMatch(std::string_view text) const {
-    for (char c : bytes_) {
-      if (std::memchr(text.data(), c, text.size()) != nullptr) continue;
-      if (!case_sensitive_ && c >= 'a' && c <= 'z' &&
-          std::memchr(text.data(), c - ('a' - 'A'), text.size()) != nullptr) {
-        continue;
-      }
-      return false;
-    }
-    return true;
+uint64_t ByteClasses(std::string_view text, bool skip_blanks) {
+  static const std::array<uint64_t, 256> kBits = [] {
+    std::array<uint64_t, 256> bits{};
+    for (int b = 0; b < 256; ++b) bits[static_cast<size_t>(b)] = ByteClassBit(static_cast<unsigned char>(b));
+    return bits;
+  }();
+  uint64_t mask = 0;
+  for (char c : text) {
+    if (skip_blanks && c == ' ') continue;
+    mask |= kBits[static_cast<unsigned char>(c)];
   }
-
- private:
-  bool case_sensitive_;
-  std::string bytes_;
-};
+  return mask;
+}
 
 }  // namespace
 
@@ -95,6 +88,19 @@ bool TSearchableResource::LoadStoredText(int unit, std::string* out) const {
   return true;
 }
 
+bool TSearchableResource::MayContain(int unit, std::string_view needle, std::string* stored,
+                                     bool* stored_loaded) const {
+  const uint64_t wanted = ByteClasses(needle, true);
+  if (byte_masks_.size() != static_cast<size_t>(UnitLimit())) byte_masks_.assign(UnitLimit(), 0);
+  uint64_t& known = byte_masks_[static_cast<size_t>(unit)];
+  *stored_loaded = false;
+  if ((known & kMaskKnown) != 0 && (wanted & ~known) != 0) return false;
+  LoadStoredText(unit, stored);
+  *stored_loaded = true;
+  known = ByteClasses(*stored, false) | kMaskKnown;
+  return (wanted & ~known) == 0;
+}
+
 std::string TSearchableResource::ProgressText(int unit) const {
   return "Searching " + std::to_string(unit + 1) + "/" + std::to_string(UnitLimit()) + "...";
 }
@@ -132,15 +138,15 @@ void TResourceTextSearch::Run() {
 
 int TResourceTextSearch::Scan(int start, std::string_view needle, bool case_sensitive) {
   const int limit = resource_.UnitLimit();
-  const TByteFilter filter(needle, case_sensitive);
   std::string stored;  // reused for every unit
   for (int unit = start < 0 ? 0 : start; unit < limit; ++unit) {
     if (!resource_.HasUnit(unit)) continue;
     host_.SetStatus(resource_.ProgressText(unit));
-    resource_.LoadStoredText(unit, &stored);
     // Most units lack one of the needle's letters: they are passed over
-    // without stripping their codes.
-    if (!filter.MayMatch(stored)) continue;
+    // without stripping their codes (or, once known, without inflating).
+    bool loaded = false;
+    if (!resource_.MayContain(unit, needle, &stored, &loaded)) continue;
+    if (!loaded) resource_.LoadStoredText(unit, &stored);
     std::string text = StripDisplayCodes(stored);
     if (!case_sensitive) LowerAsciiInPlace(&text);
     if (text.find(needle) != std::string::npos) return unit;
