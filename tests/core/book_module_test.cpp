@@ -256,6 +256,37 @@ TEST_F(UserBookTest, RewritesCopyStoredBodiesUnchanged) {
   EXPECT_EQ(book.GetVerseLinks(4), TEntryIndex{0});  // found by inflating the copied body
 }
 
+TEST(BookBuilder, OfferedTitleStreamIsStoredOnlyWhenItHoldsTheTitles) {
+  TempDir dir;
+  // Compressed unlike the builder's own level, so reuse shows in the bytes.
+  const std::string offered = DeflateFast("Alpha\r\nBeta\r\n");
+  ASSERT_NE(offered, Deflate("Alpha\r\nBeta\r\n"));
+  struct {
+    std::vector<std::string> titles;
+    std::string stream;
+    bool reused;
+  } cases[] = {
+      {{"Alpha", "Beta"}, offered, true},
+      {{"Alpha", "Gamma"}, offered, false},          // an entry renamed
+      {{"Beta", "Alpha"}, offered, false},           // reordered
+      {{"Alpha", "Beta", "Gamma"}, offered, false},  // an entry added
+      {{"Alpha"}, offered, false},                   // an entry deleted
+      {{"Alpha", "Beta"}, DeflateFast("Alpha\nBeta\n"), false},
+      {{"Alpha", "Beta"}, "not a zlib stream", false},
+  };
+  for (const auto& c : cases) {
+    BookModuleBuilder b(BookModuleInfo{"Lexicon", "LEX", "USER", false});
+    for (const std::string& t : c.titles) b.AddEntry(t, t + " text");
+    b.OfferStoredTitles(c.stream);
+    const std::string path = dir.File("offered.qmk");
+    b.WriteFile(path);
+    EXPECT_EQ(ReadFileBytes(path).find(c.stream) != std::string::npos, c.reused) << c.titles.size();
+    Book book(path);
+    EXPECT_EQ(book.Titles(), c.titles);
+    EXPECT_EQ(book.GetEntryText(static_cast<int>(c.titles.size()) - 1), c.titles.back() + " text");
+  }
+}
+
 TEST_F(UserBookTest, RebuildVerseLinks) {
   // An empty book: nothing to do, nothing written.
   {

@@ -157,6 +157,8 @@ TEST_F(BookSearchTest, WhatMatches) {
       {"and", false, 1},           // inside "bandstand"
       {"CAT", false, 0},
       {"CAT", true, -1},
+      {"last", false, 3},          // the stored text holds only the capital "L"
+      {"last", true, -1},
       {"The  cat", false, 0},      // each tag became one blank
       {"The cat", false, -1},
       {"<b>", false, -1},          // tags are not text

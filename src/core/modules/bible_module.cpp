@@ -330,37 +330,34 @@ std::string TQMBibleModule::GetVerseText(int index, bool show_strongs, bool keep
       DamagedVerse(index, std::string("its text does not decompress: ") + e.what());
     }
 
-    // Expand word references; inserted words are not scanned again.
+    // Expand word references; inserted words are not scanned again. Plain
+    // runs are copied whole.
     text.reserve(stored.size() * 2);
     for (size_t p = 0; p < stored.size();) {
-      const char c = stored[p];
-      const size_t digits = c == 0x04 ? 1 : c == 0x05 ? 2 : 0;
-      if (digits != 0) {
-        uint32_t k = Base205ToInt(std::string_view(stored).substr(p + 1, digits));
-        // A reference cut short by the end of the text or naming a missing
-        // entry expands to nothing rather than reading past the list.
-        if (p + digits < stored.size() && k < words.size()) text += words[k];
-        p += 1 + digits;
-      } else {
-        text += c;
-        ++p;
-      }
+      size_t q = p;
+      while (q < stored.size() && stored[q] != 0x04 && stored[q] != 0x05) ++q;
+      text.append(stored, p, q - p);
+      if (q == stored.size()) break;
+      const size_t digits = stored[q] == 0x04 ? 1 : 2;
+      uint32_t k = Base205ToInt(std::string_view(stored).substr(q + 1, digits));
+      // A reference cut short by the end of the text or naming a missing
+      // entry expands to nothing rather than reading past the list.
+      if (q + digits < stored.size() && k < words.size()) text += words[k];
+      p = q + 1 + digits;
     }
 
     if (has_strongs_) {
       std::string out;
       out.reserve(text.size() + text.size() / 4);
       for (size_t p = 0; p < text.size();) {
-        const char c = text[p];
-        if (c == 0x02 || c == 0x03) {
-          if (show_strongs) {
-            out += StrongsDisplayForm(c, Base205ToInt(std::string_view(text).substr(p + 1, 2)));
-          }
-          p += 3;
-        } else {
-          out += c;
-          ++p;
+        size_t q = p;
+        while (q < text.size() && text[q] != 0x02 && text[q] != 0x03) ++q;
+        out.append(text, p, q - p);
+        if (q == text.size()) break;
+        if (show_strongs) {
+          out += StrongsDisplayForm(text[q], Base205ToInt(std::string_view(text).substr(q + 1, 2)));
         }
+        p = q + 3;
       }
       text.swap(out);
     }

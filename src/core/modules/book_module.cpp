@@ -151,6 +151,23 @@ const std::vector<std::string>& TQMDictionaryModule::Titles() const {
   return list.lines;
 }
 
+std::string_view TQMDictionaryModule::StoredTitles() const {
+  Titles();  // checks the block
+  if (entry_count_ == 0) return {};
+  return file_.Slice(titles_->offset + 4, file_.U32(titles_->offset));
+}
+
+void TQMDictionaryModule::AdoptTitleLines(TitleList& old, std::string_view stream) {
+  if (entry_count_ == 0 || old.lines.size() != static_cast<size_t>(entry_count_)) return;
+  const uint64_t at = titles_->offset;
+  if (!file_.Contains(at, 4) || file_.U32(at) != stream.size() || !file_.Contains(at + 4, stream.size()) ||
+      file_.Slice(at + 4, stream.size()) != stream) {
+    return;
+  }
+  TitleList& list = *titles_;
+  std::call_once(list.once, [&] { list.lines = std::move(old.lines); });
+}
+
 int TQMDictionaryModule::IndexOfTitle(std::string_view title) const {
   const std::vector<std::string>& titles = Titles();
   for (size_t i = 0; i < titles.size(); ++i) {

@@ -204,6 +204,14 @@ class TQMDictionaryModule {
   // Per entry, the verses (1..31102) the index lists it under, ascending;
   // empty when the book has no index or a record of it is damaged.
   std::vector<std::vector<uint16_t>> IndexedVerses() const;
+  // The compressed title stream as it lies in the file (without its length
+  // field); empty for a book without entries. Checks the block as Titles().
+  std::string_view StoredTitles() const;
+  // After a save that offered stream (the title stream of `old`, already
+  // read): when the new file holds exactly stream, its title list takes the
+  // lines of `old` instead of inflating and splitting them again.
+  // REQUIRES: no other object uses `old`.
+  void AdoptTitleLines(TitleList& old, std::string_view stream);
 
   std::string file_name_;
   MappedFile file_;

@@ -125,6 +125,31 @@ void BookModuleBuilder::AddStoredEntry(std::string title, std::string compressed
   entries_.push_back(std::move(e));
 }
 
+std::string BookModuleBuilder::PackTitles(const std::string& titles) const {
+  if (!stored_titles_.empty()) {
+    try {
+      if (Inflate(stored_titles_) == titles) return stored_titles_;
+    } catch (const ZlibError&) {
+      // A damaged stream is not reused.
+    }
+  }
+  return Deflate(titles);
+}
+
+void BookModuleBuilder::AddBorrowedEntry(std::string title, std::string_view compressed_body,
+                                         std::vector<uint16_t> verses) {
+  CheckTitle(title);
+  if (compressed_body.size() > kMaxRecordLength) {
+    throw ETextTooLong(TooLong("Entry \"" + title + "\"", compressed_body.size()));
+  }
+  Entry e;
+  if (verse_links_ && !compressed_body.empty()) e.verses = std::move(verses);
+  e.title = std::move(title);
+  e.borrowed = compressed_body;
+  e.is_borrowed = true;
+  entries_.push_back(std::move(e));
+}
+
 void BookModuleBuilder::SortByTitle() {
   std::stable_sort(entries_.begin(), entries_.end(),
                    [](const Entry& a, const Entry& b) { return AnsiCompareText(a.title, b.title) < 0; });
@@ -142,9 +167,9 @@ std::string BookModuleBuilder::Build() const {
   for (const Entry& e : entries_) {
     titles += e.title;
     titles += "\r\n";
-    body_bytes += e.body.empty() ? 0 : 2 + e.body.size();
+    body_bytes += e.Body().empty() ? 0 : 2 + e.Body().size();
   }
-  const std::string packed_titles = Deflate(titles);
+  const std::string packed_titles = PackTitles(titles);
 
   std::string out = header_;
   out.reserve(Book::kHeaderSize + 4 * n + body_bytes + 4 + packed_titles.size() +
@@ -154,14 +179,14 @@ std::string BookModuleBuilder::Build() const {
   const size_t table = out.size();
   out.append(4 * n, '\0');
   for (size_t i = 0; i < n; ++i) {
-    const Entry& e = entries_[i];
-    if (e.body.empty()) {
+    const std::string_view body = entries_[i].Body();
+    if (body.empty()) {
       SetI32(&out, table + 4 * i, -1);
       continue;
     }
     SetI32(&out, table + 4 * i, static_cast<int32_t>(std::min<size_t>(out.size(), INT32_MAX)));
-    PutFixed16(&out, static_cast<uint16_t>(e.body.size()));
-    out += e.body;
+    PutFixed16(&out, static_cast<uint16_t>(body.size()));
+    out += body;
   }
 
   const size_t titles_at = out.size();
@@ -291,7 +316,12 @@ bool TQMDictionaryModule::SaveEntry(int entry, std::string_view text) {
   if (read_only_ || entry < 0 || entry >= entry_count_) return false;
   BookModuleBuilder b(RawHeader(), true);
   CopyEntries(&b, entry, true, text);
+  const std::string titles_stream(StoredTitles());
+  b.OfferStoredTitles(titles_stream);
+  const std::shared_ptr<TitleList> old_titles = titles_;
   Replace(b.Build(), "");
+  // Only titles no other object shares are handed over.
+  if (old_titles.use_count() == 1) AdoptTitleLines(*old_titles, titles_stream);
   return true;
 }
 
@@ -333,7 +363,8 @@ void TQMDictionaryModule::CopyEntries(BookModuleBuilder* b, int changed, bool ke
     } else if (verses.empty()) {
       b->AddStoredEntry(titles[i], std::string(StoredBody(i)));
     } else {
-      b->AddStoredEntry(titles[i], std::string(StoredBody(i)), std::move(verses[static_cast<size_t>(i)]));
+      // The body stays in this object's memory until the file is replaced.
+      b->AddBorrowedEntry(titles[i], StoredBody(i), std::move(verses[static_cast<size_t>(i)]));
     }
   }
 }

@@ -54,9 +54,19 @@ class BookModuleBuilder {
   // gives for the inflated body.
   void AddStoredEntry(std::string title, std::string compressed_body, std::vector<uint16_t> verses);
 
+  // The same without copying the body: the builder keeps a view of it.
+  // REQUIRES: compressed_body stays valid and unchanged until the last Build.
+  void AddBorrowedEntry(std::string title, std::string_view compressed_body, std::vector<uint16_t> verses);
+
   // Orders the entries by title with AnsiCompareText; entries that compare
   // equal keep their order.
   void SortByTitle();
+
+  // Offers the compressed title stream of an existing file. Build stores it
+  // unchanged when it inflates to exactly the title list being written,
+  // which spares deflating the titles again after an edit that kept every
+  // title; otherwise the titles are compressed as usual.
+  void OfferStoredTitles(std::string compressed_titles) { stored_titles_ = std::move(compressed_titles); }
 
   size_t entry_count() const { return entries_.size(); }
 
@@ -73,13 +83,19 @@ class BookModuleBuilder {
   struct Entry {
     std::string title;
     std::string body;             // compressed; empty = no text
+    std::string_view borrowed;    // the compressed text when is_borrowed
+    bool is_borrowed = false;
+    std::string_view Body() const { return is_borrowed ? borrowed : std::string_view(body); }
     std::vector<uint16_t> verses;  // first verses of its verse-link items, ascending, unique
   };
   void CheckTitle(const std::string& title) const;
+  // The compressed title stream for titles (the offered one when it fits).
+  std::string PackTitles(const std::string& titles) const;
 
   std::string header_;
   bool verse_links_;
   std::vector<Entry> entries_;
+  std::string stored_titles_;
 };
 
 // The verse indexes (1..31102) that text links to for the verse-links index:

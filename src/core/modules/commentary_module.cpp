@@ -129,6 +129,18 @@ const std::vector<std::string>& TQMCommentaryModule::CommentedVerses() const {
   return list.lines;
 }
 
+void TQMCommentaryModule::AdoptListLines(VerseList& old, std::string_view block) {
+  if (block.size() < 4 || !file_.Contains(list_->offset, block.size()) ||
+      file_.Slice(list_->offset, block.size()) != block) {
+    return;
+  }
+  VerseList& list = *list_;
+  std::call_once(list.once, [&] {
+    list.size = static_cast<uint32_t>(block.size() - 4);
+    list.lines = std::move(old.lines);
+  });
+}
+
 std::string_view TQMCommentaryModule::StoredList() const {
   CommentedVerses();  // checks the block
   return file_.Slice(list_->offset, 4 + list_->size);

@@ -138,6 +138,11 @@ class TQMCommentaryModule {
   int32_t TableValue(int position) const;
   // The stored list block (length field and stream), as it lies in the file.
   std::string_view StoredList() const;
+  // After a save that stored block (the list block of `old`, already read)
+  // again: when the new file holds exactly block, its list takes the lines
+  // of `old` instead of inflating and splitting them again.
+  // REQUIRES: no other object uses `old`.
+  void AdoptListLines(VerseList& old, std::string_view block);
 
   std::string file_name_;
   MappedFile file_;

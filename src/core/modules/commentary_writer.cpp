@@ -74,22 +74,31 @@ void CommentaryModuleBuilder::SetComment(int position, std::string_view text) {
     throw ETextTooLong("The comment on " + Reference(position) + " is too long to store (" +
                        std::to_string(packed.size()) + " bytes compressed; at most 65535).");
   }
-  comments_[static_cast<size_t>(position)] = std::move(packed);
+  comments_[static_cast<size_t>(position)] = Slot{std::move(packed), {}, false};
+}
+
+void CommentaryModuleBuilder::CheckStoredSize(int position, size_t size) const {
+  CheckPosition(position);
+  if (size > kMaxRecordLength) {
+    throw ETextTooLong("The comment on " + Reference(position) + " is too long to store (" +
+                       std::to_string(size) + " bytes compressed; at most 65535).");
+  }
 }
 
 void CommentaryModuleBuilder::SetStoredComment(int position, std::string compressed) {
-  CheckPosition(position);
-  if (compressed.size() > kMaxRecordLength) {
-    throw ETextTooLong("The comment on " + Reference(position) + " is too long to store (" +
-                       std::to_string(compressed.size()) + " bytes compressed; at most 65535).");
-  }
-  comments_[static_cast<size_t>(position)] = std::move(compressed);
+  CheckStoredSize(position, compressed.size());
+  comments_[static_cast<size_t>(position)] = Slot{std::move(compressed), {}, false};
+}
+
+void CommentaryModuleBuilder::SetBorrowedComment(int position, std::string_view compressed) {
+  CheckStoredSize(position, compressed.size());
+  comments_[static_cast<size_t>(position)] = Slot{{}, compressed, true};
 }
 
 std::string CommentaryModuleBuilder::Build() const {
   const size_t n = comments_.size();
   size_t body_bytes = 0;
-  for (const std::string& c : comments_) body_bytes += c.empty() ? 0 : 2 + c.size();
+  for (const Slot& slot : comments_) body_bytes += slot.text().empty() ? 0 : 2 + slot.text().size();
 
   std::string out = header_;
   out.reserve(Commentary::kHeaderSize + 4 * n + body_bytes + 4);
@@ -97,7 +106,7 @@ std::string CommentaryModuleBuilder::Build() const {
   out.append(4 * n, '\0');
   std::string list;
   for (size_t j = 0; j < n; ++j) {
-    const std::string& c = comments_[j];
+    const std::string_view c = comments_[j].text();
     if (c.empty()) {
       SetI32(&out, table + 4 * j, -1);
       continue;
@@ -178,20 +187,25 @@ bool TQMCommentaryModule::SaveComment(int position, std::string_view text, const
       b.SetComment(j, text);
       comments += text.empty() ? 0 : 1;
     } else if (HasComment(j)) {
-      b.SetStoredComment(j, std::string(StoredComment(j)));
+      // The bytes stay in this object's memory until the file is replaced.
+      b.SetBorrowedComment(j, StoredComment(j));
       ++comments;
     }
   }
   // The same set of commented verses: the stored list is still right, and
   // deflating it again would be most of the work of a save. A list that does
   // not match the comments (or does not inflate) is built afresh.
+  std::string kept_list;  // the stored list block when it is reused
   if (HasComment(position) == !text.empty()) {
     bool list_matches = false;
     try {
       list_matches = CommentedVerses().size() == comments;
     } catch (const EModuleError&) {
     }
-    if (list_matches) b.SetStoredList(std::string(StoredList()));
+    if (list_matches) {
+      kept_list = std::string(StoredList());
+      b.SetStoredList(kept_list);
+    }
   }
   const std::string content = b.Build();
   try {
@@ -201,7 +215,10 @@ bool TQMCommentaryModule::SaveComment(int position, std::string_view text, const
   }
   // The old mapping stays in place until the new file has opened, so a
   // failure here leaves the object readable.
+  const std::shared_ptr<VerseList> old_list = list_;
   Adopt(Load(file_name_));
+  // Only lines no other object shares are handed over.
+  if (!kept_list.empty() && old_list.use_count() == 1) AdoptListLines(*old_list, kept_list);
   return true;
 }
 

@@ -52,6 +52,10 @@ class CommentaryModuleBuilder {
   // Sets an already compressed comment, stored unchanged (empty removes).
   void SetStoredComment(int position, std::string compressed);
 
+  // The same without copying: the builder keeps a view of the bytes.
+  // REQUIRES: compressed stays valid and unchanged until the last Build.
+  void SetBorrowedComment(int position, std::string_view compressed);
+
   // Stores block (a list block as a file holds it: 32-bit length, then the
   // stream) as the commented-verse list instead of building one. Saves that
   // keep the set of commented verses pass the old file's block.
@@ -72,7 +76,16 @@ class CommentaryModuleBuilder {
 
   std::string header_;
   const TQMBibleModule* bible_;
-  std::vector<std::string> comments_;  // compressed; empty = none
+  // A compressed comment, held or viewed; empty = none.
+  struct Slot {
+    std::string owned;
+    std::string_view borrowed;
+    bool is_borrowed = false;
+    std::string_view text() const { return is_borrowed ? borrowed : std::string_view(owned); }
+  };
+  void CheckStoredSize(int position, size_t size) const;
+
+  std::vector<Slot> comments_;
   std::optional<std::string> stored_list_;
 };
 

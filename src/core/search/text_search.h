@@ -19,8 +19,10 @@
 // (its record does not decode) is skipped, never ends the search.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/modules/book_module.h"
 #include "core/modules/commentary_module.h"
@@ -52,7 +54,10 @@ struct TFindRequest {
   bool case_sensitive = false;
 };
 
-// The scanned module: a book or a commentary.
+// The scanned module: a book or a commentary. It remembers which bytes each
+// scanned unit's stored text holds, so that later scans pass over units that
+// cannot match without inflating them again.
+// REQUIRES: the module does not change while this object is in use.
 class TSearchableResource {
  public:
   explicit TSearchableResource(const TQMDictionaryModule& book) : book_(&book) {}
@@ -66,6 +71,16 @@ class TSearchableResource {
   // The unit's stored text without display codes; empty when the unit has no
   // text or its record is damaged.
   std::string SearchText(int unit) const;
+  // The unit's stored text with its display codes, inflated into *out (whose
+  // storage is reused); false, with *out empty, when the unit has no text or
+  // its record is damaged.
+  bool LoadStoredText(int unit, std::string* out) const;
+
+  // False when the unit's stripped text cannot contain needle (prepared
+  // with PrepareSearchText); true when it may. Loads the unit's stored text
+  // into *stored (for the caller to strip) unless the answer is known from
+  // an earlier call; *stored_loaded tells which.
+  bool MayContain(int unit, std::string_view needle, std::string* stored, bool* stored_loaded) const;
   // "Searching %d/%d..." before unit (1-based in the text).
   std::string ProgressText(int unit) const;
   const char* NotFoundMessage() const;
@@ -73,6 +88,10 @@ class TSearchableResource {
  private:
   const TQMDictionaryModule* book_ = nullptr;
   const TQMCommentaryModule* commentary_ = nullptr;
+  // Per unit, once its text was loaded: kMaskKnown and one bit per class of
+  // bytes in its stored text (letters A..Z counted as a..z).
+  static constexpr uint64_t kMaskKnown = uint64_t{1} << 63;
+  mutable std::vector<uint64_t> byte_masks_;
 };
 
 class TTextSearchHost {

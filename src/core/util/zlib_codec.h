@@ -20,6 +20,11 @@ class ZlibError : public std::runtime_error {
 // on a corrupt or truncated stream.
 std::string Inflate(std::string_view compressed);
 
+// Inflates like Inflate into *out, reusing its storage: for scans that
+// inflate many records one after another. On ZlibError *out holds no
+// meaningful text.
+void InflateInto(std::string_view compressed, std::string* out);
+
 // Deflates at level 9 into one zlib stream.
 std::string Deflate(std::string_view data);
 
