@@ -581,3 +581,10 @@ bool SwordInstaller::AbandonDownload() {
 }
 
 }  // namespace qm::convert
+
+// Read by LeakSanitizer only, in builds made with it. libsword unpacks a
+// source's mods.d.tar.gz through zlib and never frees that stream (about
+// 15 KB once per refresh); its frames are not visible to the fast unwinder,
+// so the report shows zlib alone. Programs that link the installer (the
+// converter and its tests) pass that over instead of failing on it.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libz.so\n"; }

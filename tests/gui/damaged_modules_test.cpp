@@ -33,6 +33,14 @@
 #include "support/gui_fixture.h"
 #include "support/test_support.h"
 
+// Read by LeakSanitizer only. These tests let a module's error escape an
+// event handler on purpose, to check the application's last-chance catch;
+// Qt's event dispatch is not exception-safe and abandons the 16-byte guard
+// record it had taken for that event.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:QtSharedPointer::ExternalRefCountData::getAndRef\n";
+}
+
 namespace qm::gui {
 namespace {
 
