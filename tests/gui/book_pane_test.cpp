@@ -110,7 +110,7 @@ TEST_F(BookPaneTest, NewUserBookGetsEntriesInItsSortedTitleList) {
   // A new entry has no text and offers to edit it.
   EXPECT_NE(Plain().find("Edit this entry"), std::string::npos);
   EXPECT_NE(Pane()->Frame()->Page().find("editd:1"), std::string::npos);
-  EXPECT_EQ(panes_->status.back(), "");
+  EXPECT_EQ(panes_->host.status.back(), "");
 }
 
 TEST_F(BookPaneTest, EditAddAndDeleteKeepTheVerseLinksIndexRight) {
@@ -289,12 +289,8 @@ class BookmarkTest : public BookPaneTest {
  protected:
   TBookmarkCommands* Commands() {
     if (!commands_) {
-      commands_ = std::make_unique<TBookmarkCommands>(panes_->host.bookmarks, panes_->registry, &panes_->window);
-      TResourcePaneLinks links;
-      links.bible_pane = panes_->bible;
-      links.book_pane = panes_->books;
-      links.commentary_pane = panes_->commentaries;
-      commands_->SetLinks(links);
+      commands_ = std::make_unique<TBookmarkCommands>(panes_->host.bookmarks, panes_->registry, panes_->host,
+                                                      &panes_->window);
     }
     return commands_.get();
   }

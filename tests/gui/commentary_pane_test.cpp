@@ -193,7 +193,7 @@ TEST_F(CommentaryPaneTest, TypedReferencesAndCommands) {
   EXPECT_EQ(pane_->ActionTopicGuideCmt->text(), QStringLiteral("Topic Guide for John 3:16"));
   EXPECT_EQ(pane_->ActionTopicGuideCmt->toolTip(), QStringLiteral("Open Topic Guide for John 3:16"));
   pane_->ActionTopicGuideCmt->trigger();
-  EXPECT_EQ(panes_->topics, (std::vector<std::string>{"John 3:16"}));
+  EXPECT_EQ(panes_->host.topics, (std::vector<std::string>{"John 3:16"}));
 
   ASSERT_TRUE(pane_->ActionLoadVerseList->isEnabled());
   pane_->ActionLoadVerseList->trigger();
@@ -258,11 +258,7 @@ TEST_F(CommentaryPaneTest, FollowTheBibleShowsTheCommentCoveringTheBiblePanesVer
 }
 
 TEST_F(CommentaryPaneTest, DevotionalOfTheFirstOfJanuaryOpensPassageAndReading) {
-  TDevotionalCommands devotions(panes_->registry, panes_->clock, &panes_->window);
-  TResourcePaneLinks links;
-  links.bible_pane = panes_->bible;
-  links.commentary_pane = pane_;
-  devotions.SetLinks(links);
+  TDevotionalCommands devotions(panes_->registry, panes_->clock, panes_->host, &panes_->window);
   QMenu* menu = devotions.BuildMenu(panes_->bible->ActionProverb);
   EXPECT_TRUE(menu->isEnabled());
   EXPECT_EQ(menu->actions().size(), 5);
