@@ -22,6 +22,7 @@
 namespace qm::gui {
 namespace {
 
+using testing::FakeHost;
 using testing::PanesTest;
 using testing::ResourceFolder;
 
@@ -341,7 +342,9 @@ TEST_F(BookmarkTest, DialogSetsAndTheMenuFollowsABookmark) {
   panes_->bible->ShowVerse(ResourceFolder::kRom5v8);
   Commands()->ActionGoBookmark[3]->trigger();
   EXPECT_EQ(Pane()->CurrentTitle(), "Love");
+  EXPECT_EQ(panes_->host.shown.back(), TPane::kBook);
   Commands()->ActionGoBookmark[0]->trigger();
+  EXPECT_EQ(panes_->host.verse_moves.back(), (FakeHost::TVerseMove{ResourceFolder::kJohn3v16, false}));
   EXPECT_EQ(panes_->bible->CurrentVerse(), ResourceFolder::kJohn3v16);
 
   // The bookmarks survive a restart through the settings store.
@@ -382,6 +385,15 @@ TEST_F(BookmarkTest, ChoicesWithNothingToOfferLeaveTheSlot) {
   EXPECT_EQ(panes_->settings.Bookmarks[5].BookmarkKind, kBookmarkBookEntry);
   EXPECT_EQ(panes_->settings.Bookmarks[5].Caption, "Grace");
   EXPECT_EQ(panes_->settings.Bookmarks[5].Position, -1);
+
+  // An entry renamed since: the bookmark brings up its book, no entry.
+  panes_->settings.Bookmarks[5].Caption = "Gone";
+  Pane()->ShowBookEntry(panes_->Book("MYB"), -1, 0);
+  ASSERT_EQ(Pane()->CurrentBook(), panes_->Book("MYB"));
+  EXPECT_TRUE(Commands()->GoBookmark(5));
+  EXPECT_EQ(Pane()->CurrentBook(), panes_->Book("TOP"));
+  EXPECT_EQ(Pane()->CurrentEntry(), -1);
+  EXPECT_EQ(panes_->host.book_entries.back().position, -1);
 }
 
 }  // namespace

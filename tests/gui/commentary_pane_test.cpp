@@ -16,6 +16,7 @@
 namespace qm::gui {
 namespace {
 
+using testing::FakeHost;
 using testing::PanesTest;
 using testing::ResourceFolder;
 using TAnswer = TUserPrompts::TAnswer;
@@ -108,6 +109,7 @@ TEST_F(CommentaryPaneTest, LinksOfACommentActOnClick) {
   const std::string item_link = page.substr(vr + 1, page.find('"', vr + 1) - vr - 1);
 
   frame->FollowLink(item_link);
+  EXPECT_EQ(panes_->host.verse_moves.back(), (FakeHost::TVerseMove{ResourceFolder::kRom5v8, true}));
   EXPECT_EQ(panes_->bible->CurrentVerse(), ResourceFolder::kRom5v8);
 
   frame->FollowLink(list_link);
@@ -126,6 +128,13 @@ TEST_F(CommentaryPaneTest, LinksOfACommentActOnClick) {
   EXPECT_EQ(panes_->books->CurrentEntry(), 429);
   EXPECT_NE(panes_->books->Frame()->View()->PlainText().find("gods in the ordinary sense"), std::string::npos);
   EXPECT_EQ(panes_->host.shown.back(), TPane::kBook);
+  const int hebrew = [&] {
+    for (size_t i = 0; i < panes_->registry.Books.size(); ++i) {
+      if (panes_->registry.Books[i].get() == panes_->registry.HebrewLexicon) return static_cast<int>(i);
+    }
+    return -1;
+  }();
+  EXPECT_EQ(panes_->host.book_entries, (std::vector<FakeHost::TPlace>{{hebrew, 429}}));
 
   frame->FollowLink("stgsrch:G25");
   ASSERT_EQ(panes_->host.searches.size(), 1u);
@@ -202,6 +211,7 @@ TEST_F(CommentaryPaneTest, TypedReferencesAndCommands) {
 
   EXPECT_FALSE(pane_->ActionEditComment->isEnabled());  // read-only commentary
   pane_->ActionGoBible->trigger();
+  EXPECT_EQ(panes_->host.verse_moves.back(), (FakeHost::TVerseMove{ResourceFolder::kJohn3v16, false}));
   EXPECT_EQ(panes_->bible->CurrentVerse(), ResourceFolder::kJohn3v16);
   pane_->ActionMax->trigger();
   EXPECT_EQ(panes_->host.maximized, (std::vector<TPane>{TPane::kCommentary}));
@@ -264,6 +274,8 @@ TEST_F(CommentaryPaneTest, DevotionalOfTheFirstOfJanuaryOpensPassageAndReading) 
   EXPECT_EQ(menu->actions().size(), 5);
 
   devotions.ActionMornDevotion->trigger();  // the clock says 1 January
+  EXPECT_EQ(panes_->host.verse_moves.back(), (FakeHost::TVerseMove{ResourceFolder::kJanuary1Morning, true}));
+  EXPECT_EQ(panes_->host.comments.back(), (FakeHost::TPlace{Tab("SME"), ResourceFolder::kJanuary1Morning - 1}));
   EXPECT_EQ(panes_->bible->CurrentVerse(), ResourceFolder::kJanuary1Morning);
   EXPECT_EQ(pane_->CurrentCommentary()->GetAbbreviation(), "SME");
   EXPECT_EQ(pane_->CommentVerse(), ResourceFolder::kJanuary1Morning - 1);
