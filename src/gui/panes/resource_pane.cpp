@@ -48,8 +48,7 @@ const TResourcePane::TKind& KindOf(TPane pane) {
 TResourcePane::TResourcePane(TSettings& settings, const TModuleRegistry& registry, TPaneHost& host, TPane pane,
                              QWidget* parent)
     : QWidget(parent), settings_(settings), registry_(registry), host_(host), kind_(KindOf(pane)) {
-  const TKind& kind = kind_;
-  setObjectName(QString::fromLatin1(kind.object_name));
+  setObjectName(QString::fromLatin1(kind_.object_name));
   tabs_ = MakePaneTabs(this);
   tool_bar_ = MakePaneToolBar(this);
   frame_ = new TFrameResourceView(settings, registry, host, this);
@@ -60,12 +59,12 @@ TResourcePane::TResourcePane(TSettings& settings, const TModuleRegistry& registr
   ActionForward->setIcon(style()->standardIcon(QStyle::SP_ArrowForward));
   ActionCopySelected = MakePaneAction(this, "Copy Selected Text");
   ShowShortcutOnly(ActionCopySelected, QKeySequence(Qt::CTRL | Qt::Key_C));
-  ActionCopyAll = MakePaneAction(this, "Copy All", kind.copy_all_hint);
+  ActionCopyAll = MakePaneAction(this, "Copy All", kind_.copy_all_hint);
   ActionSearchSelected = MakePaneAction(this, "Search Bible for Selected Text");
-  ActionMax = MakePaneAction(this, kind.max_caption, kind.max_caption);
+  ActionMax = MakePaneAction(this, kind_.max_caption, kind_.max_caption);
   ActionMax->setIcon(style()->standardIcon(QStyle::SP_TitleBarMaxButton));
   ActionLoadVerseList = MakePaneAction(this, "Load all Referenced Verses");
-  ActionFollowBible = MakePaneAction(this, "Follow the Bible", kind.follow_hint);
+  ActionFollowBible = MakePaneAction(this, "Follow the Bible", kind_.follow_hint);
   ActionFollowBible->setIconText(QStringLiteral("Follow"));
   ActionFollowBible->setCheckable(true);
   ActionFollowBible->setChecked(FollowsBible());
@@ -131,11 +130,11 @@ void TResourcePane::FinishLayout(std::initializer_list<QAction*> tool_bar, std::
   edit_action_ = edit;
 }
 
+QComboBox* TResourcePane::ComboBox() const { return combo_; }
+
 int TResourcePane::ModuleCount() const { return static_cast<int>(kind_.module_count(registry_)); }
 
 bool TResourcePane::FollowsBible() const { return settings_.*kind_.follows_bible; }
-
-QComboBox* TResourcePane::ComboBox() const { return combo_; }
 
 void TResourcePane::UpdateActions() {
   const bool selected = frame_->View()->HasSelection();
