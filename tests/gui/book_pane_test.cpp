@@ -22,6 +22,7 @@
 namespace qm::gui {
 namespace {
 
+using testing::FakeHost;
 using testing::PanesTest;
 using testing::ResourceFolder;
 
@@ -110,7 +111,7 @@ TEST_F(BookPaneTest, NewUserBookGetsEntriesInItsSortedTitleList) {
   // A new entry has no text and offers to edit it.
   EXPECT_NE(Plain().find("Edit this entry"), std::string::npos);
   EXPECT_NE(Pane()->Frame()->Page().find("editd:1"), std::string::npos);
-  EXPECT_EQ(panes_->status.back(), "");
+  EXPECT_EQ(panes_->host.status.back(), "");
 }
 
 TEST_F(BookPaneTest, EditAddAndDeleteKeepTheVerseLinksIndexRight) {
@@ -289,12 +290,8 @@ class BookmarkTest : public BookPaneTest {
  protected:
   TBookmarkCommands* Commands() {
     if (!commands_) {
-      commands_ = std::make_unique<TBookmarkCommands>(panes_->host.bookmarks, panes_->registry, &panes_->window);
-      TResourcePaneLinks links;
-      links.bible_pane = panes_->bible;
-      links.book_pane = panes_->books;
-      links.commentary_pane = panes_->commentaries;
-      commands_->SetLinks(links);
+      commands_ = std::make_unique<TBookmarkCommands>(panes_->host.bookmarks, panes_->registry, panes_->host,
+                                                      &panes_->window);
     }
     return commands_.get();
   }
@@ -345,7 +342,9 @@ TEST_F(BookmarkTest, DialogSetsAndTheMenuFollowsABookmark) {
   panes_->bible->ShowVerse(ResourceFolder::kRom5v8);
   Commands()->ActionGoBookmark[3]->trigger();
   EXPECT_EQ(Pane()->CurrentTitle(), "Love");
+  EXPECT_EQ(panes_->host.shown.back(), TPane::kBook);
   Commands()->ActionGoBookmark[0]->trigger();
+  EXPECT_EQ(panes_->host.verse_moves.back(), (FakeHost::TVerseMove{ResourceFolder::kJohn3v16, false}));
   EXPECT_EQ(panes_->bible->CurrentVerse(), ResourceFolder::kJohn3v16);
 
   // The bookmarks survive a restart through the settings store.
@@ -386,6 +385,15 @@ TEST_F(BookmarkTest, ChoicesWithNothingToOfferLeaveTheSlot) {
   EXPECT_EQ(panes_->settings.Bookmarks[5].BookmarkKind, kBookmarkBookEntry);
   EXPECT_EQ(panes_->settings.Bookmarks[5].Caption, "Grace");
   EXPECT_EQ(panes_->settings.Bookmarks[5].Position, -1);
+
+  // An entry renamed since: the bookmark brings up its book, no entry.
+  panes_->settings.Bookmarks[5].Caption = "Gone";
+  Pane()->ShowBookEntry(panes_->Book("MYB"), -1, 0);
+  ASSERT_EQ(Pane()->CurrentBook(), panes_->Book("MYB"));
+  EXPECT_TRUE(Commands()->GoBookmark(5));
+  EXPECT_EQ(Pane()->CurrentBook(), panes_->Book("TOP"));
+  EXPECT_EQ(Pane()->CurrentEntry(), -1);
+  EXPECT_EQ(panes_->host.book_entries.back().position, -1);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 namespace qm::gui {
 namespace {
 
+using testing::FakeHost;
 using testing::PanesTest;
 using testing::ResourceFolder;
 using TAnswer = TUserPrompts::TAnswer;
@@ -108,6 +109,7 @@ TEST_F(CommentaryPaneTest, LinksOfACommentActOnClick) {
   const std::string item_link = page.substr(vr + 1, page.find('"', vr + 1) - vr - 1);
 
   frame->FollowLink(item_link);
+  EXPECT_EQ(panes_->host.verse_moves.back(), (FakeHost::TVerseMove{ResourceFolder::kRom5v8, true}));
   EXPECT_EQ(panes_->bible->CurrentVerse(), ResourceFolder::kRom5v8);
 
   frame->FollowLink(list_link);
@@ -126,6 +128,13 @@ TEST_F(CommentaryPaneTest, LinksOfACommentActOnClick) {
   EXPECT_EQ(panes_->books->CurrentEntry(), 429);
   EXPECT_NE(panes_->books->Frame()->View()->PlainText().find("gods in the ordinary sense"), std::string::npos);
   EXPECT_EQ(panes_->host.shown.back(), TPane::kBook);
+  const int hebrew = [&] {
+    for (size_t i = 0; i < panes_->registry.Books.size(); ++i) {
+      if (panes_->registry.Books[i].get() == panes_->registry.HebrewLexicon) return static_cast<int>(i);
+    }
+    return -1;
+  }();
+  EXPECT_EQ(panes_->host.book_entries, (std::vector<FakeHost::TPlace>{{hebrew, 429}}));
 
   frame->FollowLink("stgsrch:G25");
   ASSERT_EQ(panes_->host.searches.size(), 1u);
@@ -193,7 +202,7 @@ TEST_F(CommentaryPaneTest, TypedReferencesAndCommands) {
   EXPECT_EQ(pane_->ActionTopicGuideCmt->text(), QStringLiteral("Topic Guide for John 3:16"));
   EXPECT_EQ(pane_->ActionTopicGuideCmt->toolTip(), QStringLiteral("Open Topic Guide for John 3:16"));
   pane_->ActionTopicGuideCmt->trigger();
-  EXPECT_EQ(panes_->topics, (std::vector<std::string>{"John 3:16"}));
+  EXPECT_EQ(panes_->host.topics, (std::vector<std::string>{"John 3:16"}));
 
   ASSERT_TRUE(pane_->ActionLoadVerseList->isEnabled());
   pane_->ActionLoadVerseList->trigger();
@@ -202,6 +211,7 @@ TEST_F(CommentaryPaneTest, TypedReferencesAndCommands) {
 
   EXPECT_FALSE(pane_->ActionEditComment->isEnabled());  // read-only commentary
   pane_->ActionGoBible->trigger();
+  EXPECT_EQ(panes_->host.verse_moves.back(), (FakeHost::TVerseMove{ResourceFolder::kJohn3v16, false}));
   EXPECT_EQ(panes_->bible->CurrentVerse(), ResourceFolder::kJohn3v16);
   pane_->ActionMax->trigger();
   EXPECT_EQ(panes_->host.maximized, (std::vector<TPane>{TPane::kCommentary}));
@@ -258,16 +268,14 @@ TEST_F(CommentaryPaneTest, FollowTheBibleShowsTheCommentCoveringTheBiblePanesVer
 }
 
 TEST_F(CommentaryPaneTest, DevotionalOfTheFirstOfJanuaryOpensPassageAndReading) {
-  TDevotionalCommands devotions(panes_->registry, panes_->clock, &panes_->window);
-  TResourcePaneLinks links;
-  links.bible_pane = panes_->bible;
-  links.commentary_pane = pane_;
-  devotions.SetLinks(links);
+  TDevotionalCommands devotions(panes_->registry, panes_->clock, panes_->host, &panes_->window);
   QMenu* menu = devotions.BuildMenu(panes_->bible->ActionProverb);
   EXPECT_TRUE(menu->isEnabled());
   EXPECT_EQ(menu->actions().size(), 5);
 
   devotions.ActionMornDevotion->trigger();  // the clock says 1 January
+  EXPECT_EQ(panes_->host.verse_moves.back(), (FakeHost::TVerseMove{ResourceFolder::kJanuary1Morning, true}));
+  EXPECT_EQ(panes_->host.comments.back(), (FakeHost::TPlace{Tab("SME"), ResourceFolder::kJanuary1Morning - 1}));
   EXPECT_EQ(panes_->bible->CurrentVerse(), ResourceFolder::kJanuary1Morning);
   EXPECT_EQ(pane_->CurrentCommentary()->GetAbbreviation(), "SME");
   EXPECT_EQ(pane_->CommentVerse(), ResourceFolder::kJanuary1Morning - 1);

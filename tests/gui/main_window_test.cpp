@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QProgressDialog>
 #include <QCheckBox>
@@ -32,6 +33,7 @@
 #include "core/shell/message_sink.h"
 #include "gui/app/main_window.h"
 #include "gui/app/qt_settings_store.h"
+#include "gui/dialogs/editor_window.h"
 #include "gui/dialogs/new_module_dialog.h"
 #include "gui/dialogs/note_set_import_ui.h"
 #include "gui/dialogs/search_dialogs.h"
@@ -981,6 +983,51 @@ QStringList TabCaptions(QTabBar* tabs) {
   return out;
 }
 
+TEST_F(MainWindowTest, VerseListComparesOneVersionChosenFromEitherMenu) {
+  ASSERT_NE(Start(), nullptr);
+  TFrameVerseListView* list = window_->VerseListPane();
+  const auto& bibles = window_->Registry().Bibles;
+  ASSERT_EQ(bibles.size(), 3u);  // KJV, KJVSL, WEB
+  QMenu* verse_list_menu = nullptr;
+  for (QAction* a : window_->menuBar()->actions()) {
+    if (a->text() == QStringLiteral("&Verse List")) verse_list_menu = a->menu();
+  }
+  ASSERT_NE(verse_list_menu, nullptr);
+  auto submenu = [](QMenu* menu) -> QMenu* {
+    QAction* item = MenuItem(menu, QStringLiteral("Compare Version"));
+    return item != nullptr ? item->menu() : nullptr;
+  };
+  auto checked = [](QMenu* menu) {
+    QStringList out;
+    for (QAction* a : menu->actions()) {
+      if (a->isChecked()) out << a->text().section('\t', 0, 0);
+    }
+    return out;
+  };
+
+  // The main menu: "None" and every Bible, nothing compared yet.
+  Q_EMIT verse_list_menu->aboutToShow();
+  QMenu* compare = submenu(verse_list_menu);
+  ASSERT_NE(compare, nullptr);
+  EXPECT_TRUE(compare->isEnabled());
+  ASSERT_EQ(compare->actions().size(), 4);
+  EXPECT_EQ(compare->actions().at(0)->text(), QStringLiteral("None"));
+  EXPECT_TRUE(checked(compare).isEmpty());
+  compare->actions().at(3)->trigger();
+  EXPECT_EQ(list->CompareBible(), bibles[2].get());
+
+  // The right-click menu shows the same choice and can undo it.
+  TVerseRightClick click;
+  click.verse = 1;
+  QMenu* context = submenu(list->BuildContextMenu(click));
+  ASSERT_NE(context, nullptr);
+  EXPECT_EQ(checked(context), QStringList{QStringLiteral("WEB")});
+  context->actions().at(0)->trigger();
+  EXPECT_EQ(list->CompareBible(), nullptr);
+  Q_EMIT verse_list_menu->aboutToShow();
+  EXPECT_TRUE(checked(submenu(verse_list_menu)).isEmpty());
+}
+
 TEST_F(MainWindowTest, NewUserModulesOpenAtOnceInTheMenusAndTabs) {
   // A folder of its own (the User folder is written): the two lexicons and
   // no commentary at all.
@@ -1012,6 +1059,16 @@ TEST_F(MainWindowTest, NewUserModulesOpenAtOnceInTheMenusAndTabs) {
   ASSERT_TRUE(mine->SaveComment(Verse(43, 3, 16) - 1, "A first note.", *window_->Registry().ReferenceBible));
   comments->ShowComment(0, Verse(43, 3, 16) - 1, true);
   EXPECT_NE(comments->Frame()->View()->toPlainText().indexOf(QStringLiteral("A first note.")), -1);
+  // While the editor is open the pane offers no edit, and again once it
+  // closes, without being asked to look.
+  comments->UpdateActions();
+  ASSERT_TRUE(comments->ActionEditComment->isEnabled());
+  window_->EditResource(mine, Verse(43, 3, 16) - 1);
+  ASSERT_TRUE(window_->Editor()->isVisible());
+  EXPECT_FALSE(comments->ActionEditComment->isEnabled());
+  window_->Editor()->close();
+  ASSERT_FALSE(window_->Editor()->isVisible());
+  EXPECT_TRUE(comments->ActionEditComment->isEnabled());
 
   // A book whose abbreviation sorts before the lexicons: it becomes the
   // first tab, and every menu item still opens its own book.

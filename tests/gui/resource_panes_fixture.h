@@ -1,7 +1,8 @@
 // Shared by the book pane, commentary pane and editor tests: a program
 // folder with commentaries, books and devotionals built at test time with
 // the core writers, and the panes wired together as the main window wires
-// them, over a pane host and prompts that the tests script.
+// them, over a pane host that records the panes' requests and carries them
+// out as the main window does, and prompts that the tests script.
 #pragma once
 
 #include <QApplication>
@@ -124,33 +125,94 @@ class ResourceFolder {
   TempDir dir_;
 };
 
+// Records every request and hands it to the pane whose work it is, as the
+// main window does; the panes are set once they exist.
 class FakeHost : public TPaneHost {
  public:
-  explicit FakeHost(TSettings& settings) : bookmarks(settings.Bookmarks) {}
+  struct TVerseMove {
+    int verse;
+    bool mark;
+    bool operator==(const TVerseMove&) const = default;
+  };
+  struct TPlace {  // a book entry or a comment asked for
+    int module;    // the book's position in Books; the commentary's in Commentaries (-1: the active one)
+    int position;  // the entry; the verse position
+    bool operator==(const TPlace&) const = default;
+  };
+
+  explicit FakeHost(TSettings& settings, const TModuleRegistry& registry)
+      : bookmarks(settings.Bookmarks), registry_(registry) {}
   void ShowPane(TPane pane) override { shown.push_back(pane); }
   void MaximizePane(TPane pane) override { maximized.push_back(pane); }
   bool CanMaximizePane(TPane) const override { return true; }
+  const TQMBibleModule* CurrentBible() const override { return bible->CurrentBible(); }
+  int CurrentVerse() const override { return bible->CurrentVerse(); }
+  void GoToVerse(int verse, bool mark) override {
+    verse_moves.push_back({verse, mark});
+    bible->ShowVerse(verse);
+    if (mark) bible->Frame()->GoToVerse(verse);
+  }
+  void ShowVerseList(const TVerseList& verses, const std::string& description) override {
+    verse_lists.push_back(verses);
+    verse_list->ShowVerseList(verses, {}, description, false);
+  }
+  void ShowBookEntry(const TQMDictionaryModule* book, int entry, int highlight_verse) override {
+    int j = 0;
+    while (j < static_cast<int>(registry_.Books.size()) && registry_.Books[static_cast<size_t>(j)].get() != book) ++j;
+    book_entries.push_back({j, entry});
+    books->ShowBookEntry(book, entry, highlight_verse);
+  }
+  TBookmarkPlaces BookmarkPlaces() const override {
+    TBookmarkPlaces places;
+    bible->AddBookmarkPlace(&places);
+    commentaries->AddBookmarkPlace(&places);
+    books->AddBookmarkPlace(&places);
+    return places;
+  }
   void SetQuickJumpText(const std::string& text) override { quick_jump = text; }
   void SearchBibleFor(const std::string& text, const TQMBibleModule* preset) override {
     searches.push_back(text);
     search_bibles.push_back(preset);
   }
   TBookmarkModel* Bookmarks() override { return &bookmarks; }
+  void SetStatusText(const std::string& text) override { status.push_back(text); }
   void CopyText(const std::string& text) override { copied = text; }
+  void OpenTopicGuide(const std::string& text) override { topics.push_back(text); }
+  void ShowCommentary(int j, int position, const std::string& select) override {
+    comments.push_back({j, position});
+    if (j < 0) commentaries->ShowCommentHere(position);
+    else commentaries->ShowComment(j, position, false);
+    if (!select.empty()) commentaries->FindText(select);
+  }
   bool CanOpenEditor() const override { return editor != nullptr && !editor->isVisible(); }
   void EditResource(TQMDictionaryModule* book, int entry) override { editor->EditResource(book, entry); }
   void EditResource(TQMCommentaryModule* commentary, int position) override {
     editor->EditResource(commentary, position);
   }
 
-  TEditorForm* editor = nullptr;  // the editor the panes open, as the main window's
+  // The panes and the editor the requests reach.
+  TFrameBibleView* bible = nullptr;
+  TFrameVerseListView* verse_list = nullptr;
+  TFrameDictView* books = nullptr;
+  TFrameCommentView* commentaries = nullptr;
+  TEditorForm* editor = nullptr;
+
   TBookmarkModel bookmarks;
   std::vector<TPane> shown;
   std::vector<TPane> maximized;
+  std::vector<TVerseMove> verse_moves;
+  std::vector<TVerseList> verse_lists;
+  std::vector<TPlace> book_entries;
+  std::vector<TPlace> comments;
   std::string quick_jump;
   std::vector<std::string> searches;
   std::vector<const TQMBibleModule*> search_bibles;
   std::string copied;
+  std::vector<std::string> topics;
+  std::vector<std::string> status;
+
+ private:
+  const TModuleRegistry& registry_;
 };
 
 // Answers questions from queues; an empty queue answers No / cancels.
@@ -193,31 +255,28 @@ class ScriptedPrompts : public TUserPrompts {
 class Panes {
  public:
   explicit Panes(const std::string& folder, TSettings initial = TSettings())
-      : settings(std::move(initial)), host(settings) {
+      : settings(std::move(initial)), host(settings, registry) {
     EXPECT_TRUE(registry.Load(folder, sink));
     ApplyLinkExclusions(settings, registry);
     bible = new TFrameBibleView(settings, registry, host, clock, &window);
     verse_list = new TFrameVerseListView(settings, registry, host, &window);
-    books = new TFrameDictView(settings, registry, &window);
-    commentaries = new TFrameCommentView(settings, registry, &window);
+    books = new TFrameDictView(settings, registry, host, &window);
+    commentaries = new TFrameCommentView(settings, registry, host, &window);
     editor = std::make_unique<TEditorForm>(settings, registry);
+    host.bible = bible;
+    host.verse_list = verse_list;
+    host.books = books;
+    host.commentaries = commentaries;
+    host.editor = editor.get();
+    QObject::connect(editor.get(), &TEditorForm::OpenChanged, books, [this] {
+      books->UpdateActions();
+      commentaries->UpdateActions();
+    });
     auto* layout = new QHBoxLayout(&window);
     for (QWidget* w : {static_cast<QWidget*>(verse_list), static_cast<QWidget*>(books),
                        static_cast<QWidget*>(bible), static_cast<QWidget*>(commentaries)}) {
       layout->addWidget(w);
     }
-    TResourcePaneLinks links;
-    links.host = &host;
-    links.bible_pane = bible;
-    links.verse_list_pane = verse_list;
-    links.book_pane = books;
-    links.commentary_pane = commentaries;
-    host.editor = editor.get();
-    links.topic_guide = [this](const std::string& topic) { topics.push_back(topic); };
-    links.status_text = [this](const std::string& text) { status.push_back(text); };
-    books->SetLinks(links);
-    commentaries->SetLinks(links);
-    editor->SetLinks(links);
     bible->SetUp();
     verse_list->SetUp();
     books->SetBooks();
@@ -247,8 +306,6 @@ class Panes {
   TFrameDictView* books;
   TFrameCommentView* commentaries;
   std::unique_ptr<TEditorForm> editor;
-  std::vector<std::string> topics;
-  std::vector<std::string> status;
 };
 
 // A fresh copy of the fixture folder per test, messages and prompts

@@ -111,10 +111,8 @@ TMainWindow::TMainWindow(const TMainWindowOptions& options) : options_(options) 
 
   bible_pane_ = new TFrameBibleView(settings_, registry_, *this, *clock_);
   verse_list_pane_ = new TFrameVerseListView(settings_, registry_, *this);
-  books_ = new TFrameDictView(settings_, registry_);
-  books_->setObjectName(QStringLiteral("PanelDictionary"));
-  comments_ = new TFrameCommentView(settings_, registry_);
-  comments_->setObjectName(QStringLiteral("PanelCommentary"));
+  books_ = new TFrameDictView(settings_, registry_, *this);
+  comments_ = new TFrameCommentView(settings_, registry_, *this);
 
   layout_ = std::make_unique<TPaneLayout>(settings_, verse_list_pane_, bible_pane_, books_, comments_);
   // Until start-up knows which modules there are.
@@ -137,11 +135,10 @@ TMainWindow::TMainWindow(const TMainWindowOptions& options) : options_(options) 
   sword_modules_ = new TSwordModuleCommands(registry_, this);
   sword_modules_->OnModuleAdded = [this](const std::string& path) { return OpenNewModule(path); };
   sword_modules_->OnModuleRemoving = [this](const std::string& path) { return CloseModule(path); };
-  bookmark_commands_ = new TBookmarkCommands(*bookmarks_, registry_, this);
-  devotionals_ = new TDevotionalCommands(registry_, *clock_, this);
+  bookmark_commands_ = new TBookmarkCommands(*bookmarks_, registry_, *this, this);
+  devotionals_ = new TDevotionalCommands(registry_, *clock_, *this, this);
 
   ConnectFrames();
-  LinkWindows();
   BuildActions();
   BuildToolBar();
   BuildMenus();
@@ -174,36 +171,22 @@ void TMainWindow::ConnectFrames() {
   // Strong's numbers and double-click look-ups open the book pane; commentary
   // and book links their panes; edit links the editor.
   for (TFrameTextView* frame : {bible_pane_->Frame(), verse_list_pane_->Frame()}) {
-    connect(frame, &TFrameTextView::VerseLinkClicked, this, [this](int verse, bool select) {
-      bible_pane_->ShowVerse(verse);
-      if (select) bible_pane_->Frame()->GoToVerse(verse);
-    });
+    connect(frame, &TFrameTextView::VerseLinkClicked, this, &TMainWindow::GoToVerse);
     connect(frame, &TFrameTextView::LexiconEntryRequested, this,
             [this](const TQMDictionaryModule* lexicon, int entry) { books_->ShowBookEntry(lexicon, entry, 0); });
     connect(frame, &TFrameTextView::LookupRequested, this,
             [this](const TQMDictionaryModule* book, int entry) { books_->ShowBookEntry(book, entry, 0); });
     connect(frame, &TFrameTextView::BookLinkClicked, this, [this](int j, int verse) { OpenBookLink(j, verse); });
     connect(frame, &TFrameTextView::CommentaryLinkClicked, this,
-            [this](int j, int position) { ShowCommentary(j, position); });
+            [this](int j, int position) { ShowCommentary(j, position, {}); });
     connect(frame, &TFrameTextView::EditLinkClicked, this,
             [this](int j, int position) { editor_->EditEditableCommentary(j, position); });
   }
-}
-
-void TMainWindow::LinkWindows() {
-  TResourcePaneLinks links;
-  links.host = this;
-  links.bible_pane = bible_pane_;
-  links.verse_list_pane = verse_list_pane_;
-  links.book_pane = books_;
-  links.commentary_pane = comments_;
-  links.topic_guide = [this](const std::string& topic) { OpenTopicGuide(topic); };
-  links.status_text = [this](const std::string& text) { SetStatusText(text); };
-  books_->SetLinks(links);
-  comments_->SetLinks(links);
-  editor_->SetLinks(links);
-  bookmark_commands_->SetLinks(links);
-  devotionals_->SetLinks(links);
+  // The panes offer their edit commands only while the editor is closed.
+  connect(editor_.get(), &TEditorForm::OpenChanged, this, [this] {
+    books_->UpdateActions();
+    comments_->UpdateActions();
+  });
 }
 
 void TMainWindow::CreateExportUi() {
@@ -215,7 +198,7 @@ void TMainWindow::CreateExportUi() {
   };
   hooks.copy_text = [this](const std::string& text) { CopyText(text); };
   hooks.show_verse_list = [this](const TVerseList& verses, const std::string& description) {
-    verse_list_pane_->ShowVerseList(verses, {}, description, false);
+    ShowVerseList(verses, description);
   };
   hooks.bible_pane_bible = [this] { return bible_pane_->CurrentBible(); };
   hooks.bible_pane_versions = [this] { return bible_pane_->ShownVersions(); };
@@ -365,30 +348,6 @@ void TMainWindow::BuildActions() {
   connect(ActionPrevBible, &QAction::triggered, this, [this] { SelectBibleOffset(-1); });
   connect(ActionOpenHelp, &QAction::triggered, this, [this] { ShowHelpTopic(this, "index"); });
   connect(ActionAbout, &QAction::triggered, this, [this] { ShowAboutBox(this); });
-
-  // A bookmark of a comment or a book entry shows its pane as well (the Go
-  // command itself only moves the pane).
-  for (int slot = 0; slot < 10; ++slot) {
-    connect(bookmark_commands_->ActionGoBookmark[slot], &QAction::triggered, this,
-            [this, slot] { ShowPaneOfBookmark(slot); });
-  }
-  // A devotional reading ends in the commentary pane: show it there.
-  for (QAction* a : {devotionals_->ActionMornDevotion, devotionals_->ActionEveDevotion,
-                     devotionals_->ActionPickDevotion}) {
-    connect(a, &QAction::triggered, this, [this] {
-      const int devotional = registry_.DevotionalCommentaryIndex();
-      if (devotional >= 0 && comments_->CurrentTab() == devotional) ShowPane(TPane::kCommentary);
-    });
-  }
-}
-
-void TMainWindow::ShowPaneOfBookmark(int slot) {
-  if (slot < 0 || slot >= static_cast<int>(settings_.Bookmarks.size())) return;
-  switch (settings_.Bookmarks[static_cast<size_t>(slot)].BookmarkKind) {
-    case kBookmarkComment: ShowPane(TPane::kCommentary); break;
-    case kBookmarkBookEntry: ShowPane(TPane::kBook); break;
-    default: break;
-  }
 }
 
 void TMainWindow::BuildToolBar() {
@@ -497,11 +456,7 @@ void TMainWindow::BuildMenus() {
     for (int i = 0; i < verse_list_items_.size(); ++i) {
       verse_list_items_[i]->setChecked(registry_.Bibles[static_cast<size_t>(i)].get() == verse_list_pane_->Bible());
     }
-    FillCompareMenu(compare_verse_list_, verse_list_pane_->CompareBible(), registry_.Bibles.size() >= 2,
-                    [this](int pos) {
-                      verse_list_pane_->SetCompareBible(pos < 0 ? nullptr : registry_.Bibles[static_cast<size_t>(pos)].get());
-                      verse_list_pane_->Refresh();
-                    });
+    verse_list_pane_->FillCompareMenu(compare_verse_list_);
   });
 
   menu_bible_ = menuBar()->addMenu(QStringLiteral("&Bible"));
@@ -623,23 +578,6 @@ void TMainWindow::InstallImportCommand(QAction* action) {
   if (action == nullptr || ActionImport3x != nullptr) return;
   ActionImport3x = action;
   menu_user_->addAction(action);
-}
-
-void TMainWindow::FillCompareMenu(QMenu* menu, const TQMBibleModule* current, bool enabled,
-                                  const std::function<void(int)>& on_pick) {
-  menu->clear();
-  menu->setEnabled(enabled);
-  if (!enabled) return;
-  QAction* none = menu->addAction(QStringLiteral("None"));
-  connect(none, &QAction::triggered, this, [on_pick] { on_pick(-1); });
-  for (size_t i = 0; i < registry_.Bibles.size(); ++i) {
-    const TQMBibleModule* b = registry_.Bibles[i].get();
-    QAction* a = menu->addAction(AnsiToDisplay(b->GetBibleAbbrev() + "\t" + b->GetBibleTitle()));
-    a->setCheckable(true);
-    a->setChecked(b == current);
-    const int pos = static_cast<int>(i);
-    connect(a, &QAction::triggered, this, [on_pick, pos] { on_pick(pos); });
-  }
 }
 
 void TMainWindow::BuildModuleMenus() {
@@ -1032,10 +970,7 @@ bool TMainWindow::QuickJump(const std::string& raw) {
     quick_jump_->selectAll();
     return false;
   }
-  if (jump.verse > 0) {
-    bible_pane_->ShowVerse(jump.verse);
-    bible_pane_->Frame()->GoToVerse(jump.verse);
-  }
+  if (jump.verse > 0) GoToVerse(jump.verse, true);
   quick_jump_->selectAll();
   return true;
 }
@@ -1151,15 +1086,43 @@ bool TMainWindow::TopicGuideAvailable() const { return BookLoaded() || Commentar
 
 void TMainWindow::OpenTopicGuide(const std::string& text) { topic_guide_->SearchFor(text); }
 
-void TMainWindow::ShowCommentary(int j, int position) {
+void TMainWindow::ShowCommentary(int j, int position, const std::string& select) {
   if (!CommentaryLoaded()) return;
   ShowPane(TPane::kCommentary);
   if (j < 0) comments_->ShowCommentHere(position);
   else comments_->ShowComment(j, position, false);
+  if (!select.empty()) comments_->FindText(select);
 }
 
 void TMainWindow::OpenBookLink(int j, int verse) {
   if (BookLoaded()) books_->OpenBookLink(j, verse);
+}
+
+// ---- navigation between the panes
+
+const TQMBibleModule* TMainWindow::CurrentBible() const { return bible_pane_->CurrentBible(); }
+
+int TMainWindow::CurrentVerse() const { return bible_pane_->CurrentVerse(); }
+
+void TMainWindow::GoToVerse(int verse, bool mark) {
+  bible_pane_->ShowVerse(verse);
+  if (mark) bible_pane_->Frame()->GoToVerse(verse);
+}
+
+void TMainWindow::ShowVerseList(const TVerseList& verses, const std::string& description) {
+  verse_list_pane_->ShowVerseList(verses, {}, description, false);
+}
+
+void TMainWindow::ShowBookEntry(const TQMDictionaryModule* book, int entry, int highlight_verse) {
+  if (BookLoaded()) books_->ShowBookEntry(book, entry, highlight_verse);
+}
+
+TBookmarkPlaces TMainWindow::BookmarkPlaces() const {
+  TBookmarkPlaces places;
+  bible_pane_->AddBookmarkPlace(&places);
+  comments_->AddBookmarkPlace(&places);
+  books_->AddBookmarkPlace(&places);
+  return places;
 }
 
 bool TMainWindow::CanOpenEditor() const { return editor_ != nullptr && !editor_->isVisible(); }
@@ -1182,13 +1145,12 @@ void TMainWindow::OpenTopicResult(const TTopicAction& action) {
       if (action.module >= 0 && action.module < static_cast<int>(registry_.Bibles.size())) {
         ShowPane(TPane::kBible);
         bible_pane_->SelectBible(registry_.Bibles[static_cast<size_t>(action.module)].get());
-        bible_pane_->ShowVerse(action.position);
-        bible_pane_->Frame()->GoToVerse(action.position);
+        GoToVerse(action.position, true);
       }
       break;
     case TTopicTarget::kCommentary:
       if (action.module >= 0 && action.module < static_cast<int>(registry_.Commentaries.size())) {
-        ShowCommentary(action.module, action.position);
+        ShowCommentary(action.module, action.position, {});
       }
       break;
   }

@@ -82,13 +82,20 @@ class TMainWindow : public QMainWindow, public TPaneHost {
   void ShowPane(TPane pane) override;
   void MaximizePane(TPane pane) override;
   bool CanMaximizePane(TPane pane) const override;
+  const TQMBibleModule* CurrentBible() const override;
+  int CurrentVerse() const override;
+  void GoToVerse(int verse, bool mark) override;
+  void ShowVerseList(const TVerseList& verses, const std::string& description) override;
+  void ShowBookEntry(const TQMDictionaryModule* book, int entry, int highlight_verse) override;
+  TBookmarkPlaces BookmarkPlaces() const override;
   void SetQuickJumpText(const std::string& text) override;
   void SearchBibleFor(const std::string& text, const TQMBibleModule* preset) override;
   TBookmarkModel* Bookmarks() override { return bookmarks_.get(); }
+  void SetStatusText(const std::string& text) override;
   void CopyText(const std::string& text) override;
   bool TopicGuideAvailable() const override;
   void OpenTopicGuide(const std::string& text) override;
-  void ShowCommentary(int j, int position) override;
+  void ShowCommentary(int j, int position, const std::string& select) override;
   void OpenBookLink(int j, int verse) override;
   bool CanOpenEditor() const override;
   void EditResource(TQMDictionaryModule* book, int entry) override;
@@ -178,7 +185,6 @@ class TMainWindow : public QMainWindow, public TPaneHost {
   bool SettingsLoaded() const { return settings_loaded_; }
   bool StartupInProgress() const { return startup_in_progress_; }
   QString StatusText() const;
-  void SetStatusText(const std::string& text);
 
   // Captures the window state into the settings (the close handler's
   // steps) and saves them when start-up finished.
@@ -241,13 +247,9 @@ class TMainWindow : public QMainWindow, public TPaneHost {
   void BuildModuleMenus();
   void BuildResourceMenus();
   void ConnectFrames();
-  void LinkWindows();
   void CreateExportUi();
   void ShowStartupProblems();
-  void ShowPaneOfBookmark(int slot);
   void SelectBibleOffset(int step);
-  void FillCompareMenu(QMenu* menu, const TQMBibleModule* current, bool enabled,
-                       const std::function<void(int)>& on_pick);
 
   TSettings settings_;
   TModuleRegistry registry_;

@@ -11,10 +11,7 @@
 
 #include "core/shell/module_registry.h"
 #include "gui/html/html_text.h"
-#include "gui/html/html_view.h"
-#include "gui/panes/bible_pane.h"
-#include "gui/panes/book_pane.h"
-#include "gui/panes/commentary_pane.h"
+#include "gui/panes/pane_host.h"
 #include "gui/widgets/messages.h"
 
 namespace qm::gui {
@@ -87,8 +84,14 @@ void TDlgBookmark::SetChoice(int item) {
   if (item >= 0 && item < 3) RadioItems[item]->setChecked(true);
 }
 
-TBookmarkCommands::TBookmarkCommands(TBookmarkModel& model, const TModuleRegistry& registry, QWidget* window)
-    : QObject(window), model_(model), registry_(registry), window_(window), dialog_(new TDlgBookmark(window)) {
+TBookmarkCommands::TBookmarkCommands(TBookmarkModel& model, const TModuleRegistry& registry, TPaneHost& host,
+                                     QWidget* window)
+    : QObject(window),
+      model_(model),
+      registry_(registry),
+      host_(host),
+      window_(window),
+      dialog_(new TDlgBookmark(window)) {
   menu_ = new QMenu(QStringLiteral("Book&marks"), window);
   for (int slot = 0; slot < 10; ++slot) {
     ActionGoBookmark[slot] = new QAction(this);
@@ -133,56 +136,21 @@ void TBookmarkCommands::UpdateActions() {
   }
 }
 
-TBookmarkPlaces TBookmarkCommands::CurrentPlaces() const {
-  TBookmarkPlaces places;
-  if (const TFrameBibleView* bible = links_.bible_pane) {
-    places.bible_verse = bible->CurrentVerse();
-    if (bible->CurrentBible() != nullptr) places.bible_abbrev = bible->CurrentBible()->GetBibleAbbrev();
-  }
-  if (const TFrameCommentView* pane = links_.commentary_pane) {
-    // A commentary offers a place only while the pane shows a verse.
-    places.has_commentary =
-        !registry_.Commentaries.empty() && pane->CurrentCommentary() != nullptr && pane->CommentVerse() >= 0;
-    if (places.has_commentary) {
-      places.commentary_abbrev = pane->CurrentCommentary()->GetAbbreviation();
-      places.commentary_position = pane->CommentVerse();
-    }
-  }
-  if (const TFrameDictView* pane = links_.book_pane) {
-    places.has_book = !registry_.Books.empty() && pane->CurrentBook() != nullptr;
-    places.has_entry = places.has_book && pane->CurrentEntry() >= 0;
-    if (places.has_entry) {
-      places.book_abbrev = pane->CurrentBook()->GetAbbreviation();
-      places.entry_title = pane->CurrentTitle();
-    }
-  }
-  if (links_.book_pane != nullptr && links_.book_pane->Frame()->View()->hasFocus()) {
-    places.focus = TBookmarkPlaces::kBookFocus;
-  } else if (links_.commentary_pane != nullptr && links_.commentary_pane->Frame()->View()->hasFocus()) {
-    places.focus = TBookmarkPlaces::kCommentaryFocus;
-  }
-  return places;
-}
+TBookmarkPlaces TBookmarkCommands::CurrentPlaces() const { return host_.BookmarkPlaces(); }
 
 bool TBookmarkCommands::GoBookmark(int slot) {
   const TBookmarkTarget t = model_.Follow(slot, registry_.CommentaryAbbrevList(), registry_.BookAbbrevList());
   switch (t.kind) {
     case TBookmarkTarget::kBibleVerse:
-      if (links_.bible_pane == nullptr) return false;
-      links_.bible_pane->ShowVerse(t.verse_index);
+      host_.GoToVerse(t.verse_index, false);
       return true;
     case TBookmarkTarget::kComment:
-      if (links_.commentary_pane == nullptr) return false;
-      links_.commentary_pane->ShowComment(t.commentary, t.verse_position, false);
+      host_.ShowCommentary(t.commentary, t.verse_position, {});
       return true;
     case TBookmarkTarget::kBookEntry: {
-      if (links_.book_pane == nullptr || t.book < 0 || t.book >= static_cast<int>(registry_.Books.size())) {
-        return false;
-      }
+      if (t.book < 0 || t.book >= static_cast<int>(registry_.Books.size())) return false;
       const TQMDictionaryModule* book = registry_.Books[static_cast<size_t>(t.book)].get();
-      links_.book_pane->ShowBook(book);
-      const int entry = book->IndexOfTitle(t.entry_title);
-      if (entry >= 0) links_.book_pane->ShowEntry(entry, 0);
+      host_.ShowBookEntry(book, book->IndexOfTitle(t.entry_title), 0);
       return true;
     }
     case TBookmarkTarget::kNone: break;

@@ -13,7 +13,6 @@
 #include <QObject>
 
 #include "core/shell/bookmarks.h"
-#include "gui/panes/frame_resource_view.h"
 
 class QAction;
 class QLabel;
@@ -25,6 +24,8 @@ class TModuleRegistry;
 }
 
 namespace qm::gui {
+
+class TPaneHost;
 
 class TDlgBookmark : public QDialog {
   Q_OBJECT
@@ -47,11 +48,9 @@ class TBookmarkCommands : public QObject {
   Q_OBJECT
 
  public:
-  // window: the main window (parent of the dialog and the menu).
-  TBookmarkCommands(TBookmarkModel& model, const TModuleRegistry& registry, QWidget* window);
-
-  // The Bible, commentary and book panes.
-  void SetLinks(const TResourcePaneLinks& links) { links_ = links; }
+  // window: the main window (parent of the dialog and the menu); host: what
+  // moves the Bible, commentary and book panes and tells what they show.
+  TBookmarkCommands(TBookmarkModel& model, const TModuleRegistry& registry, TPaneHost& host, QWidget* window);
 
   QAction* ActionGoBookmark[10];     // index = slot; captions set by UpdateActions
   QAction* ActionSetBookmark[10];
@@ -69,7 +68,8 @@ class TBookmarkCommands : public QObject {
   // What the three panes show now, for the dialog.
   TBookmarkPlaces CurrentPlaces() const;
   // Go: the Bible pane, commentary pane or book pane moves to the slot's
-  // place; false when the slot leads nowhere in this run.
+  // place (the commentary and book panes are shown); false when the slot
+  // leads nowhere in this run.
   bool GoBookmark(int slot);
   // Set: the dialog for the slot; true when the slot was changed.
   bool SetBookmark(int slot);
@@ -79,8 +79,8 @@ class TBookmarkCommands : public QObject {
  private:
   TBookmarkModel& model_;
   const TModuleRegistry& registry_;
+  TPaneHost& host_;
   QWidget* window_;
-  TResourcePaneLinks links_;
   TDlgBookmark* dialog_;
   QMenu* menu_;
 };

@@ -10,8 +10,7 @@
 #include "core/shell/clock.h"
 #include "core/shell/devotions.h"
 #include "core/shell/module_registry.h"
-#include "gui/panes/bible_pane.h"
-#include "gui/panes/commentary_pane.h"
+#include "gui/panes/pane_host.h"
 #include "gui/widgets/messages.h"
 
 namespace qm::gui {
@@ -72,8 +71,9 @@ int TDlgDevotionPick::Day() const { return ListBoxDay->currentRow() + 1; }
 
 bool TDlgDevotionPick::Morning() const { return ListBoxAMPM->currentRow() != 1; }
 
-TDevotionalCommands::TDevotionalCommands(const TModuleRegistry& registry, const TClock& clock, QWidget* window)
-    : QObject(window), registry_(registry), clock_(clock), dialog_(new TDlgDevotionPick(window)) {
+TDevotionalCommands::TDevotionalCommands(const TModuleRegistry& registry, const TClock& clock, TPaneHost& host,
+                                         QWidget* window)
+    : QObject(window), registry_(registry), clock_(clock), host_(host), dialog_(new TDlgDevotionPick(window)) {
   ActionMornDevotion = new QAction(QStringLiteral("This Morning's Devotion"), this);
   ActionEveDevotion = new QAction(QStringLiteral("This Evening's Devotion"), this);
   ActionPickDevotion = new QAction(QStringLiteral("Select a Day/Time..."), this);
@@ -105,15 +105,9 @@ bool TDevotionalCommands::ShowDevotion(int month, int day, bool morning) {
   if (month < 1 || month > 12 || day < 1 || day > 31) return false;
   const auto reading = FindDevotionReading(registry_.DevotionList, month, day, morning);
   if (!reading) return false;
-  if (links_.bible_pane != nullptr) {
-    links_.bible_pane->ShowVerse(reading->verse_index);
-    links_.bible_pane->Frame()->GoToVerse(reading->verse_index);
-  }
+  host_.GoToVerse(reading->verse_index, true);
   const int sme = registry_.DevotionalCommentaryIndex();
-  if (sme >= 0 && links_.commentary_pane != nullptr) {
-    links_.commentary_pane->ShowComment(sme, reading->verse_index - 1, false);
-    links_.commentary_pane->FindText(reading->key);
-  }
+  if (sme >= 0) host_.ShowCommentary(sme, reading->verse_index - 1, reading->key);
   return true;
 }
 

@@ -8,8 +8,6 @@
 #include <QDialog>
 #include <QObject>
 
-#include "gui/panes/frame_resource_view.h"
-
 class QAction;
 class QListWidget;
 class QMenu;
@@ -21,6 +19,8 @@ class TSortedStringList;
 }  // namespace qm
 
 namespace qm::gui {
+
+class TPaneHost;
 
 class TDlgDevotionPick : public QDialog {
   Q_OBJECT
@@ -51,10 +51,8 @@ class TDevotionalCommands : public QObject {
   Q_OBJECT
 
  public:
-  TDevotionalCommands(const TModuleRegistry& registry, const TClock& clock, QWidget* window);
-
-  // The Bible pane and the commentary pane.
-  void SetLinks(const TResourcePaneLinks& links) { links_ = links; }
+  // host: what moves the Bible pane and the commentary pane.
+  TDevotionalCommands(const TModuleRegistry& registry, const TClock& clock, TPaneHost& host, QWidget* window);
 
   QAction* ActionMornDevotion;  // "This Morning's Devotion"
   QAction* ActionEveDevotion;   // "This Evening's Devotion"
@@ -77,7 +75,7 @@ class TDevotionalCommands : public QObject {
  private:
   const TModuleRegistry& registry_;
   const TClock& clock_;
-  TResourcePaneLinks links_;
+  TPaneHost& host_;
   TDlgDevotionPick* dialog_;
   QMenu* menu_ = nullptr;
 };

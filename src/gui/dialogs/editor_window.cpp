@@ -16,10 +16,9 @@
 #include "core/modules/commentary_module.h"
 #include "core/render/editable_text.h"
 #include "core/shell/module_registry.h"
+#include "core/shell/settings.h"
 #include "gui/html/html_text.h"
 #include "gui/html/html_view.h"
-#include "gui/panes/book_pane.h"
-#include "gui/panes/commentary_pane.h"
 #include "gui/widgets/messages.h"
 #include "gui/widgets/user_prompts.h"
 
@@ -287,20 +286,14 @@ void TEditorForm::closeEvent(QCloseEvent* e) {
   QMainWindow::closeEvent(e);
 }
 
-// The panes enable their edit commands only while the editor is hidden.
-void TEditorForm::RefreshPanes() {
-  if (links_.commentary_pane != nullptr) links_.commentary_pane->UpdateActions();
-  if (links_.book_pane != nullptr) links_.book_pane->UpdateActions();
-}
-
 void TEditorForm::showEvent(QShowEvent* e) {
   QMainWindow::showEvent(e);
-  RefreshPanes();
+  Q_EMIT OpenChanged(true);
 }
 
 void TEditorForm::hideEvent(QHideEvent* e) {
   QMainWindow::hideEvent(e);
-  RefreshPanes();
+  Q_EMIT OpenChanged(false);
 }
 
 }  // namespace qm::gui

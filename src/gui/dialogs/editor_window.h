@@ -3,8 +3,11 @@
 // text in its editable form (core/render/editable_text.h) and saves it back
 // through the module's writer (SaveComment / SaveEntry).
 //
-// Only one text is edited at a time. Save writes, then shows the saved text
-// in its pane and redraws the Bible text panes that show links to it.
+// Only one text is edited at a time. Save writes and announces the saved
+// text through the registry's change notices (its pane shows it, the Bible
+// text panes that show links to it redraw). The window knows no pane: it
+// signals OpenChanged when it opens or closes, since the panes offer their
+// edit commands only while it is closed.
 //
 // What the user typed is never lost: when a save fails (a read-only module,
 // a text too long for the format, a file-system error) the window says so
@@ -23,8 +26,6 @@
 #include <QMainWindow>
 #include <string>
 
-#include "gui/panes/frame_resource_view.h"
-
 class QAction;
 class QLabel;
 class QPlainTextEdit;
@@ -33,6 +34,7 @@ namespace qm {
 class TModuleRegistry;
 class TQMCommentaryModule;
 class TQMDictionaryModule;
+struct TPropertiesResourceView;
 struct TSettings;
 }  // namespace qm
 
@@ -56,8 +58,6 @@ class TEditorForm : public QMainWindow {
   TEditorForm(const TSettings& settings, const TModuleRegistry& registry, QWidget* parent = nullptr);
   TEditorForm(const TEditorForm&) = delete;
   TEditorForm& operator=(const TEditorForm&) = delete;
-
-  void SetLinks(const TResourcePaneLinks& links) { links_ = links; }
 
   // Starts editing a comment (verse position) or a book entry (entry
   // number); nothing for a null module.
@@ -92,6 +92,10 @@ class TEditorForm : public QMainWindow {
 
   void UpdateActions();
 
+ Q_SIGNALS:
+  // The window was shown (open) or hidden.
+  void OpenChanged(bool open);
+
  protected:
   void closeEvent(QCloseEvent* e) override;
   void showEvent(QShowEvent* e) override;
@@ -101,11 +105,9 @@ class TEditorForm : public QMainWindow {
   bool BeginEdit();
   void LoadText(const std::string& stored, const TPropertiesResourceView& view);
   void SetStatus(const std::string& text);
-  void RefreshPanes();
 
   const TSettings& settings_;
   const TModuleRegistry& registry_;
-  TResourcePaneLinks links_;
   QPlainTextEdit* memo_;
   QLabel* status_;
   TQMCommentaryModule* commentary_ = nullptr;

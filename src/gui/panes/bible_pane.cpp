@@ -371,6 +371,11 @@ void TFrameBibleView::FillCompareMenu(QMenu* menu) {
   connect(order, &QAction::triggered, this, &TFrameBibleView::ChooseCompareVersions);
 }
 
+void TFrameBibleView::AddBookmarkPlace(TBookmarkPlaces* places) const {
+  places->bible_verse = current_verse_;
+  if (const TQMBibleModule* bible = CurrentBible()) places->bible_abbrev = bible->GetBibleAbbrev();
+}
+
 void TFrameBibleView::ChooseCompareVersions() {
   const TQMBibleModule* current = CurrentBible();
   if (current == nullptr) return;

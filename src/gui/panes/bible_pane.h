@@ -30,6 +30,7 @@ class QToolBar;
 class QToolButton;
 
 namespace qm {
+struct TBookmarkPlaces;
 class TClock;
 class TModuleRegistry;
 struct TSettings;
@@ -81,6 +82,8 @@ class TFrameBibleView : public QWidget, public TChangeObserver {
   const TQMBibleModule* CompareBible() const;
   int CurrentVerse() const { return current_verse_; }
   int TopVerse() const;
+  // Fills the Bible part of places: the current verse and Bible.
+  void AddBookmarkPlace(TBookmarkPlaces* places) const;
   const TVerseList& ChapterVerses() const { return chapter_verses_; }
   // Verse indexes; a place is recorded only once something was shown.
   const TPaneHistory<uint16_t>& History() const { return history_; }

@@ -12,7 +12,6 @@
 #include "core/util/ansi.h"
 #include "gui/html/html_text.h"
 #include "gui/html/html_view.h"
-#include "gui/panes/bible_pane.h"
 #include "gui/panes/pane_host.h"
 #include "gui/panes/resource_pane_parts.h"
 #include "gui/panes/verse_copy.h"
@@ -22,20 +21,8 @@
 
 namespace qm::gui {
 
-namespace {
-
-const TResourcePane::TKind kBookKind{TPane::kBook,
-                                     "PanelDictionary",
-                                     "Copy all text from Book view",
-                                     "Maximize Book View",
-                                     "Show the entry linked to the Bible View's current verse as it moves",
-                                     &TSettings::BookFollowsBible,
-                                     &TDisplayChange::book};
-
-}  // namespace
-
-TFrameDictView::TFrameDictView(TSettings& settings, const TModuleRegistry& registry, QWidget* parent)
-    : TResourcePane(settings, registry, kBookKind, parent) {
+TFrameDictView::TFrameDictView(TSettings& settings, const TModuleRegistry& registry, TPaneHost& host, QWidget* parent)
+    : TResourcePane(settings, registry, host, TPane::kBook, parent) {
   ActionTopicGuideDct = MakePaneAction(this, "Topic Guide for topic");
   ActionTopicGuideDct->setIconText(QStringLiteral("Topics"));
   ActionNewEntry = MakePaneAction(this, "Add New Entry...", "Add New Entry");
@@ -46,21 +33,17 @@ TFrameDictView::TFrameDictView(TSettings& settings, const TModuleRegistry& regis
   ActionDeleteEntry->setIconText(QStringLiteral("Delete"));
   combo_->setToolTip(QStringLiteral("Current Entry"));
   FinishLayout({ActionTopicGuideDct, ActionEditEntry, ActionNewEntry, ActionDeleteEntry, ActionFollowBible},
-               {ActionTopicGuideDct}, {});
+               {ActionTopicGuideDct}, {}, ActionEditEntry);
 
   connect(ActionTopicGuideDct, &QAction::triggered, this, [this] {
-    if (links_.topic_guide && current_entry_ >= 0) links_.topic_guide(CurrentTitle());
+    if (current_entry_ >= 0) host_.OpenTopicGuide(CurrentTitle());
   });
   connect(ActionNewEntry, &QAction::triggered, this, &TFrameDictView::AddNewEntry);
   connect(ActionEditEntry, &QAction::triggered, this, &TFrameDictView::EditEntry);
   connect(ActionDeleteEntry, &QAction::triggered, this, &TFrameDictView::DeleteCurrentEntry);
 }
 
-int TFrameDictView::ModuleCount() const { return static_cast<int>(registry_.Books.size()); }
-
-void TFrameDictView::OnComboActivated(int index) {
-  if (!filling_ && index >= 0) ShowEntry(index, 0);
-}
+void TFrameDictView::ShowListItem(int index) { ShowEntry(index, 0); }
 
 int TFrameDictView::CurrentTab() const {
   const int i = tabs_->currentIndex();
@@ -86,10 +69,6 @@ void TFrameDictView::SetBooks() {
   frame_->SetDefaults(settings_.DictView);
   history_.recording = true;
   history_.Clear();
-  frame_->OnResourceRightClick = [this](const TResourceRightClick& click) {
-    BuildContextMenu(click)->popup(click.global_pos);
-  };
-  frame_->OnEntryLink = [this](int entry) { ShowEntry(entry, 0); };
   FillTabs(registry_.Books);
   if (tabs_->count() > 0) SelectTab(0);
   current_entry_ = -1;
@@ -195,9 +174,9 @@ bool TFrameDictView::ShowBookByName(const std::string& name) {
 
 void TFrameDictView::ShowBookEntry(const TQMDictionaryModule* book, int entry, int verse) {
   if (TabOf(book) < 0) return;
-  if (links_.host != nullptr) links_.host->ShowPane(TPane::kBook);
+  host_.ShowPane(TPane::kBook);
   ShowBook(book);
-  ShowEntry(entry, verse);
+  if (entry >= 0) ShowEntry(entry, verse);
 }
 
 void TFrameDictView::OpenBookLink(int j, int verse) {
@@ -298,7 +277,7 @@ void TFrameDictView::UpdateKindActions() {
     ActionTopicGuideDct->setText(AnsiToDisplay("Topic Guide for \"" + title + "\""));
     SetHint(ActionTopicGuideDct, "Open Topic Guide for \"" + title + "\"");
   }
-  const bool editor_hidden = links_.host != nullptr && links_.host->CanOpenEditor();
+  const bool editor_hidden = host_.CanOpenEditor();
   const bool writable = book != nullptr && !book->IsReadOnly();
   ActionNewEntry->setEnabled(editor_hidden && writable);
   ActionEditEntry->setEnabled(editor_hidden && writable && current_entry_ >= 0);
@@ -314,10 +293,21 @@ void TFrameDictView::SetBookmark(int slot) {
   UpdateActions();
 }
 
+void TFrameDictView::AddBookmarkPlace(TBookmarkPlaces* places) const {
+  const TQMDictionaryModule* book = CurrentBook();
+  places->has_book = book != nullptr;
+  places->has_entry = places->has_book && current_entry_ >= 0;
+  if (places->has_entry) {
+    places->book_abbrev = book->GetAbbreviation();
+    places->entry_title = CurrentTitle();
+  }
+  if (frame_->View()->hasFocus()) places->focus = TBookmarkPlaces::kBookFocus;
+}
+
 void TFrameDictView::EditEntry() {
   TQMDictionaryModule* book = MutableCurrentBook();
-  if (links_.host == nullptr || book == nullptr || current_entry_ < 0) return;
-  links_.host->EditResource(book, current_entry_);
+  if (book == nullptr || current_entry_ < 0) return;
+  host_.EditResource(book, current_entry_);
   UpdateActions();
 }
 
@@ -345,18 +335,18 @@ void TFrameDictView::AddNewEntry() {
       continue;
     }
     RecordHistory();
-    SetStatus("Please wait...");
+    host_.SetStatusText("Please wait...");
     try {
       book->AddEntry(title);
     } catch (const std::exception& e) {
-      SetStatus("");
+      host_.SetStatusText("");
       ShowError(this, e.what());
       return;
     }
     LoadCombo();
     current_entry_ = -1;  // entry numbers have changed
     ShowEntry(book->IndexOfTitle(title), 0);
-    SetStatus("");
+    host_.SetStatusText("");
     AnnounceEntryChange(TModuleChange::TWhat::kEntryAdded, current_entry_);
     return;
   }
@@ -368,11 +358,11 @@ void TFrameDictView::DeleteCurrentEntry() {
   const int entry = current_entry_;
   const std::string question = "Delete " + CurrentTitle() + " from " + book->GetTitle() + ":\n\nAre you sure?";
   if (Prompts().Ask(this, question, false, false) != TUserPrompts::TAnswer::kYes) return;
-  SetStatus("Please wait...");
+  host_.SetStatusText("Please wait...");
   try {
     book->DeleteEntry(entry);
   } catch (const std::exception& e) {
-    SetStatus("");
+    host_.SetStatusText("");
     ShowError(this, e.what());
     return;
   }
@@ -385,7 +375,7 @@ void TFrameDictView::DeleteCurrentEntry() {
   } else {
     ShowEntry(std::min(entry, count - 1), 0);
   }
-  SetStatus("");
+  host_.SetStatusText("");
   AnnounceEntryChange(TModuleChange::TWhat::kEntryDeleted, entry);
 }
 

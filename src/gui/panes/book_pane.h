@@ -28,7 +28,8 @@
 
 namespace qm {
 class TQMDictionaryModule;
-}
+struct TBookmarkPlaces;
+}  // namespace qm
 
 namespace qm::gui {
 
@@ -44,7 +45,7 @@ class TFrameDictView : public TResourcePane {
     bool operator==(const THistoryItem&) const = default;
   };
 
-  TFrameDictView(TSettings& settings, const TModuleRegistry& registry, QWidget* parent = nullptr);
+  TFrameDictView(TSettings& settings, const TModuleRegistry& registry, TPaneHost& host, QWidget* parent = nullptr);
 
   // Once the modules are open: display defaults, tabs, titles, history.
   void SetBooks();
@@ -62,8 +63,11 @@ class TFrameDictView : public TResourcePane {
   bool ShowBookByName(const std::string& name);
   // Shows an entry of the current book (see the header comment).
   void ShowEntry(int entry, int highlight_verse);
+  // ShowEntry(index, 0).
+  void ShowListItem(int index) override;
   // A book and entry at once, the pane made visible: the targets of
-  // Strong's links, double-click look-ups and book links.
+  // Strong's links, double-click look-ups, book links and bookmarks. Entry
+  // -1 makes the book current only (as ShowBook).
   void ShowBookEntry(const TQMDictionaryModule* book, int entry, int highlight_verse);
   // A Bible text "ld:" link: the entries of book j (position in Books) that
   // link to the verse; one is shown directly, several are offered in the
@@ -85,6 +89,9 @@ class TFrameDictView : public TResourcePane {
   std::string CurrentTitle() const;
   const std::deque<THistoryItem>& BackList() const { return history_.back(); }
   const std::deque<THistoryItem>& ForwardList() const { return history_.forward(); }
+  // Fills the book part of places: the book and entry shown, and whether
+  // the pane's text has the keyboard focus.
+  void AddBookmarkPlace(TBookmarkPlaces* places) const;
 
   QAction* ActionTopicGuideDct;
   QAction* ActionNewEntry;
@@ -95,13 +102,10 @@ class TFrameDictView : public TResourcePane {
   void ModuleChanged(const TModuleChange& change) override;
 
  protected:
-  int ModuleCount() const override;
   void OnTabChanged(int index) override;
-  void OnComboActivated(int index) override;
   void FillHistoryMenu(QMenu* menu, bool back) override;
   void SetBookmark(int slot) override;
   void UpdateKindActions() override;
-  QAction* EditAction() const override { return ActionEditEntry; }
   void FollowVerse(int verse) override;
 
  private:

@@ -15,7 +15,6 @@
 #include "core/shell/module_registry.h"
 #include "gui/html/html_text.h"
 #include "gui/html/html_view.h"
-#include "gui/panes/bible_pane.h"
 #include "gui/panes/pane_host.h"
 #include "gui/panes/resource_pane_parts.h"
 #include "gui/panes/verse_copy.h"
@@ -23,20 +22,9 @@
 
 namespace qm::gui {
 
-namespace {
-
-const TResourcePane::TKind kCommentaryKind{TPane::kCommentary,
-                                           "PanelCommentary",
-                                           "Copy all text in Comentary View",
-                                           "Maximize Commentary View",
-                                           "Show the comment on the Bible View's current verse as it moves",
-                                           &TSettings::CommentaryFollowsBible,
-                                           &TDisplayChange::commentary};
-
-}  // namespace
-
-TFrameCommentView::TFrameCommentView(TSettings& settings, const TModuleRegistry& registry, QWidget* parent)
-    : TResourcePane(settings, registry, kCommentaryKind, parent) {
+TFrameCommentView::TFrameCommentView(TSettings& settings, const TModuleRegistry& registry, TPaneHost& host,
+                                     QWidget* parent)
+    : TResourcePane(settings, registry, host, TPane::kCommentary, parent) {
   ActionTopicGuideCmt = MakePaneAction(this, "Open Topic Guide for verse");
   ActionTopicGuideCmt->setIconText(QStringLiteral("Topics"));
   ActionEditComment =
@@ -48,17 +36,11 @@ TFrameCommentView::TFrameCommentView(TSettings& settings, const TModuleRegistry&
   combo_->setInsertPolicy(QComboBox::NoInsert);
   InstallEnterHandler(combo_->lineEdit(), [this] { EnterReference(DisplayToAnsi(combo_->lineEdit()->text())); });
   FinishLayout({ActionTopicGuideCmt, ActionEditComment, ActionGoBible, ActionFollowBible},
-               {ActionTopicGuideCmt, ActionGoBible}, {nullptr, ActionEditComment});
+               {ActionTopicGuideCmt, ActionGoBible}, {nullptr, ActionEditComment}, ActionEditComment);
 
   connect(ActionTopicGuideCmt, &QAction::triggered, this, &TFrameCommentView::TopicGuideForVerse);
   connect(ActionEditComment, &QAction::triggered, this, &TFrameCommentView::EditComment);
   connect(ActionGoBible, &QAction::triggered, this, &TFrameCommentView::GoBible);
-}
-
-int TFrameCommentView::ModuleCount() const { return static_cast<int>(registry_.Commentaries.size()); }
-
-void TFrameCommentView::OnComboActivated(int index) {
-  if (!filling_) ShowListItem(index);
 }
 
 int TFrameCommentView::CurrentTab() const {
@@ -89,10 +71,6 @@ void TFrameCommentView::SetCommentaries() {
   history_.recording = true;
   history_.Clear();
   frame_->HeaderLink.clear();
-  frame_->OnResourceRightClick = [this](const TResourceRightClick& click) {
-    BuildContextMenu(click)->popup(click.global_pos);
-  };
-  frame_->OnEntryLink = [this](int position) { ShowListItem(position); };
   FillTabs(registry_.Commentaries);
   if (tabs_->count() > 0) SelectTab(0);
   comment_verse_ = -1;
@@ -274,7 +252,7 @@ void TFrameCommentView::UpdateKindActions() {
     ActionTopicGuideCmt->setText(AnsiToDisplay("Topic Guide for " + ref));
     SetHint(ActionTopicGuideCmt, "Open Topic Guide for " + ref);
   }
-  const bool editor_hidden = links_.host != nullptr && links_.host->CanOpenEditor();
+  const bool editor_hidden = host_.CanOpenEditor();
   ActionEditComment->setEnabled(loaded && editor_hidden && c != nullptr && !c->IsReadOnly() && comment_verse_ >= 0);
   ActionGoBible->setEnabled(comment_verse_ >= 0);
 }
@@ -287,19 +265,29 @@ void TFrameCommentView::SetBookmark(int slot) {
   UpdateActions();
 }
 
+void TFrameCommentView::AddBookmarkPlace(TBookmarkPlaces* places) const {
+  const TQMCommentaryModule* c = CurrentCommentary();
+  places->has_commentary = c != nullptr && comment_verse_ >= 0;
+  if (places->has_commentary) {
+    places->commentary_abbrev = c->GetAbbreviation();
+    places->commentary_position = comment_verse_;
+  }
+  if (frame_->View()->hasFocus()) places->focus = TBookmarkPlaces::kCommentaryFocus;
+}
+
 void TFrameCommentView::TopicGuideForVerse() {
-  if (links_.topic_guide && comment_verse_ >= 0) links_.topic_guide(Reference(comment_verse_));
+  if (comment_verse_ >= 0) host_.OpenTopicGuide(Reference(comment_verse_));
 }
 
 void TFrameCommentView::EditComment() {
   const int tab = CurrentTab();
-  if (links_.host == nullptr || tab < 0 || comment_verse_ < 0) return;
-  links_.host->EditResource(registry_.Commentaries[static_cast<size_t>(tab)].get(), comment_verse_);
+  if (tab < 0 || comment_verse_ < 0) return;
+  host_.EditResource(registry_.Commentaries[static_cast<size_t>(tab)].get(), comment_verse_);
   UpdateActions();
 }
 
 void TFrameCommentView::GoBible() {
-  if (links_.bible_pane != nullptr && comment_verse_ >= 0) links_.bible_pane->ShowVerse(comment_verse_ + 1);
+  if (comment_verse_ >= 0) host_.GoToVerse(comment_verse_ + 1, false);
 }
 
 // ---- change notices

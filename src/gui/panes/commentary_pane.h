@@ -28,7 +28,8 @@
 
 namespace qm {
 class TQMCommentaryModule;
-}
+struct TBookmarkPlaces;
+}  // namespace qm
 
 namespace qm::gui {
 
@@ -45,7 +46,8 @@ class TFrameCommentView : public TResourcePane {
     bool operator==(const THistoryItem&) const = default;
   };
 
-  TFrameCommentView(TSettings& settings, const TModuleRegistry& registry, QWidget* parent = nullptr);
+  TFrameCommentView(TSettings& settings, const TModuleRegistry& registry, TPaneHost& host,
+                    QWidget* parent = nullptr);
   // Once the modules are open: display defaults, tabs, combo box, history.
   void SetCommentaries();
   // After Commentaries gained a module while the program runs (the
@@ -61,7 +63,7 @@ class TFrameCommentView : public TResourcePane {
   // Shows a verse position in the current commentary.
   void ShowCommentHere(int position);
   // Shows the verse of combo box item `index`.
-  void ShowListItem(int index);
+  void ShowListItem(int index) override;
   // The combo box's Enter: "Unrecognized reference." when text names no verse.
   void EnterReference(const std::string& text);
   // Preferences changed: display defaults again and the same verse redrawn.
@@ -80,6 +82,10 @@ class TFrameCommentView : public TResourcePane {
   int CommentVerse() const { return comment_verse_; }
   const std::deque<THistoryItem>& BackList() const { return history_.back(); }
   const std::deque<THistoryItem>& ForwardList() const { return history_.forward(); }
+  // Fills the commentary part of places: the commentary and verse shown
+  // (offered only while the pane shows a verse), and whether the pane's
+  // text has the keyboard focus.
+  void AddBookmarkPlace(TBookmarkPlaces* places) const;
   // "Book c:v" of a verse position in the reference Bible.
   std::string Reference(int position) const;
 
@@ -98,13 +104,10 @@ class TFrameCommentView : public TResourcePane {
   void ModuleChanged(const TModuleChange& change) override;
 
  protected:
-  int ModuleCount() const override;
   void OnTabChanged(int index) override;
-  void OnComboActivated(int index) override;
   void FillHistoryMenu(QMenu* menu, bool back) override;
   void SetBookmark(int slot) override;
   void UpdateKindActions() override;
-  QAction* EditAction() const override { return ActionEditComment; }
   void FollowVerse(int verse) override;
 
  private:

@@ -22,6 +22,22 @@ QString BibleItemCaption(const TQMBibleModule& b) {
 
 }  // namespace
 
+void AddBibleChoices(QMenu* menu, const TModuleRegistry& registry, const TQMBibleModule* checked, bool with_none,
+                     const std::function<void(int)>& on_pick) {
+  if (with_none) {
+    QAction* none = menu->addAction(QStringLiteral("None"));
+    QObject::connect(none, &QAction::triggered, menu, [on_pick] { on_pick(-1); });
+  }
+  for (size_t i = 0; i < registry.Bibles.size(); ++i) {
+    const TQMBibleModule* b = registry.Bibles[i].get();
+    QAction* a = menu->addAction(BibleItemCaption(*b));
+    a->setCheckable(true);
+    a->setChecked(b == checked);
+    const int pos = static_cast<int>(i);
+    QObject::connect(a, &QAction::triggered, menu, [on_pick, pos] { on_pick(pos); });
+  }
+}
+
 void BuildVerseContextMenu(QMenu* menu, const TVerseMenuParts& parts) {
   const TQMBibleModule& bible = *parts.bible;
   const TModuleRegistry& registry = *parts.registry;
@@ -74,29 +90,10 @@ void BuildVerseContextMenu(QMenu* menu, const TVerseMenuParts& parts) {
     menu->addSeparator();
   }
 
-  auto bible_list = [&](QMenu* sub, const TQMBibleModule* checked, bool with_none,
-                        const std::function<void(int)>& on_pick) {
-    if (with_none) {
-      QAction* none = sub->addAction(QStringLiteral("None"));
-      QObject::connect(none, &QAction::triggered, menu, [on_pick] { on_pick(-1); });
-    }
-    for (size_t i = 0; i < registry.Bibles.size(); ++i) {
-      const TQMBibleModule* b = registry.Bibles[i].get();
-      QAction* a = sub->addAction(BibleItemCaption(*b));
-      a->setCheckable(true);
-      a->setChecked(b == checked);
-      const int pos = static_cast<int>(i);
-      QObject::connect(a, &QAction::triggered, menu, [on_pick, pos] { on_pick(pos); });
-    }
-  };
   if (parts.on_version) {
-    QMenu* version = menu->addMenu(QStringLiteral("Version"));
-    bible_list(version, parts.bible, false, parts.on_version);
+    AddBibleChoices(menu->addMenu(QStringLiteral("Version")), registry, parts.bible, false, parts.on_version);
   }
-  QMenu* compare = menu->addMenu(QStringLiteral("Compare Version"));
-  compare->setEnabled(parts.compare_enabled);
-  if (parts.fill_compare) parts.fill_compare(compare);
-  else if (parts.compare_enabled) bible_list(compare, parts.compare_current, true, parts.on_compare);
+  parts.fill_compare(menu->addMenu(QStringLiteral("Compare Version")));
   menu->addSeparator();
 
   if (TBookmarkModel* bookmarks = host->Bookmarks()) {
@@ -120,7 +117,7 @@ void BuildVerseContextMenu(QMenu* menu, const TVerseMenuParts& parts) {
   }
   if (!registry.Commentaries.empty()) {
     QAction* a = menu->addAction(AnsiToDisplay("Go to " + r + " in Active Commentary"));
-    QObject::connect(a, &QAction::triggered, menu, [host, position] { host->ShowCommentary(-1, position); });
+    QObject::connect(a, &QAction::triggered, menu, [host, position] { host->ShowCommentary(-1, position, {}); });
   }
   QMenu* commentaries = menu->addMenu(AnsiToDisplay("Commentaries on " + r));
   for (size_t i = 0; i < registry.Commentaries.size(); ++i) {
@@ -129,7 +126,7 @@ void BuildVerseContextMenu(QMenu* menu, const TVerseMenuParts& parts) {
     a->setCheckable(true);
     a->setChecked(c.HasComment(position));
     const int j = static_cast<int>(i);
-    QObject::connect(a, &QAction::triggered, menu, [host, j, position] { host->ShowCommentary(j, position); });
+    QObject::connect(a, &QAction::triggered, menu, [host, j, position] { host->ShowCommentary(j, position, {}); });
   }
   commentaries->setEnabled(!registry.Commentaries.empty());
   QMenu* books = menu->addMenu(AnsiToDisplay(parts.books_caption + r));

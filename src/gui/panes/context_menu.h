@@ -41,11 +41,8 @@ struct TVerseMenuParts {
 
   // "Version" submenu (verse list): set when shown.
   std::function<void(int)> on_version;
-  // "Compare Version" submenu.
-  bool compare_enabled = false;
-  const TQMBibleModule* compare_current = nullptr;
-  std::function<void(int)> on_compare;  // position in Bibles, -1 for "None"
-  // Fills the "Compare Version" submenu instead of the list above when set.
+  // Fills the "Compare Version" submenu and enables or disables it
+  // (required).
   std::function<void(QMenu*)> fill_compare;
 
   // Caption of the books submenu before the verse reference.
@@ -57,5 +54,11 @@ struct TVerseMenuParts {
 };
 
 void BuildVerseContextMenu(QMenu* menu, const TVerseMenuParts& parts);
+
+// Adds one checkable item per Bible of the registry ("abbreviation<tab>
+// title"), `checked` checked, after a "None" item when with_none; a click
+// calls on_pick with the Bible's position in Bibles, -1 for "None".
+void AddBibleChoices(QMenu* menu, const TModuleRegistry& registry, const TQMBibleModule* checked, bool with_none,
+                     const std::function<void(int)>& on_pick);
 
 }  // namespace qm::gui

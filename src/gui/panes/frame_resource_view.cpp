@@ -12,15 +12,13 @@
 #include "core/util/ansi.h"
 #include "gui/html/html_text.h"
 #include "gui/html/html_view.h"
-#include "gui/panes/bible_pane.h"
-#include "gui/panes/book_pane.h"
 #include "gui/panes/pane_host.h"
-#include "gui/panes/verse_list_pane.h"
 
 namespace qm::gui {
 
-TFrameResourceView::TFrameResourceView(const TSettings& settings, const TModuleRegistry& registry, QWidget* parent)
-    : QWidget(parent), settings_(settings), registry_(registry), view_(new THtmlView(this)) {
+TFrameResourceView::TFrameResourceView(const TSettings& settings, const TModuleRegistry& registry, TPaneHost& host,
+                                       QWidget* parent)
+    : QWidget(parent), settings_(settings), registry_(registry), view_(new THtmlView(this)), host_(host) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(view_);
@@ -83,10 +81,8 @@ std::vector<int> TFrameResourceView::GetReferencedVerses() const {
 }
 
 const TQMBibleModule* TFrameResourceView::BiblePaneBible() const {
-  if (links_.bible_pane != nullptr && links_.bible_pane->CurrentBible() != nullptr) {
-    return links_.bible_pane->CurrentBible();
-  }
-  return registry_.ReferenceBible;
+  const TQMBibleModule* bible = host_.CurrentBible();
+  return bible != nullptr ? bible : registry_.ReferenceBible;
 }
 
 std::string TFrameResourceView::HintFor(const std::string& target) const {
@@ -112,27 +108,21 @@ void TFrameResourceView::FollowLink(const std::string& target) {
   if (scheme == "editd" || scheme == "editc") {
     Q_EMIT EditLinkClicked();
   } else if (scheme == "stgsrch") {
-    if (links_.host != nullptr) links_.host->SearchBibleFor(std::string(t.Data), registry_.StrongsBible);
+    host_.SearchBibleFor(std::string(t.Data), registry_.StrongsBible);
   } else if (scheme == "h" || scheme == "g") {
     const TQMDictionaryModule* lexicon = scheme == "h" ? registry_.HebrewLexicon : registry_.GreekLexicon;
-    if (lexicon != nullptr && links_.book_pane != nullptr && ParseLinkInt(t.Data, &n)) {
-      links_.book_pane->ShowBookEntry(lexicon, n - 1, 0);
-    }
+    if (lexicon != nullptr && ParseLinkInt(t.Data, &n)) host_.ShowBookEntry(lexicon, n - 1, 0);
   } else if (scheme == "cen") {
     if (OnEntryLink && ParseLinkInt(t.Data, &n)) OnEntryLink(n);
   } else if (scheme == "vr") {
     const TQMBibleModule* bible = BiblePaneBible();
-    if (links_.bible_pane == nullptr || bible == nullptr) return;
+    if (bible == nullptr) return;
     const int verse = VerseLinkItemStart(t.Data, bible->VerseCount());
-    if (verse > 0) {
-      links_.bible_pane->ShowVerse(verse);
-      links_.bible_pane->Frame()->GoToVerse(verse);
-    }
+    if (verse > 0) host_.GoToVerse(verse, true);
   } else if (scheme == "vrl") {
     const TQMBibleModule* bible = BiblePaneBible();
-    if (links_.verse_list_pane == nullptr || bible == nullptr) return;
-    const TVerseList verses = ExpandVerseLinkList(t.Data, bible->VerseCount());
-    links_.verse_list_pane->ShowVerseList(verses, {}, kReferencesTitle, false);
+    if (bible == nullptr) return;
+    host_.ShowVerseList(ExpandVerseLinkList(t.Data, bible->VerseCount()), kReferencesTitle);
   } else if (scheme == "http" || scheme == "https") {
     if (OpenUrl) OpenUrl(target);
   }

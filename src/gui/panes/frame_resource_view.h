@@ -17,10 +17,8 @@
 //   #name              click: scrolls to the anchor
 // Hover texts of vr/vrl use the Bible pane's current Bible.
 //
-// The frame reaches the other panes through TResourcePaneLinks, which the
-// main window fills once every pane exists; any member may be null (the
-// links that need it then do nothing). Modules and settings are not owned
-// and outlive the frame.
+// The frame reaches the other panes only through requests to the pane host.
+// Modules, settings and the host are not owned and outlive the frame.
 #pragma once
 
 #include <QPoint>
@@ -42,27 +40,8 @@ class TQMDictionaryModule;
 
 namespace qm::gui {
 
-class TFrameBibleView;
-class TFrameCommentView;
-class TFrameDictView;
-class TFrameVerseListView;
 class THtmlView;
 class TPaneHost;
-
-// The other parts of the main window the book and commentary panes, their
-// frames and the editor act on.
-struct TResourcePaneLinks {
-  TPaneHost* host = nullptr;
-  TFrameBibleView* bible_pane = nullptr;
-  TFrameVerseListView* verse_list_pane = nullptr;
-  TFrameDictView* book_pane = nullptr;
-  TFrameCommentView* commentary_pane = nullptr;
-  // Puts a text into the topic guide's topic box, shows the topic guide and
-  // presses its Search button.
-  std::function<void(const std::string& topic)> topic_guide;
-  // The main window's status bar text; "" clears it.
-  std::function<void(const std::string& text)> status_text;
-};
 
 // What a right click in the frame reports to the owning pane.
 struct TResourceRightClick {
@@ -78,13 +57,11 @@ class TFrameResourceView : public QWidget {
  public:
   static constexpr const char* kReferencesTitle = "References";
 
-  TFrameResourceView(const TSettings& settings, const TModuleRegistry& registry, QWidget* parent = nullptr);
+  TFrameResourceView(const TSettings& settings, const TModuleRegistry& registry, TPaneHost& host,
+                     QWidget* parent = nullptr);
   ~TFrameResourceView() override;
   TFrameResourceView(const TFrameResourceView&) = delete;
   TFrameResourceView& operator=(const TFrameResourceView&) = delete;
-
-  void SetLinks(const TResourcePaneLinks& links) { links_ = links; }
-  const TResourcePaneLinks& Links() const { return links_; }
 
   // Default font, size and colours of the display (the pane's record).
   void SetDefaults(const TPropertiesResourceView& view);
@@ -150,7 +127,7 @@ class TFrameResourceView : public QWidget {
   const TModuleRegistry& registry_;
   std::unique_ptr<TResourceViewRenderer> renderer_;
   THtmlView* view_;
-  TResourcePaneLinks links_;
+  TPaneHost& host_;
   const TQMDictionaryModule* current_book_ = nullptr;
   const TQMCommentaryModule* current_commentary_ = nullptr;
   std::string page_;

@@ -12,21 +12,46 @@
 #include "core/shell/module_registry.h"
 #include "gui/html/html_text.h"
 #include "gui/html/html_view.h"
-#include "gui/panes/bible_pane.h"
 #include "gui/panes/pane_parts.h"
 #include "gui/panes/resource_pane_parts.h"
 #include "gui/panes/verse_copy.h"
-#include "gui/panes/verse_list_pane.h"
 
 namespace qm::gui {
 
-TResourcePane::TResourcePane(TSettings& settings, const TModuleRegistry& registry, const TKind& kind,
+struct TResourcePane::TKind {
+  TPane pane;
+  const char* object_name;
+  const char* copy_all_hint;
+  const char* max_caption;
+  const char* follow_hint;
+  bool TSettings::*follows_bible;  // the remembered "Follow the Bible"
+  bool TDisplayChange::*display;   // the display change that concerns the kind
+  size_t (*module_count)(const TModuleRegistry& registry);
+};
+
+namespace {
+
+const TResourcePane::TKind& KindOf(TPane pane) {
+  static const TResourcePane::TKind kBook{
+      TPane::kBook, "PanelDictionary", "Copy all text from Book view", "Maximize Book View",
+      "Show the entry linked to the Bible View's current verse as it moves", &TSettings::BookFollowsBible,
+      &TDisplayChange::book, [](const TModuleRegistry& r) { return r.Books.size(); }};
+  static const TResourcePane::TKind kCommentary{
+      TPane::kCommentary, "PanelCommentary", "Copy all text in Comentary View", "Maximize Commentary View",
+      "Show the comment on the Bible View's current verse as it moves", &TSettings::CommentaryFollowsBible,
+      &TDisplayChange::commentary, [](const TModuleRegistry& r) { return r.Commentaries.size(); }};
+  return pane == TPane::kBook ? kBook : kCommentary;
+}
+
+}  // namespace
+
+TResourcePane::TResourcePane(TSettings& settings, const TModuleRegistry& registry, TPaneHost& host, TPane pane,
                              QWidget* parent)
-    : QWidget(parent), settings_(settings), registry_(registry), kind_(kind) {
-  setObjectName(QString::fromLatin1(kind.object_name));
+    : QWidget(parent), settings_(settings), registry_(registry), host_(host), kind_(KindOf(pane)) {
+  setObjectName(QString::fromLatin1(kind_.object_name));
   tabs_ = MakePaneTabs(this);
   tool_bar_ = MakePaneToolBar(this);
-  frame_ = new TFrameResourceView(settings, registry, this);
+  frame_ = new TFrameResourceView(settings, registry, host, this);
 
   ActionBack = MakePaneAction(this, "Back");
   ActionBack->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
@@ -34,12 +59,12 @@ TResourcePane::TResourcePane(TSettings& settings, const TModuleRegistry& registr
   ActionForward->setIcon(style()->standardIcon(QStyle::SP_ArrowForward));
   ActionCopySelected = MakePaneAction(this, "Copy Selected Text");
   ShowShortcutOnly(ActionCopySelected, QKeySequence(Qt::CTRL | Qt::Key_C));
-  ActionCopyAll = MakePaneAction(this, "Copy All", kind.copy_all_hint);
+  ActionCopyAll = MakePaneAction(this, "Copy All", kind_.copy_all_hint);
   ActionSearchSelected = MakePaneAction(this, "Search Bible for Selected Text");
-  ActionMax = MakePaneAction(this, kind.max_caption, kind.max_caption);
+  ActionMax = MakePaneAction(this, kind_.max_caption, kind_.max_caption);
   ActionMax->setIcon(style()->standardIcon(QStyle::SP_TitleBarMaxButton));
   ActionLoadVerseList = MakePaneAction(this, "Load all Referenced Verses");
-  ActionFollowBible = MakePaneAction(this, "Follow the Bible", kind.follow_hint);
+  ActionFollowBible = MakePaneAction(this, "Follow the Bible", kind_.follow_hint);
   ActionFollowBible->setIconText(QStringLiteral("Follow"));
   ActionFollowBible->setCheckable(true);
   ActionFollowBible->setChecked(FollowsBible());
@@ -63,7 +88,9 @@ TResourcePane::TResourcePane(TSettings& settings, const TModuleRegistry& registr
   combo_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
 
   connect(tabs_, &QTabBar::currentChanged, this, [this](int index) { OnTabChanged(index); });
-  connect(combo_, &QComboBox::activated, this, [this](int index) { OnComboActivated(index); });
+  connect(combo_, &QComboBox::activated, this, [this](int index) {
+    if (!filling_ && index >= 0) ShowListItem(index);
+  });
   connect(ActionBack, &QAction::triggered, this, [this] { GoBack(0); });
   connect(ActionForward, &QAction::triggered, this, [this] { GoForward(0); });
   connect(back_menu_, &QMenu::aboutToShow, this, [this] { FillHistoryMenu(back_menu_, true); });
@@ -71,22 +98,20 @@ TResourcePane::TResourcePane(TSettings& settings, const TModuleRegistry& registr
   connect(ActionCopySelected, &QAction::triggered, this, [this] { frame_->View()->CopySelection(); });
   connect(ActionCopyAll, &QAction::triggered, this, [this] { CopyAllText(frame_->View()); });
   connect(ActionSearchSelected, &QAction::triggered, this, [this] {
-    if (links_.host != nullptr) {
-      links_.host->SearchBibleFor(SearchTextFromSelection(frame_->View()->SelectedText()), nullptr);
-    }
+    host_.SearchBibleFor(SearchTextFromSelection(frame_->View()->SelectedText()), nullptr);
   });
-  connect(ActionMax, &QAction::triggered, this, [this] {
-    if (links_.host != nullptr) links_.host->MaximizePane(kind_.pane);
-  });
-  connect(PUTopicText, &QAction::triggered, this, [this] {
-    if (links_.topic_guide) links_.topic_guide(frame_->View()->SelectedText());
-  });
+  connect(ActionMax, &QAction::triggered, this, [this] { host_.MaximizePane(kind_.pane); });
+  connect(PUTopicText, &QAction::triggered, this, [this] { host_.OpenTopicGuide(frame_->View()->SelectedText()); });
   connect(ActionLoadVerseList, &QAction::triggered, this, &TResourcePane::LoadVerseList);
   connect(ActionFollowBible, &QAction::toggled, this, &TResourcePane::SetFollowBible);
   connect(frame_, &TFrameResourceView::EditLinkClicked, this, [this] {
     UpdateActions();
-    EditAction()->trigger();
+    if (edit_action_ != nullptr) edit_action_->trigger();
   });
+  frame_->OnEntryLink = [this](int index) { ShowListItem(index); };
+  frame_->OnResourceRightClick = [this](const TResourceRightClick& click) {
+    BuildContextMenu(click)->popup(click.global_pos);
+  };
   connect(frame_->View(), &THtmlView::selectionChanged, this, &TResourcePane::UpdateActions);
   registry_.Notices.Subscribe(this);
 }
@@ -94,7 +119,7 @@ TResourcePane::TResourcePane(TSettings& settings, const TModuleRegistry& registr
 TResourcePane::~TResourcePane() { registry_.Notices.Unsubscribe(this); }
 
 void TResourcePane::FinishLayout(std::initializer_list<QAction*> tool_bar, std::vector<QAction*> menu_items,
-                                 std::vector<QAction*> menu_tail) {
+                                 std::vector<QAction*> menu_tail, QAction* edit) {
   tool_bar_->addWidget(back_button_);
   tool_bar_->addWidget(forward_button_);
   tool_bar_->addWidget(combo_);
@@ -102,25 +127,21 @@ void TResourcePane::FinishLayout(std::initializer_list<QAction*> tool_bar, std::
   StackPaneParts(this, tabs_, tool_bar_, frame_, ActionMax);
   menu_items_ = std::move(menu_items);
   menu_tail_ = std::move(menu_tail);
+  edit_action_ = edit;
 }
 
 QComboBox* TResourcePane::ComboBox() const { return combo_; }
 
-void TResourcePane::SetLinks(const TResourcePaneLinks& links) {
-  links_ = links;
-  frame_->SetLinks(links);
-}
+int TResourcePane::ModuleCount() const { return static_cast<int>(kind_.module_count(registry_)); }
 
-void TResourcePane::SetStatus(const std::string& text) {
-  if (links_.status_text) links_.status_text(text);
-}
+bool TResourcePane::FollowsBible() const { return settings_.*kind_.follows_bible; }
 
 void TResourcePane::UpdateActions() {
   const bool selected = frame_->View()->HasSelection();
   ActionCopySelected->setEnabled(selected);
   ActionSearchSelected->setEnabled(selected);
   PUTopicText->setEnabled(selected);
-  ActionMax->setEnabled(ModuleCount() > 0 && links_.host != nullptr && links_.host->CanMaximizePane(kind_.pane));
+  ActionMax->setEnabled(ModuleCount() > 0 && host_.CanMaximizePane(kind_.pane));
   ActionLoadVerseList->setEnabled(!frame_->GetReferencedVerses().empty());
   TBookmarkModel* bookmarks = Bookmarks();
   for (int k = 0; k < 10; ++k) {
@@ -150,7 +171,7 @@ QMenu* TResourcePane::BuildContextMenu(const TResourceRightClick& click) {
   m->addAction(ActionLoadVerseList);
   go_bible_menu_ = m->addMenu(QStringLiteral("Go to Bible Passage"));
   go_bible_menu_->menuAction()->setVisible(
-      FillGoBibleMenu(go_bible_menu_, click.link, registry_.ReferenceBible, links_.bible_pane));
+      FillGoBibleMenu(go_bible_menu_, click.link, registry_.ReferenceBible, host_));
   add(menu_items_);
   m->addSeparator();
   QMenu* set = m->addMenu(QStringLiteral("Set Bookmark"));
@@ -160,11 +181,10 @@ QMenu* TResourcePane::BuildContextMenu(const TResourceRightClick& click) {
 }
 
 void TResourcePane::LoadVerseList() {
-  if (links_.verse_list_pane == nullptr) return;
   TVerseList verses;
   for (int v : frame_->GetReferencedVerses()) verses.push_back(static_cast<uint16_t>(v));
   if (verses.empty()) return;
-  links_.verse_list_pane->ShowVerseList(verses, {}, TFrameResourceView::kReferencesTitle, false);
+  host_.ShowVerseList(verses, TFrameResourceView::kReferencesTitle);
 }
 
 void TResourcePane::SelectTab(int tab) {
@@ -191,7 +211,7 @@ void TResourcePane::CurrentVerseChanged(int verse) {
 void TResourcePane::SetFollowBible(bool on) {
   settings_.*kind_.follows_bible = on;
   // Joins the Bible pane at once rather than at its next move.
-  if (on && links_.bible_pane != nullptr) CurrentVerseChanged(links_.bible_pane->CurrentVerse());
+  if (on) CurrentVerseChanged(host_.CurrentVerse());
 }
 
 }  // namespace qm::gui

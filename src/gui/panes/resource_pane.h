@@ -5,15 +5,16 @@
 // referenced verses, bookmarks, "Follow the Bible") and the right-click
 // menu built from them.
 //
-// A kind (TFrameDictView, TFrameCommentView) supplies through the virtuals
-// below what differs: its modules, history, bookmarks, edit command and
-// how it follows the Bible pane. It finishes its constructor with
-// FinishLayout. Every pane subscribes to the registry's change notices for
-// its life.
+// A kind (TFrameDictView, TFrameCommentView) is named by its TPane; the
+// captions, the settings it remembers and its modules follow from that. It
+// supplies through the virtuals below what else differs: its list, history,
+// bookmarks and how it follows the Bible pane, and finishes its constructor
+// with FinishLayout. Every pane subscribes to the registry's change notices
+// for its life.
 //
-// The pane reaches the other panes through TResourcePaneLinks and the main
-// window through its host; it opens no window itself. Settings and
-// registry are not owned and outlive the pane.
+// The pane reaches the other panes and the main window only through
+// requests to its host; it opens no window itself. Settings, registry and
+// host are not owned and outlive the pane.
 #pragma once
 
 #include <QWidget>
@@ -48,23 +49,16 @@ class TResourcePane : public QWidget, public TChangeObserver {
  public:
   static constexpr size_t kBackListLimit = 15;
 
-  // What tells the kinds apart in the shared parts.
-  struct TKind {
-    TPane pane;
-    const char* object_name;
-    const char* copy_all_hint;
-    const char* max_caption;
-    const char* follow_hint;
-    bool TSettings::*follows_bible;  // the remembered "Follow the Bible"
-    bool TDisplayChange::*display;   // the display change that concerns the kind
-  };
+  // What tells the kinds apart in the shared parts (one row per kind).
+  struct TKind;
 
   ~TResourcePane() override;
   TResourcePane(const TResourcePane&) = delete;
   TResourcePane& operator=(const TResourcePane&) = delete;
 
-  // The other panes, the topic guide and the status bar.
-  void SetLinks(const TResourcePaneLinks& links);
+  // Shows item `index` of the combo box's list (an entry, a commented
+  // verse); the combo box and "cen:" links of the text lead here.
+  virtual void ShowListItem(int index) = 0;
 
   // History moves (i = position in the drop-down list, 0 = the button).
   virtual void GoBack(int i) = 0;
@@ -102,24 +96,26 @@ class TResourcePane : public QWidget, public TChangeObserver {
   void CurrentVerseChanged(int verse) override;
 
  protected:
-  TResourcePane(TSettings& settings, const TModuleRegistry& registry, const TKind& kind, QWidget* parent);
+  // REQUIRES: pane is TPane::kBook or TPane::kCommentary.
+  TResourcePane(TSettings& settings, const TModuleRegistry& registry, TPaneHost& host, TPane pane,
+                QWidget* parent);
 
   // Ends construction: the kind's tool bar commands between the combo box
   // and Maximize; the context menu's kind items after "Go to Bible
-  // Passage" and its tail after "Set Bookmark" (null: a separator).
+  // Passage" and its tail after "Set Bookmark" (null: a separator); the
+  // edit command an "editd:"/"editc:" link runs.
   void FinishLayout(std::initializer_list<QAction*> tool_bar, std::vector<QAction*> menu_items,
-                    std::vector<QAction*> menu_tail);
+                    std::vector<QAction*> menu_tail, QAction* edit);
+
+  // The kind's modules in the registry.
+  int ModuleCount() const;
 
   // The kind's parts.
-  virtual int ModuleCount() const = 0;
   virtual void OnTabChanged(int index) = 0;
-  virtual void OnComboActivated(int index) = 0;
   virtual void FillHistoryMenu(QMenu* menu, bool back) = 0;
   virtual void SetBookmark(int slot) = 0;
   // The kind's enabled states and captions, after the shared ones.
   virtual void UpdateKindActions() = 0;
-  // The edit command an "editd:"/"editc:" link runs.
-  virtual QAction* EditAction() const = 0;
   // Shows what belongs to the Bible pane's new current verse (a verse
   // index, 1 or more).
   virtual void FollowVerse(int verse) = 0;
@@ -150,13 +146,12 @@ class TResourcePane : public QWidget, public TChangeObserver {
   void LoadComboItems(TTitleListModel::Source items);
 
   // Whether "Follow the Bible" is on.
-  bool FollowsBible() const { return settings_.*kind_.follows_bible; }
-  TBookmarkModel* Bookmarks() const { return links_.host != nullptr ? links_.host->Bookmarks() : nullptr; }
-  void SetStatus(const std::string& text);
+  bool FollowsBible() const;
+  TBookmarkModel* Bookmarks() const { return host_.Bookmarks(); }
 
   TSettings& settings_;
   const TModuleRegistry& registry_;
-  TResourcePaneLinks links_;
+  TPaneHost& host_;
 
   QTabBar* tabs_;
   QToolBar* tool_bar_;
@@ -169,7 +164,8 @@ class TResourcePane : public QWidget, public TChangeObserver {
   void SetFollowBible(bool on);
   void LoadVerseList();
 
-  const TKind kind_;
+  const TKind& kind_;
+  QAction* edit_action_ = nullptr;
   QToolButton* back_button_;
   QToolButton* forward_button_;
   QMenu* back_menu_;

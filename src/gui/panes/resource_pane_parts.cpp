@@ -11,11 +11,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/modules/bible_module.h"
 #include "core/render/link_target.h"
 #include "core/shell/bookmarks.h"
 #include "gui/html/html_text.h"
 #include "gui/html/html_view.h"
-#include "gui/panes/bible_pane.h"
+#include "gui/panes/pane_host.h"
 #include "gui/widgets/messages.h"
 
 namespace qm::gui {
@@ -92,8 +93,7 @@ void CopyAllText(THtmlView* view) {
   view->setTextCursor(c);
 }
 
-bool FillGoBibleMenu(QMenu* menu, const std::string& link, const TQMBibleModule* reference,
-                     TFrameBibleView* bible_pane) {
+bool FillGoBibleMenu(QMenu* menu, const std::string& link, const TQMBibleModule* reference, TPaneHost& host) {
   menu->clear();
   TLinkTarget t;
   if (reference == nullptr || !SplitLinkTarget(link, &t) || t.Scheme != "vrl") return false;
@@ -103,11 +103,7 @@ bool FillGoBibleMenu(QMenu* menu, const std::string& link, const TQMBibleModule*
     const int verse = VerseLinkItemStart(item, reference->VerseCount());
     if (verse <= 0) continue;
     QAction* a = menu->addAction(AnsiToDisplay(VerseCaption(*reference, verse, true)));
-    QObject::connect(a, &QAction::triggered, menu, [bible_pane, verse] {
-      if (bible_pane == nullptr) return;
-      bible_pane->ShowVerse(verse);
-      bible_pane->Frame()->GoToVerse(verse);
-    });
+    QObject::connect(a, &QAction::triggered, menu, [&host, verse] { host.GoToVerse(verse, true); });
     ++count;
   }
   return count > 0;

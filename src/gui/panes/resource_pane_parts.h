@@ -24,8 +24,8 @@ class TQMBibleModule;
 
 namespace qm::gui {
 
-class TFrameBibleView;
 class THtmlView;
+class TPaneHost;
 
 // An action with a caption and, when given, a hint (tool tip and status tip).
 QAction* MakePaneAction(QObject* parent, const char* caption, const char* hint = nullptr);
@@ -90,9 +90,8 @@ void CopyAllText(THtmlView* view);
 
 // Fills menu with one item per reference of a "vrl:" link (at most 101,
 // captioned with the long title, chapter and verse of its first verse); a
-// click moves the Bible pane there and marks the verse. False (menu left
-// empty) when link is not a "vrl:" link or lists no verse.
-bool FillGoBibleMenu(QMenu* menu, const std::string& link, const TQMBibleModule* reference,
-                     TFrameBibleView* bible_pane);
+// click asks the host to move the Bible pane there and mark the verse.
+// False (menu left empty) when link is not a "vrl:" link or lists no verse.
+bool FillGoBibleMenu(QMenu* menu, const std::string& link, const TQMBibleModule* reference, TPaneHost& host);
 
 }  // namespace qm::gui

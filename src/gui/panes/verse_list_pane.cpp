@@ -219,6 +219,17 @@ void TFrameVerseListView::UpdateActions() {
   ActionMax->setEnabled(host_.CanMaximizePane(TPane::kVerseList));
 }
 
+void TFrameVerseListView::FillCompareMenu(QMenu* menu) {
+  menu->clear();
+  const bool enabled = registry_.Bibles.size() >= 2;
+  menu->setEnabled(enabled);
+  if (!enabled) return;
+  AddBibleChoices(menu, registry_, CompareBible(), true, [this](int position) {
+    SetCompareBible(position < 0 ? nullptr : registry_.Bibles[static_cast<size_t>(position)].get());
+    Refresh();
+  });
+}
+
 QMenu* TFrameVerseListView::BuildContextMenu(const TVerseRightClick& click) {
   UpdateActions();
   delete context_menu_;
@@ -239,12 +250,7 @@ QMenu* TFrameVerseListView::BuildContextMenu(const TVerseRightClick& click) {
     SetBible(registry_.Bibles[static_cast<size_t>(position)].get());
     Refresh();
   };
-  parts.compare_enabled = registry_.Bibles.size() > 1;
-  parts.compare_current = CompareBible();
-  parts.on_compare = [this](int position) {
-    SetCompareBible(position < 0 ? nullptr : registry_.Bibles[static_cast<size_t>(position)].get());
-    Refresh();
-  };
+  parts.fill_compare = [this](QMenu* menu) { FillCompareMenu(menu); };
   parts.toggles = {ActionToggleFootnotes, ActionToggleCommentaryLinks, ActionToggleDictionaryLinks,
                    ActionToggleEditLinks};
   BuildVerseContextMenu(context_menu_, parts);

@@ -50,6 +50,10 @@ class TFrameVerseListView : public QWidget, public TChangeObserver {
   void SetCompareBible(const TQMBibleModule* bible);
   const TQMBibleModule* Bible() const { return bible_; }
   const TQMBibleModule* CompareBible() const { return compare_; }
+  // The "Compare Version" list: "None" and one item per Bible, the compared
+  // one checked; a choice redraws the list. Disabled with fewer than two
+  // Bibles.
+  void FillCompareMenu(QMenu* menu);
 
   void ShowVerseList(const TVerseList& verses, const TKeyArray& keys, const std::string& description,
                      bool case_sensitive);
