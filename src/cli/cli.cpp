@@ -1,5 +1,6 @@
 #include "cli/cli.h"
 
+#include <filesystem>
 #include <optional>
 #include <ostream>
 #include <stdexcept>
@@ -27,8 +28,8 @@ class CliError : public std::runtime_error {
 class StderrSink : public TMessageSink {
  public:
   explicit StderrSink(std::ostream& err) : err_(err) {}
-  // The messages name files by their (UTF-8) paths and are ASCII otherwise.
-  void ShowMessage(const std::string& text) override { err_ << text << "\n"; }
+  // The messages are Windows-1252, file names in them too.
+  void ShowMessage(const std::string& text) override { err_ << Cp1252ToUtf8(text) << "\n"; }
 
  private:
   std::ostream& err_;
@@ -60,11 +61,7 @@ const char* KindOf(const TModuleRegistry& r, const std::string& name) {
 [[noreturn]] void NoModule(const TModuleRegistry& r, const std::string& name, const char* wanted) {
   if (const char* kind = KindOf(r, name)) throw CliError(name + " is " + kind + ", not " + wanted);
   // A module whose file would not open was skipped at start-up: say why.
-  // The reason names the file by its (UTF-8) path, so only the name is
-  // converted.
-  if (const TModuleProblem* p = r.FindProblem(name)) {
-    throw std::runtime_error(SkippedModuleMessage(Cp1252ToUtf8(name), *p));
-  }
+  if (const TModuleProblem* p = r.FindProblem(name)) throw CliError(SkippedModuleMessage(name, *p));
   throw CliError("no module named " + name);
 }
 
@@ -106,15 +103,15 @@ void CmdModules(const TModuleRegistry& r, std::ostream& out) {
 }
 
 void CmdProblems(const TModuleRegistry& r, std::ostream& out) {
-  // Paths are the system's (UTF-8); reasons name them.
-  for (const auto& p : r.Problems()) out << p.file << "\t" << p.reason << "\n";
+  // Paths are the system's (UTF-8); reasons are Windows-1252.
+  for (const auto& p : r.Problems()) out << p.file << "\t" << Cp1252ToUtf8(p.reason) << "\n";
 }
 
 // A damaged verse, comment or entry: its message goes to standard error and
 // the command goes on with the rest, ending with status 2.
 int ReportDamaged(const std::exception& e, std::ostream& out, std::ostream& err) {
   out.flush();
-  err << e.what() << "\n";
+  err << Cp1252ToUtf8(e.what()) << "\n";
   return 2;
 }
 
@@ -362,10 +359,10 @@ int RunCli(const std::vector<std::string>& raw_args, std::ostream& out, std::ost
     out.flush();
     return status;
   } catch (const std::exception& e) {
-    // CliError texts are Windows-1252; module errors name files, which are
-    // UTF-8 on this system, and so pass through.
-    const bool ours = dynamic_cast<const CliError*>(&e) != nullptr;
-    err << (ours ? Cp1252ToUtf8(e.what()) : std::string(e.what())) << "\n";
+    // The program's and the core's messages are Windows-1252, file names in
+    // them too; only the file system's own errors carry UTF-8 paths.
+    const bool system = dynamic_cast<const std::filesystem::filesystem_error*>(&e) != nullptr;
+    err << (system ? std::string(e.what()) : Cp1252ToUtf8(e.what())) << "\n";
     return 2;
   }
 }

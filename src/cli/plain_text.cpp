@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "core/export/entry_export.h"
 #include "core/modules/bible_module.h"
 #include "core/refs/verse_sets.h"
 #include "core/util/ansi.h"
@@ -50,10 +51,10 @@ bool StartsWithNoCase(std::string_view s, size_t p, std::string_view w) {
 // become blanks; paragraph tags become line breaks; other tags go (a tag
 // runs to the next ">", past any codes). The font runs stay (code, bytes,
 // terminator) for pass 2.
-class PlainVisitor : public TStoredTextVisitor {
+class PlainVisitor : public TReadableLinksVisitor {
  public:
   PlainVisitor(const std::vector<std::string>& links, const TQMBibleModule& ref, std::string* out)
-      : links_(links), ref_(ref), out_(out) {}
+      : TReadableLinksVisitor(links, out), ref_(ref) {}
 
   void Text(std::string_view s) override {
     size_t p = 0;
@@ -98,38 +99,23 @@ class PlainVisitor : public TStoredTextVisitor {
   }
 
   void Run(const TStoredRun& run) override {
-    if (in_tag_) return;
-    switch (run.Code) {
-      case kHebrewStrongsCode:
-      case kGreekStrongsCode:
-        out_->append(run.Body);
-        break;
-      case kVerseLinksCode:
-        *out_ += VerseLinksToText(run.Body, ref_);
-        break;
-      case kEntryLinkCode: {
-        uint32_t n = 0;
-        if (ParseHex(run.Body, &n) && n < links_.size()) {
-          *out_ += links_[n];
-        } else {
-          *out_ += "(entry $" + std::string(run.Body) + ")";
-        }
-        break;
-      }
-      case kCommentLinkCode: {
-        const int v = static_cast<int>(Base205ToInt(run.Body));
-        if (run.Closed && v >= 1 && v <= kVerseCountStandard) *out_ += "Cmt. on " + RefText(ref_, RefOf(ref_, v));
-        break;
-      }
-      default:
-        break;
-    }
+    if (!in_tag_) TReadableLinksVisitor::Run(run);
+  }
+
+ protected:
+  void VerseLinks(std::string_view list) override { *out_ += VerseLinksToText(list, ref_); }
+
+  void EntryLink(const std::string* target, std::string_view hex) override {
+    *out_ += target != nullptr ? *target : "(entry $" + std::string(hex) + ")";
+  }
+
+  void CommentLink(uint32_t verse) override {
+    const int v = static_cast<int>(verse);
+    if (v >= 1 && v <= kVerseCountStandard) *out_ += "Cmt. on " + RefText(ref_, RefOf(ref_, v));
   }
 
  private:
-  const std::vector<std::string>& links_;
   const TQMBibleModule& ref_;
-  std::string* out_;
   bool in_tag_ = false;  // inside a tag whose ">" has not come yet
 };
 

@@ -880,13 +880,15 @@ TSwordImportResult ImportSwordModules(const std::string& sword_dir, const std::v
       for (std::string l; std::getline(lines, l);) {
         if (!l.empty()) job.remarks.push_back(l);
       }
+      // The last point where a cancel counts: once the file is in place the
+      // module is added, and is reported so.
+      report(100);
       fs::rename(tmp, target);
       tmp.clear();
       std::string record_error;
       if (!RecordAddedModule(program_folder, TargetOf(kind, conf.name), &record_error)) {
         job.remarks.push_back("not recorded as added (Remove Module will not offer it): " + record_error);
       }
-      report(100);
       item.ok = true;
       item.file = target.string();
       item.remarks = job.remarks;

@@ -311,6 +311,20 @@ TEST_F(CliDamageTest, ASectionDamagedOnFirstUseGivesTheMessageAndAFailure) {
   }
 }
 
+// A file name with letters beyond ASCII shows as the terminal's UTF-8 in the
+// message, and so does the rest of the message.
+TEST_F(CliDamageTest, AFileNameWithAccentedLettersShowsAsWritten) {
+  const std::string path = copy_.File("Bibles/Psalmen-\xC3\x9C" "bersetzung.qmb");
+  std::filesystem::rename(copy_.File("Bibles/ASV.QMB"), path);
+  std::string bytes = ReadFileBytes(path);
+  bytes[51] = 1;
+  bytes[52] = 0;
+  testing::WriteFileBytes(path, bytes);
+  const Result r = Run({"read", "ASV", "John 3:16"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err.rfind("File damaged: " + path + " (word list holds ", 0), 0u) << r.err;
+}
+
 TEST_F(CliDamageTest, SkippedModulesAndSpecialFilesAreNamedWithTheirReason) {
   testing::WriteFileBytes(copy_.File("Commentaries/mhc.qmc"), "junk");
   ASSERT_EQ(::mkfifo(copy_.File("Books/pipe.qmk").c_str(), 0600), 0);

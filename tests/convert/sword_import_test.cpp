@@ -400,6 +400,20 @@ TEST_F(SwordImportTest, CancelLeavesNoFileAndReportsProgress) {
   EXPECT_EQ(seen.back().percent, 100);
 }
 
+// A cancel that comes once a module's file is in place does not disown it:
+// the module is reported added, as the file and the record of added modules
+// say.
+TEST_F(SwordImportTest, CancelAfterTheFileIsInPlaceKeepsTheModuleAdded) {
+  TSwordImportOptions options;
+  const std::string target = home.File("Books/TestDict.qmk");
+  options.cancelled = [&] { return std::filesystem::exists(target); };
+  const TSwordImportResult r = ImportSwordModules(sword_dir(), {"TestDict"}, home.path(), options);
+  ASSERT_EQ(r.modules.size(), 1u);
+  EXPECT_TRUE(std::filesystem::exists(target));
+  EXPECT_TRUE(r.modules[0].ok) << r.modules[0].message;
+  EXPECT_FALSE(r.cancelled);
+}
+
 // Runs the converter program; its standard output and exit status.
 std::pair<std::string, int> RunConverter(const std::string& args) {
   std::string out;

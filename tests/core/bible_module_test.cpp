@@ -399,6 +399,26 @@ TEST_F(BibleModuleDamageTest, OffsetsOutsideTheFileFailToOpen) {
   EXPECT_EQ(UseError(truncated).rfind("File damaged: " + truncated, 0), 0u);
 }
 
+// File names come from the file system as UTF-8; messages are Windows-1252,
+// so a name is converted where it enters one ('?' for what the code page
+// lacks) and shows right wherever the message is displayed.
+TEST_F(BibleModuleDamageTest, MessagesNameFilesInTheMessageCodePage) {
+  const struct {
+    const char* file;  // UTF-8
+    const char* shown;  // Windows-1252
+  } cases[] = {
+      {"Psalmen-\xC3\x9C" "bersetzung.qmb", "Psalmen-\xDC" "bersetzung.qmb"},
+      {"caf\xC3\xA9 \xE2\x82\xAC.qmb", "caf\xE9 \x80.qmb"},
+      {"\xD7\x90-alef.qmb", "?-alef.qmb"},
+      {"bad\xFF" "byte.qmb", "bad?byte.qmb"},
+  };
+  for (const auto& c : cases) {
+    const std::string p = Patched(c.file, [](std::string& b) { EncodeFixed32(&b[102], 0xfffffff0u); });
+    const std::string err = OpenError(p);
+    EXPECT_EQ(err.rfind("File damaged: " + dir_->path() + "/" + c.shown + " (", 0), 0u) << err;
+  }
+}
+
 TEST_F(BibleModuleDamageTest, DamagedVerseRecords) {
   const uint32_t table = DecodeFixed32(ReadFileBytes(path_).data() + 102);
   // A record that reaches past the end of the file: the verse table is

@@ -15,7 +15,9 @@
 #include <QMouseEvent>
 #include <QProgressDialog>
 #include <QCheckBox>
+#include <QPainter>
 #include <QPrinter>
+#include <QStyleOption>
 #include <QSettings>
 #include <QSpinBox>
 #include <QTest>
@@ -1177,6 +1179,56 @@ TEST_F(MainWindowTest, DarkThemeRecoloursWidgetsAndPanesAndIsRemembered) {
   window_->ActionThemeLight->trigger();
   EXPECT_FALSE(IsDarkPalette(QApplication::palette()));
   EXPECT_NE(BibleTextOf(window_.get())->palette().color(QPalette::Base), PlainColor(dark.Background));
+}
+
+// The strongest contrast of any pixel of image against background.
+double BestContrast(const QImage& image, const QColor& background) {
+  double best = 1.0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      best = std::max(best, ContrastRatio(ColorValue(QColor(image.pixel(x, y))), ColorValue(background)));
+    }
+  }
+  return best;
+}
+
+// The panes' Maximize buttons and check boxes in lists stand out on both
+// themes: the glyph takes the palette's button text (also after a theme
+// change), and an unchecked box keeps an outline against the list colour.
+TEST_F(MainWindowTest, MaximizeGlyphsAndCheckBoxesStandOutOnBothThemes) {
+  const ScreenThemeReset reset;
+  ASSERT_NE(Start(), nullptr);
+  for (QAction* theme : {window_->ActionThemeDark, window_->ActionThemeLight}) {
+    theme->trigger();
+    const QPalette palette = QApplication::palette();
+    const QColor ink = palette.color(QPalette::ButtonText);
+    for (QAction* max : {window_->BiblePane()->ActionMax, window_->VerseListPane()->ActionMax}) {
+      const QImage glyph = max->icon().pixmap(16, 16).toImage();
+      int opaque = 0;
+      for (int y = 0; y < glyph.height(); ++y) {
+        for (int x = 0; x < glyph.width(); ++x) {
+          if (qAlpha(glyph.pixel(x, y)) < 255) continue;
+          ++opaque;
+          EXPECT_EQ(QColor(glyph.pixel(x, y)), ink) << theme->text().toStdString() << " " << x << "," << y;
+        }
+      }
+      EXPECT_GT(opaque, 0) << theme->text().toStdString();
+    }
+
+    const QColor list = palette.color(QPalette::Base);
+    for (QStyle::PrimitiveElement box : {QStyle::PE_IndicatorItemViewItemCheck, QStyle::PE_IndicatorCheckBox}) {
+      QImage image(24, 24, QImage::Format_RGB32);
+      image.fill(list);
+      QStyleOptionButton option;
+      option.palette = palette;
+      option.state = QStyle::State_Enabled | QStyle::State_Off;
+      option.rect = QRect(4, 4, 14, 14);
+      QPainter painter(&image);
+      QApplication::style()->drawPrimitive(box, &option, &painter);
+      painter.end();
+      EXPECT_GE(BestContrast(image, list), 3.0) << theme->text().toStdString() << " " << box;
+    }
+  }
 }
 
 TEST_F(MainWindowTest, ChosenColoursWinAndFollowSystemReadsTheDesktop) {

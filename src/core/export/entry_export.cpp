@@ -35,10 +35,10 @@ TVerseList ListVerses(std::string_view list) {
 // plain text as their codes (0x01 / 0x02 ... 0x08, for ScriptRunsToUtf8),
 // in HTML as <font> elements of the legacy faces (for the UTF-8 edges).
 // Strong's links keep their number as text; stray terminators go.
-class ExportVisitor : public TStoredTextVisitor {
+class ExportVisitor : public TReadableLinksVisitor {
  public:
   ExportVisitor(const Resource& res, const TQMBibleModule& bible, bool plain, std::string* out)
-      : res_(res), bible_(bible), plain_(plain), out_(out) {}
+      : TReadableLinksVisitor(res.links, out), commentary_(res.commentary), bible_(bible), plain_(plain) {}
 
   void Text(std::string_view text) override { out_->append(text); }
 
@@ -60,42 +60,28 @@ class ExportVisitor : public TStoredTextVisitor {
     }
   }
 
-  void Run(const TStoredRun& run) override {
-    switch (run.Code) {
-      case kHebrewStrongsCode:
-      case kGreekStrongsCode:
-        out_->append(run.Body);
-        break;
-      case kVerseLinksCode:
-        *out_ += VerseListToRefText(ListVerses(run.Body), bible_);
-        break;
-      case kEntryLinkCode: {
-        const std::string hex = "$" + std::string(run.Body);
-        int32_t d = -1;
-        if (ParseLinkInt(hex, &d) && d >= 0 && static_cast<size_t>(d) < res_.links.size()) {
-          if (res_.commentary) *out_ += "See cmt. on ";
-          *out_ += res_.links[static_cast<size_t>(d)];
-        } else {
-          *out_ += "[Non-fatal internal error: entry link out of range (" + hex + ")]";
-        }
-        break;
-      }
-      case kCommentLinkCode:
-        if (res_.commentary && run.Closed) {
-          const TVerseList one{static_cast<uint16_t>(std::min<uint32_t>(Base205ToInt(run.Body), 0xFFFE))};
-          *out_ += "See cmt. on " + VerseListToRefText(one, bible_);
-        }
-        break;
-      default:
-        break;
+ protected:
+  void VerseLinks(std::string_view list) override { *out_ += VerseListToRefText(ListVerses(list), bible_); }
+
+  void EntryLink(const std::string* target, std::string_view hex) override {
+    if (target != nullptr) {
+      if (commentary_) *out_ += "See cmt. on ";
+      *out_ += *target;
+    } else {
+      *out_ += "[Non-fatal internal error: entry link out of range ($" + std::string(hex) + ")]";
     }
   }
 
+  void CommentLink(uint32_t verse) override {
+    if (!commentary_) return;
+    const TVerseList one{static_cast<uint16_t>(std::min<uint32_t>(verse, 0xFFFE))};
+    *out_ += "See cmt. on " + VerseListToRefText(one, bible_);
+  }
+
  private:
-  const Resource& res_;
+  bool commentary_;
   const TQMBibleModule& bible_;
   bool plain_;
-  std::string* out_;
 };
 
 std::string ResolveCodes(std::string_view s, const Resource& res, const TQMBibleModule& bible, bool plain) {
@@ -179,6 +165,30 @@ std::string SafeEntry(const TQMDictionaryModule& b, int entry) {
 }
 
 }  // namespace
+
+void TReadableLinksVisitor::Run(const TStoredRun& run) {
+  switch (run.Code) {
+    case kHebrewStrongsCode:
+    case kGreekStrongsCode:
+      out_->append(run.Body);
+      break;
+    case kVerseLinksCode:
+      VerseLinks(run.Body);
+      break;
+    case kEntryLinkCode: {
+      int32_t d = -1;
+      const bool known = ParseLinkInt("$" + std::string(run.Body), &d) && d >= 0 &&
+                         static_cast<size_t>(d) < links_.size();
+      EntryLink(known ? &links_[static_cast<size_t>(d)] : nullptr, run.Body);
+      break;
+    }
+    case kCommentLinkCode:
+      if (run.Closed) CommentLink(Base205ToInt(run.Body));
+      break;
+    default:
+      break;
+  }
+}
 
 std::string StripDisplayCodes(std::string_view text) {
   std::string s(text);

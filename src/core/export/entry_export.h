@@ -25,13 +25,41 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/modules/bible_module.h"
 #include "core/modules/book_module.h"
 #include "core/modules/commentary_module.h"
 #include "core/refs/verse_sets.h"
+#include "core/util/stored_text.h"
 
 namespace qm {
+
+// The link runs of stored book and commentary text as reading text, shared
+// by the exported and the terminal's plain forms: a Strong's link becomes
+// its number; a verse-link list, an entry link (looked up in the resource's
+// link list) and a closed comment link go to the hooks, which write their
+// own wording to *out_. Text and font runs are left to the subclass.
+class TReadableLinksVisitor : public TStoredTextVisitor {
+ public:
+  // links: the resource's link list (book titles, or commented verses of a
+  // commentary). REQUIRES: links and *out outlive the visitor.
+  TReadableLinksVisitor(const std::vector<std::string>& links, std::string* out) : links_(links), out_(out) {}
+
+  void Run(const TStoredRun& run) override;
+
+ protected:
+  // list: the bytes between 0x05 and its terminator.
+  virtual void VerseLinks(std::string_view list) = 0;
+  // target: the link list's entry the hexadecimal index names, nullptr when
+  // it names none.
+  virtual void EntryLink(const std::string* target, std::string_view hex) = 0;
+  // verse: the two base-205 digits' value, not range-checked.
+  virtual void CommentLink(uint32_t verse) = 0;
+
+  const std::vector<std::string>& links_;
+  std::string* out_;
+};
 
 // Text without control bytes (0x01..0x06, 0x08) and with each tag replaced
 // by one space, for searching book and commentary text. Tags are taken from

@@ -10,6 +10,7 @@
 #include "core/refs/reference_parser.h"
 #include "core/util/safe_file.h"
 #include "core/util/script_fonts.h"
+#include "core/util/ansi.h"
 
 namespace qm {
 
@@ -41,7 +42,7 @@ const char* VerseChooserCaption(TVerseCommand command) {
 }
 
 std::string ExportFailedMessage(const std::string& path, const std::string& reason) {
-  return "The verses could not be exported to " + path + ".\n" + reason;
+  return "The verses could not be exported to " + PathForMessage(path) + ".\n" + reason;
 }
 
 TVerseRangeList ForwardRanges(TVerseRangeList ranges) {

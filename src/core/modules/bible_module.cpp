@@ -5,6 +5,7 @@
 
 #include "core/util/base205.h"
 #include "core/util/zlib_codec.h"
+#include "core/util/ansi.h"
 
 namespace qm {
 namespace {
@@ -33,7 +34,7 @@ TQMBibleModule::TQMBibleModule(const std::string& file_name)
     : file_name_(file_name), sections_(std::make_shared<Sections>()) {
   MappedFile& file = sections_->file;
   if (!file.OpenLazy(file_name)) {
-    throw ECreateError("File mapping failed on " + file_name + " (" + file.error() + ")");
+    throw ECreateError("File mapping failed on " + PathForMessage(file_name) + " (" + file.error() + ")");
   }
 
   // A file shorter than the header reads as zeros past its end, so it fails
@@ -115,12 +116,12 @@ TQMBibleModule::TQMBibleModule(const TQMBibleModule& base, ShareParsed)
       sections_(base.sections_) {}
 
 void TQMBibleModule::Damaged(const std::string& why) const {
-  throw ECreateError("File damaged: " + file_name_ + " (" + why + ")");
+  throw ECreateError("File damaged: " + PathForMessage(file_name_) + " (" + why + ")");
 }
 
 void TQMBibleModule::DamagedVerse(int index, const std::string& why) const {
   const VerseRecord r = Record(index);
-  throw EDamagedRecord("File damaged: " + file_name_ + " (" + GetBibleAbbrev() + " " +
+  throw EDamagedRecord("File damaged: " + PathForMessage(file_name_) + " (" + GetBibleAbbrev() + " " +
                        GetLongBookTitle(r.book) + " " + std::to_string(r.chapter) + ":" +
                        std::to_string(r.verse) + ", verse " + std::to_string(index) + ": " + why + ")");
 }

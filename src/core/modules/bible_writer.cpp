@@ -259,17 +259,18 @@ void BibleModuleWriter::WriteFile(const std::string& path) const {
   const std::string bytes = Build();
   const std::string tmp = path + ".tmp";
   FILE* f = std::fopen(tmp.c_str(), "wb");
-  if (f == nullptr) throw EWriteError("Cannot create " + tmp + ": " + std::strerror(errno));
+  if (f == nullptr) throw EWriteError("Cannot create " + PathForMessage(tmp) + ": " + std::strerror(errno));
   const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
   const int err = errno;
   if (std::fclose(f) != 0 || !written) {
     std::remove(tmp.c_str());
-    throw EWriteError("Cannot write " + tmp + ": " + std::strerror(written ? errno : err));
+    throw EWriteError("Cannot write " + PathForMessage(tmp) + ": " + std::strerror(written ? errno : err));
   }
   if (std::rename(tmp.c_str(), path.c_str()) != 0) {
     const int rename_err = errno;
     std::remove(tmp.c_str());
-    throw EWriteError("Cannot rename " + tmp + " to " + path + ": " + std::strerror(rename_err));
+    throw EWriteError("Cannot rename " + PathForMessage(tmp) + " to " + PathForMessage(path) + ": " +
+                      std::strerror(rename_err));
   }
 }
 

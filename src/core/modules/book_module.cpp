@@ -60,10 +60,10 @@ TQMDictionaryModule::~TQMDictionaryModule() = default;
 TQMDictionaryModule::State TQMDictionaryModule::Load(const std::string& path, const std::string& prefix) {
   State s;
   auto damaged = [&](const std::string& why) {
-    throw ECreateError(prefix + "File damaged: " + path + " (" + why + ")");
+    throw ECreateError(prefix + "File damaged: " + PathForMessage(path) + " (" + why + ")");
   };
   if (!s.file.OpenLazy(path)) {
-    throw ECreateError(prefix + "File mapping failed on " + path + " (" + s.file.error() + ")");
+    throw ECreateError(prefix + "File mapping failed on " + PathForMessage(path) + " (" + s.file.error() + ")");
   }
 
   // A file shorter than its header has no magic to find.
@@ -134,13 +134,15 @@ const std::vector<std::string>& TQMDictionaryModule::Titles() const {
     if (entry_count_ == 0) return;
     const uint32_t n = file_.U32(list.offset);
     if (n > INT32_MAX || !file_.Contains(list.offset + 4, n)) {
-      throw ECreateError(list.error_prefix + "File damaged: " + file_name_ + " (title list outside the file)");
+      throw ECreateError(list.error_prefix + "File damaged: " + PathForMessage(file_name_) +
+                         " (title list outside the file)");
     }
     std::string text;
     try {
       text = Inflate(file_.Slice(list.offset + 4, n));
     } catch (const ZlibError& e) {
-      throw ECreateError(list.error_prefix + "File damaged: " + file_name_ + " (title list: " + e.what() + ")");
+      throw ECreateError(list.error_prefix + "File damaged: " + PathForMessage(file_name_) + " (title list: " +
+                         e.what() + ")");
     }
     std::vector<std::string> lines = TextToLines(text);
     if (lines.size() != static_cast<size_t>(entry_count_)) {
@@ -182,7 +184,7 @@ std::string_view TQMDictionaryModule::StoredBody(int entry) const {
   if (offset == -1) return {};
   const auto at = static_cast<uint64_t>(offset);
   if (offset < 0 || !file_.Contains(at, 2) || !file_.Contains(at + 2, file_.U16(at))) {
-    throw EDamagedRecord("File damaged: " + file_name_ + " (entry " + std::to_string(entry) +
+    throw EDamagedRecord("File damaged: " + PathForMessage(file_name_) + " (entry " + std::to_string(entry) +
                          " lies outside the file)");
   }
   return file_.Slice(at + 2, file_.U16(at));
@@ -194,8 +196,8 @@ std::string TQMDictionaryModule::GetEntryText(int entry) const {
   try {
     return Inflate(body);
   } catch (const ZlibError& e) {
-    throw EDamagedRecord("File damaged: " + file_name_ + " (" + GetAbbreviation() + " entry \"" + Titles()[entry] +
-                         "\": its text does not decompress: " + e.what() + ")");
+    throw EDamagedRecord("File damaged: " + PathForMessage(file_name_) + " (" + GetAbbreviation() + " entry \"" +
+                         Titles()[entry] + "\": its text does not decompress: " + e.what() + ")");
   }
 }
 

@@ -94,26 +94,8 @@ void BookModuleBuilder::AddEntry(std::string title, std::string_view text) {
   entries_.push_back(std::move(e));
 }
 
-void BookModuleBuilder::AddStoredEntry(std::string title, std::string compressed_body) {
-  CheckTitle(title);
-  if (compressed_body.size() > kMaxRecordLength) {
-    throw ETextTooLong(TooLong("Entry \"" + title + "\"", compressed_body.size()));
-  }
-  Entry e;
-  if (verse_links_ && !compressed_body.empty()) {
-    try {
-      e.verses = VerseLinkTargets(Inflate(compressed_body));
-    } catch (const ZlibError&) {
-      // A damaged body is copied as it is; it links nowhere.
-    }
-  }
-  e.title = std::move(title);
-  e.body = std::move(compressed_body);
-  entries_.push_back(std::move(e));
-}
-
-void BookModuleBuilder::AddStoredEntry(std::string title, std::string compressed_body,
-                                       std::vector<uint16_t> verses) {
+BookModuleBuilder::Entry BookModuleBuilder::CheckedEntry(std::string title, std::string_view compressed_body,
+                                                          std::vector<uint16_t> verses) const {
   CheckTitle(title);
   if (compressed_body.size() > kMaxRecordLength) {
     throw ETextTooLong(TooLong("Entry \"" + title + "\"", compressed_body.size()));
@@ -121,6 +103,25 @@ void BookModuleBuilder::AddStoredEntry(std::string title, std::string compressed
   Entry e;
   if (verse_links_ && !compressed_body.empty()) e.verses = std::move(verses);
   e.title = std::move(title);
+  return e;
+}
+
+void BookModuleBuilder::AddStoredEntry(std::string title, std::string compressed_body) {
+  CheckTitle(title);
+  std::vector<uint16_t> verses;
+  if (verse_links_ && !compressed_body.empty() && compressed_body.size() <= kMaxRecordLength) {
+    try {
+      verses = VerseLinkTargets(Inflate(compressed_body));
+    } catch (const ZlibError&) {
+      // A damaged body is copied as it is; it links nowhere.
+    }
+  }
+  AddStoredEntry(std::move(title), std::move(compressed_body), std::move(verses));
+}
+
+void BookModuleBuilder::AddStoredEntry(std::string title, std::string compressed_body,
+                                       std::vector<uint16_t> verses) {
+  Entry e = CheckedEntry(std::move(title), compressed_body, std::move(verses));
   e.body = std::move(compressed_body);
   entries_.push_back(std::move(e));
 }
@@ -138,13 +139,7 @@ std::string BookModuleBuilder::PackTitles(const std::string& titles) const {
 
 void BookModuleBuilder::AddBorrowedEntry(std::string title, std::string_view compressed_body,
                                          std::vector<uint16_t> verses) {
-  CheckTitle(title);
-  if (compressed_body.size() > kMaxRecordLength) {
-    throw ETextTooLong(TooLong("Entry \"" + title + "\"", compressed_body.size()));
-  }
-  Entry e;
-  if (verse_links_ && !compressed_body.empty()) e.verses = std::move(verses);
-  e.title = std::move(title);
+  Entry e = CheckedEntry(std::move(title), compressed_body, std::move(verses));
   e.borrowed = compressed_body;
   e.is_borrowed = true;
   entries_.push_back(std::move(e));

@@ -89,6 +89,11 @@ class BookModuleBuilder {
     std::vector<uint16_t> verses;  // first verses of its verse-link items, ascending, unique
   };
   void CheckTitle(const std::string& title) const;
+  // The entry for title and an already compressed body, without the body
+  // itself. Throws ETextTooLong when the body is over 65535 bytes,
+  // EModuleError when the title holds a line break. verses are kept only
+  // where the book has verse links and the body is not empty.
+  Entry CheckedEntry(std::string title, std::string_view compressed_body, std::vector<uint16_t> verses) const;
   // The compressed title stream for titles (the offered one when it fits).
   std::string PackTitles(const std::string& titles) const;
 

@@ -26,9 +26,11 @@ TQMCommentaryModule::~TQMCommentaryModule() = default;
 TQMCommentaryModule::State TQMCommentaryModule::Load(const std::string& path) {
   State s;
   auto damaged = [&](const std::string& why) {
-    throw ECreateError("File damaged: " + path + " (" + why + ")");
+    throw ECreateError("File damaged: " + PathForMessage(path) + " (" + why + ")");
   };
-  if (!s.file.OpenLazy(path)) throw ECreateError("File mapping failed on " + path + " (" + s.file.error() + ")");
+  if (!s.file.OpenLazy(path)) {
+    throw ECreateError("File mapping failed on " + PathForMessage(path) + " (" + s.file.error() + ")");
+  }
 
   // A file shorter than its header has no magic to find.
   if (s.file.size() >= kHeaderSize) std::memcpy(s.header.data(), s.file.Load(0, kHeaderSize), kHeaderSize);
@@ -90,13 +92,13 @@ std::string_view TQMCommentaryModule::StoredComment(int position) const {
   if (offset < 0) return {};
   const auto at = static_cast<uint64_t>(offset);
   if (!file_.Contains(at, 2)) {
-    throw EDamagedRecord("File damaged: " + file_name_ + " (comment of verse " + std::to_string(position + 1) +
-                         " outside the file)");
+    throw EDamagedRecord("File damaged: " + PathForMessage(file_name_) + " (comment of verse " +
+                         std::to_string(position + 1) + " outside the file)");
   }
   const uint16_t n = file_.U16(at);
   if (!file_.Contains(at + 2, n)) {
-    throw EDamagedRecord("File damaged: " + file_name_ + " (comment of verse " + std::to_string(position + 1) +
-                         " runs past the end of the file)");
+    throw EDamagedRecord("File damaged: " + PathForMessage(file_name_) + " (comment of verse " +
+                         std::to_string(position + 1) + " runs past the end of the file)");
   }
   return file_.Slice(at + 2, n);
 }
@@ -106,8 +108,8 @@ std::string TQMCommentaryModule::GetComment(int position) const {
   try {
     return Inflate(StoredComment(position));
   } catch (const ZlibError& e) {
-    throw EDamagedRecord("File damaged: " + file_name_ + " (" + GetAbbreviation() + " comment of verse " +
-                         std::to_string(position + 1) + ": its text does not decompress: " + e.what() + ")");
+    throw EDamagedRecord("File damaged: " + PathForMessage(file_name_) + " (" + GetAbbreviation() +
+                         " comment of verse " + std::to_string(position + 1) + ": its text does not decompress: " + e.what() + ")");
   }
 }
 
@@ -117,12 +119,12 @@ const std::vector<std::string>& TQMCommentaryModule::CommentedVerses() const {
     const uint32_t n = file_.U32(list.offset);
     if (n == 0) return;
     if (!file_.Contains(list.offset + 4, n)) {
-      throw ECreateError("File damaged: " + file_name_ + " (verse list outside the file)");
+      throw ECreateError("File damaged: " + PathForMessage(file_name_) + " (verse list outside the file)");
     }
     try {
       list.lines = TextToLines(Inflate(file_.Slice(list.offset + 4, n)));
     } catch (const ZlibError& e) {
-      throw ECreateError("File damaged: " + file_name_ + " (verse list: " + e.what() + ")");
+      throw ECreateError("File damaged: " + PathForMessage(file_name_) + " (verse list: " + e.what() + ")");
     }
     list.size = n;
   });

@@ -1,4 +1,5 @@
 #include "core/modules/strongs_module.h"
+#include "core/util/ansi.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,7 +13,7 @@ namespace qm {
 namespace {
 
 [[noreturn]] void Fail(const char* what, const std::string& file_name, const std::string& why) {
-  throw ESCreateError(what + file_name + "\n" + why);
+  throw ESCreateError(what + PathForMessage(file_name) + "\n" + why);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "core/modules/strongs_module.h"
 #include "core/modules/module_error.h"
 #include "core/util/coding.h"
+#include "core/util/ansi.h"
 
 namespace qm {
 namespace {
@@ -86,19 +87,20 @@ void StrongsDataWriter::WriteFile(const std::string& path) const {
   const std::string tmp = path + ".tmp";
   {
     std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) throw EWriteError("Cannot create " + tmp + ": " + std::strerror(errno));
+    if (!out) throw EWriteError("Cannot create " + PathForMessage(tmp) + ": " + std::strerror(errno));
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     out.close();
     if (!out) {
       const int err = errno;
       std::remove(tmp.c_str());
-      throw EWriteError("Cannot write " + tmp + ": " + std::strerror(err));
+      throw EWriteError("Cannot write " + PathForMessage(tmp) + ": " + std::strerror(err));
     }
   }
   if (std::rename(tmp.c_str(), path.c_str()) != 0) {
     const int err = errno;
     std::remove(tmp.c_str());
-    throw EWriteError("Cannot rename " + tmp + " to " + path + ": " + std::strerror(err));
+    throw EWriteError("Cannot rename " + PathForMessage(tmp) + " to " + PathForMessage(path) + ": " +
+                      std::strerror(err));
   }
 }
 

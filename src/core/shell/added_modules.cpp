@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "core/shell/program_folder.h"
+#include "core/util/ansi.h"
 
 namespace qm {
 namespace {
@@ -19,13 +20,15 @@ bool WriteRecord(const std::string& folder, const std::vector<std::string>& path
     for (const auto& p : paths) out << p << "\n";
     out.flush();
     if (!out) {
-      if (error != nullptr) *error = "can not write " + tmp + ": " + std::strerror(errno);
+      if (error != nullptr) *error = "can not write " + PathForMessage(tmp) + ": " + std::strerror(errno);
       std::remove(tmp.c_str());
       return false;
     }
   }
   if (std::rename(tmp.c_str(), file.c_str()) != 0) {
-    if (error != nullptr) *error = "can not rename " + tmp + " to " + file + ": " + std::strerror(errno);
+    if (error != nullptr) {
+      *error = "can not rename " + PathForMessage(tmp) + " to " + PathForMessage(file) + ": " + std::strerror(errno);
+    }
     std::remove(tmp.c_str());
     return false;
   }

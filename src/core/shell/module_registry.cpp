@@ -279,7 +279,9 @@ bool TModuleRegistry::AddModule(const std::string& path, std::string* error) {
   if (extension == ".qmk") return AddBook(path, error) != nullptr;
   if (extension == ".qmc") return AddCommentary(path, error) != nullptr;
   if (extension != ".qmb") {
-    if (error != nullptr) *error = path + " is not a Bible (.qmb), book (.qmk) or commentary (.qmc) file";
+    if (error != nullptr) {
+      *error = PathForMessage(path) + " is not a Bible (.qmb), book (.qmk) or commentary (.qmc) file";
+    }
     return false;
   }
   if (!OpenAdded(path, Kind::kBible, error)) return false;
@@ -330,7 +332,7 @@ bool TModuleRegistry::RemoveModule(const std::string& path) {
 bool TModuleRegistry::OpenAdded(const std::string& path, Kind kind, std::string* error) {
   const std::string file_name = std::filesystem::path(path).filename().string();
   if (LoadedFileNames.Contains(file_name)) {
-    if (error != nullptr) *error = "a module file named " + file_name + " is open already";
+    if (error != nullptr) *error = "a module file named " + PathForMessage(file_name) + " is open already";
     return false;
   }
   if (OpenModule(path, file_name, kind)) return true;
@@ -439,16 +441,16 @@ void TModuleRegistry::RemoveStaleWorkFiles() const {
 }
 
 std::string ProgramFolderUnusableMessage(const std::string& folder, const std::string& reason) {
-  return "The program folder " + folder + " can not be used: " + reason +
+  return "The program folder " + PathForMessage(folder) + " can not be used: " + reason +
          ".\nQuillmere needs its modules, pmap.dat and stgdat.qm4 there.";
 }
 
 std::string ParagraphMapUnreadableMessage(const std::string& path, const std::string& reason) {
-  return "pmap.dat can not be read: " + path + ": " + reason + ". Reinstallation may be necessary.";
+  return "pmap.dat can not be read: " + PathForMessage(path) + ": " + reason + ". Reinstallation may be necessary.";
 }
 
 std::string ReferenceBibleDamagedMessage(const TModuleProblem& problem) {
-  return "KJV Bible Module found but damaged: " + problem.file + "\n" + problem.reason +
+  return "KJV Bible Module found but damaged: " + PathForMessage(problem.file) + "\n" + problem.reason +
          "\nQuillmere requires the KJV Module to function.";
 }
 
@@ -460,7 +462,9 @@ std::string StartupProblemsNotice(const std::vector<TModuleProblem>& problems) {
   if (problems.empty()) return {};
   std::string text = problems.size() == 1 ? "One file could not be used in full:"
                                           : std::to_string(problems.size()) + " files could not be used in full:";
-  for (const TModuleProblem& p : problems) text += "\n" + fs::path(p.file).filename().string() + ": " + p.reason;
+  for (const TModuleProblem& p : problems) {
+    text += "\n" + PathForMessage(fs::path(p.file).filename().string()) + ": " + p.reason;
+  }
   return text;
 }
 

@@ -15,6 +15,7 @@
 #include "core/util/safe_file.h"
 #include "core/util/stored_text.h"
 #include "core/util/zlib_codec.h"
+#include "core/util/ansi.h"
 
 namespace qm {
 
@@ -191,7 +192,7 @@ void RemoveQuietly(const std::string& path) {
 // ---- Messages -------------------------------------------------------------
 
 std::string ImportReadErrorMessage(const std::string& file, const std::string& reason) {
-  return "Unable to import: cannot read " + file + ".\n" + reason;
+  return "Unable to import: cannot read " + PathForMessage(file) + ".\n" + reason;
 }
 
 std::string ImportWriteErrorMessage(const std::string& reason) {
@@ -203,7 +204,8 @@ std::string ImportBadAbbreviationMessage(const std::string& abbreviation) {
 }
 
 std::string ImportSuccessMessage(const std::string& program_folder) {
-  return "Conversion successful. The imported Note Set has been placed in \n" + program_folder + "User/" + "\n" +
+  return "Conversion successful. The imported Note Set has been placed in \n" + PathForMessage(program_folder) +
+         "User/" + "\n" +
          "as a user-created commentary." + "\n" + "\n" +
          "THIS MODULE IS NOW AVAILABLE IN QUILLMERE 4." + "\n" +
          "YOU CAN ACCESS OR EDIT THE NEW MODULE AT ONCE, WITHOUT RESTARTING QUILLMERE 4.";

@@ -1,4 +1,5 @@
 #include "core/shell/program_folder.h"
+#include "core/util/ansi.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -70,7 +71,7 @@ bool PrepareDataFolder(const TProgramFolders& folders, std::string* error) {
     std::error_code ignored;
     if (ec || !std::filesystem::is_directory(path, ignored)) {
       const std::string reason = ec ? ec.message() : "a file of that name is in the way";
-      *error = "Can not create the folder for your own modules and notes " + path + ": " + reason + ".";
+      *error = "Can not create the folder for your own modules and notes " + PathForMessage(path) + ": " + reason + ".";
       return false;
     }
   }

@@ -195,4 +195,6 @@ std::string Utf8ToCp1252(std::string_view s, char replacement) {
   return out;
 }
 
+std::string PathForMessage(std::string_view path) { return Utf8ToCp1252(path, '?'); }
+
 }  // namespace qm

@@ -45,6 +45,11 @@ std::string Cp1252ToUtf8(std::string_view s);
 // become `replacement`.
 std::string Utf8ToCp1252(std::string_view s, char replacement = '?');
 
+// A file name or path as it goes into a message. Paths come from the file
+// system as UTF-8 bytes, messages are Windows-1252: the path in the code
+// page, with '?' for what it cannot hold (and for bytes that are not UTF-8).
+std::string PathForMessage(std::string_view path);
+
 // The Unicode code point of one Windows-1252 byte.
 char32_t Cp1252ToCodePoint(char c);
 

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "core/util/coding.h"
+#include "core/util/ansi.h"
 
 namespace qm {
 
@@ -262,7 +263,9 @@ void MappedFile::Fill(uint64_t offset, uint64_t length) const {
       why = "its size or time differs";
     }
     if (!why.empty()) std::memset(dest, 0, n);
-    if (!why.empty()) throw FileRangeError("File changed since it was opened: " + path_ + " (" + why + ")");
+    if (!why.empty()) {
+      throw FileRangeError("File changed since it was opened: " + PathForMessage(path_) + " (" + why + ")");
+    }
     for (; b < end_block; ++b) lazy.filled[b].store(true, std::memory_order_release);
     --b;
   }
@@ -284,7 +287,7 @@ void MappedFile::Close() {
 }
 
 void MappedFile::ThrowRange(uint64_t offset, uint64_t length) const {
-  throw FileRangeError("File damaged: " + path_ + " (a read of " + std::to_string(length) +
+  throw FileRangeError("File damaged: " + PathForMessage(path_) + " (a read of " + std::to_string(length) +
                        " bytes at offset " + std::to_string(offset) +
                        " lies outside the file of " + std::to_string(size_) + " bytes)");
 }

@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "core/util/mapped_file.h"
+#include "core/util/ansi.h"
 
 namespace qm {
 
@@ -50,9 +51,9 @@ bool LinkUnsupported(int err) {
 void SetFileWriteFaultsForTesting(const FileWriteFaults& faults) { g_faults = faults; }
 
 void WriteFileDurably(const std::string& path, std::string_view data) {
-  if (int err = StepFault("create")) Fail("Cannot create " + path, err);
+  if (int err = StepFault("create")) Fail("Cannot create " + PathForMessage(path), err);
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) Fail("Cannot create " + path, errno);
+  if (fd < 0) Fail("Cannot create " + PathForMessage(path), errno);
 
   auto abandon = [&](const std::string& what, int err) {
     ::close(fd);
@@ -65,33 +66,35 @@ void WriteFileDurably(const std::string& path, std::string_view data) {
     size_t chunk = data.size() - done;
     if (g_faults.fail_write_after_bytes >= 0) {
       const auto limit = static_cast<uint64_t>(g_faults.fail_write_after_bytes);
-      if (done >= limit) abandon("Cannot write " + path, ENOSPC);
+      if (done >= limit) abandon("Cannot write " + PathForMessage(path), ENOSPC);
       if (chunk > limit - done) chunk = static_cast<size_t>(limit - done);
     }
     if (g_faults.write_chunk_bytes > 0 && chunk > g_faults.write_chunk_bytes) chunk = g_faults.write_chunk_bytes;
-    if (int err = StepFault("write")) abandon("Cannot write " + path, err);
+    if (int err = StepFault("write")) abandon("Cannot write " + PathForMessage(path), err);
     ssize_t n = ::write(fd, data.data() + done, chunk);
     if (n < 0) {
       if (errno == EINTR) continue;
-      abandon("Cannot write " + path, errno);
+      abandon("Cannot write " + PathForMessage(path), errno);
     }
-    if (n == 0) abandon("Cannot write " + path, ENOSPC);
+    if (n == 0) abandon("Cannot write " + PathForMessage(path), ENOSPC);
     done += static_cast<size_t>(n);
   }
-  if (g_faults.fail_sync) abandon("Cannot flush " + path, EIO);
-  if (int err = StepFault("fsync")) abandon("Cannot flush " + path, err);
-  if (::fsync(fd) != 0) abandon("Cannot flush " + path, errno);
+  if (g_faults.fail_sync) abandon("Cannot flush " + PathForMessage(path), EIO);
+  if (int err = StepFault("fsync")) abandon("Cannot flush " + PathForMessage(path), err);
+  if (::fsync(fd) != 0) abandon("Cannot flush " + PathForMessage(path), errno);
   const int close_fault = StepFault("close");
   if (::close(fd) != 0 || close_fault != 0) {
     const int err = close_fault != 0 ? close_fault : errno;
     ::unlink(path.c_str());
-    Fail("Cannot write " + path, err);
+    Fail("Cannot write " + PathForMessage(path), err);
   }
 }
 
 void CopyFileDurably(const std::string& from, const std::string& to) {
   std::string data, reason;
-  if (!ReadRegularFile(from, UINT64_MAX, &data, &reason)) throw FileWriteError("Cannot read " + from + ": " + reason);
+  if (!ReadRegularFile(from, UINT64_MAX, &data, &reason)) {
+    throw FileWriteError("Cannot read " + PathForMessage(from) + ": " + reason);
+  }
   WriteFileDurably(to, data);
 }
 
@@ -105,9 +108,11 @@ void ReplaceFile(const std::string& new_file, const std::string& target, const s
     // The new backup is made under a work name and then renamed over the old
     // one, so that one backup or the other is present at every instant.
     const std::string work = BackupWorkFile(backup);
-    if (g_faults.fail_backup) abandon("Cannot keep " + target + " as " + backup, EACCES);
-    if (int err = StepFault("unlink-backup")) abandon("Cannot delete " + work, err);
-    if (::unlink(work.c_str()) != 0 && errno != ENOENT) abandon("Cannot delete " + work, errno);
+    if (g_faults.fail_backup) {
+      abandon("Cannot keep " + PathForMessage(target) + " as " + PathForMessage(backup), EACCES);
+    }
+    if (int err = StepFault("unlink-backup")) abandon("Cannot delete " + PathForMessage(work), err);
+    if (::unlink(work.c_str()) != 0 && errno != ENOENT) abandon("Cannot delete " + PathForMessage(work), errno);
     bool made = true;
     const int link_fault = StepFault("link-backup");
     if (link_fault != 0 || ::link(target.c_str(), work.c_str()) != 0) {
@@ -123,7 +128,7 @@ void ReplaceFile(const std::string& new_file, const std::string& target, const s
           throw;
         }
       } else {
-        abandon("Cannot keep " + target + " as " + backup, err);
+        abandon("Cannot keep " + PathForMessage(target) + " as " + PathForMessage(backup), err);
       }
     }
     if (made) {
@@ -131,14 +136,14 @@ void ReplaceFile(const std::string& new_file, const std::string& target, const s
       if (err == 0 && ::rename(work.c_str(), backup.c_str()) != 0) err = errno;
       if (err != 0) {
         ::unlink(work.c_str());
-        abandon("Cannot rename " + work + " to " + backup, err);
+        abandon("Cannot rename " + PathForMessage(work) + " to " + PathForMessage(backup), err);
       }
     }
   }
 
   int err = g_faults.fail_rename ? EACCES : StepFault("rename");
   if (err == 0 && ::rename(new_file.c_str(), target.c_str()) != 0) err = errno;
-  if (err != 0) abandon("Cannot rename " + new_file + " to " + target, err);
+  if (err != 0) abandon("Cannot rename " + PathForMessage(new_file) + " to " + PathForMessage(target), err);
   // The new content is in place; a failure to flush the folder is ignored.
   if (StepFault("sync-folder") == 0) SyncFolder(ParentFolder(target));
 }
@@ -159,8 +164,8 @@ void WriteFileReplacing(const std::string& target, std::string_view data, const 
 void CreateFolders(const std::string& path) {
   std::error_code ec;
   std::filesystem::create_directories(path, ec);
-  if (ec) throw FileWriteError("Cannot create folder " + path + ": " + ec.message());
-  if (!std::filesystem::is_directory(path, ec)) Fail("Cannot create folder " + path, ENOTDIR);
+  if (ec) throw FileWriteError("Cannot create folder " + PathForMessage(path) + ": " + ec.message());
+  if (!std::filesystem::is_directory(path, ec)) Fail("Cannot create folder " + PathForMessage(path), ENOTDIR);
 }
 
 bool PathExists(const std::string& path) {

@@ -751,7 +751,7 @@ std::string TMainWindow::CloseModule(const std::string& path) {
   const TQMDictionaryModule* book = books_->CurrentBook();
   const TQMCommentaryModule* commentary = comments_->CurrentCommentary();
   const bool book_gone = of(book), commentary_gone = of(commentary);
-  if (!registry_.RemoveModule(path)) return path + " is not an open module";
+  if (!registry_.RemoveModule(path)) return PathForMessage(path) + " is not an open module";
   books_->BooksChanged(book_gone ? nullptr : book);
   comments_->CommentariesChanged(commentary_gone ? nullptr : commentary);
   BuildModuleMenus();

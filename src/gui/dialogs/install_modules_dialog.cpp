@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -20,7 +19,6 @@
 
 #include "core/shell/module_registry.h"
 #include "core/shell/remote_warning.h"
-#include "gui/dialogs/sword_modules_dialog.h"
 #include "gui/html/html_text.h"
 #include "gui/widgets/messages.h"
 #include "gui/widgets/user_prompts.h"
@@ -40,7 +38,7 @@ QString SizeText(unsigned long long bytes) {
 }  // namespace
 
 TInstallModulesDlg::TInstallModulesDlg(std::string data_folder, QWidget* parent)
-    : QDialog(parent), data_folder_(std::move(data_folder)) {
+    : QDialog(parent), data_folder_(std::move(data_folder)), runner_(new TConverterRunner(this)) {
   setWindowTitle(QStringLiteral("Install Modules"));
   program_ = QString::fromStdString(FindConverterProgram());
 
@@ -122,10 +120,12 @@ TInstallModulesDlg::TInstallModulesDlg(std::string data_folder, QWidget* parent)
   connect(RemoveBtn, &QPushButton::clicked, this, &TInstallModulesDlg::RemoveChecked);
   connect(CancelBtn, &QPushButton::clicked, this, &TInstallModulesDlg::CancelRun);
   connect(CloseBtn, &QPushButton::clicked, this, &QDialog::close);
+  connect(runner_, &TConverterRunner::LineRead, this, &TInstallModulesDlg::ReadLine);
+  connect(runner_, &TConverterRunner::Finished, this, &TInstallModulesDlg::Finished);
   UpdateButtons();
 }
 
-bool TInstallModulesDlg::Busy() const { return process_ != nullptr; }
+bool TInstallModulesDlg::Busy() const { return runner_->Running(); }
 
 QString TInstallModulesDlg::CurrentSource() const {
   QListWidgetItem* item = SourceList->currentItem();
@@ -151,22 +151,19 @@ QStringList TInstallModulesDlg::RunListing(const QStringList& args) {
                                "installed."));
     return {};
   }
-  QProcess p;
-  p.start(program_, args + BaseArguments());
-  if (!p.waitForStarted() ) {
-    ShowFailure("The module installer " + program_ + " cannot be started: " + p.errorString());
+  const TConverterListing run = RunConverterListing(program_, args + BaseArguments(), kListingTimeoutMs);
+  if (!run.Started) {
+    ShowFailure("The module installer " + program_ + " cannot be started: " + run.ErrorString);
     return {};
   }
-  p.waitForFinished(kListingTimeoutMs);
-  QString out = QString::fromUtf8(p.readAllStandardOutput());
-  if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-    QString err = QString::fromUtf8(p.readAllStandardError()).trimmed();
+  if (!run.Ok) {
+    QString err = run.Errors;
     err.remove(QStringLiteral("quillmere-convert: "));
     ShowFailure(err.isEmpty() ? "The module installer failed." : err);
     return {};
   }
   last_error_.clear();
-  return out.split('\n', Qt::SkipEmptyParts);
+  return run.Lines;
 }
 
 void TInstallModulesDlg::Reload() {
@@ -278,56 +275,33 @@ bool TInstallModulesDlg::StartRun(const QStringList& args, bool online, const QS
   if (online && !ConfirmOnline()) return false;
   QStringList all = args + BaseArguments();
   if (online) all << "--yes";  // the user has just agreed, or had before
-  pending_.clear();
-  error_text_.clear();
   installed_files_.clear();
-  process_ = new QProcess(this);
-  connect(process_, &QProcess::readyReadStandardOutput, this, &TInstallModulesDlg::ReadOutput);
-  connect(process_, &QProcess::readyReadStandardError, this,
-          [this] { error_text_ += QString::fromUtf8(process_->readAllStandardError()); });
-  connect(process_, &QProcess::finished, this, &TInstallModulesDlg::Finished);
-  connect(process_, &QProcess::errorOccurred, this, [this](QProcess::ProcessError e) {
-    if (e == QProcess::FailedToStart) Finished(-1, QProcess::CrashExit);
-  });
   StatusLabel->setText(status);
   Progress->setRange(0, 0);  // busy until the first progress line
-  process_->start(program_, all);
+  runner_->Start(program_, all);
   UpdateButtons();
   return true;
 }
 
-void TInstallModulesDlg::ReadOutput() {
-  if (process_ == nullptr) return;
-  pending_ += QString::fromUtf8(process_->readAllStandardOutput());
-  int end;
-  while ((end = pending_.indexOf('\n')) >= 0) {
-    const QString line = pending_.left(end);
-    pending_.remove(0, end + 1);
-    const QStringList f = line.split('\t');
-    if (f.size() >= 6 && f[0] == "progress") {
-      const int done = f[1].toInt(), total = std::max(1, f[2].toInt());
-      const unsigned long long bytes = f[3].toULongLong(), size = f[4].toULongLong();
-      double part = size > 0 ? static_cast<double>(bytes) / static_cast<double>(size) : 0.0;
-      Progress->setRange(0, 1000);
-      Progress->setValue(static_cast<int>(1000.0 * (done + std::min(part, 1.0)) / total));
-      QString text = f.mid(5).join('\t');
-      text += QString(" (module %1 of %2").arg(std::min(done + 1, total)).arg(total);
-      if (size > 0) text += ", " + SizeText(bytes) + " of " + SizeText(size);
-      StatusLabel->setText(text + ")");
-    } else if (f.size() >= 2 && f[0] == "file") {
-      installed_files_ << f.mid(1).join('\t');
-    }
+void TInstallModulesDlg::ReadLine(const QStringList& f) {
+  if (f.size() >= 6 && f[0] == "progress") {
+    const int done = f[1].toInt(), total = std::max(1, f[2].toInt());
+    const unsigned long long bytes = f[3].toULongLong(), size = f[4].toULongLong();
+    double part = size > 0 ? static_cast<double>(bytes) / static_cast<double>(size) : 0.0;
+    Progress->setRange(0, 1000);
+    Progress->setValue(static_cast<int>(1000.0 * (done + std::min(part, 1.0)) / total));
+    QString text = f.mid(5).join('\t');
+    text += QString(" (module %1 of %2").arg(std::min(done + 1, total)).arg(total);
+    if (size > 0) text += ", " + SizeText(bytes) + " of " + SizeText(size);
+    StatusLabel->setText(text + ")");
+  } else if (f.size() >= 2 && f[0] == "file") {
+    installed_files_ << f.mid(1).join('\t');
   }
 }
 
-void TInstallModulesDlg::Finished(int exit_code, QProcess::ExitStatus status) {
-  if (process_ == nullptr) return;
-  ReadOutput();
-  error_text_ += QString::fromUtf8(process_->readAllStandardError());
-  const bool ok = status == QProcess::NormalExit && exit_code == 0;
-  const bool failed_to_start = process_->error() == QProcess::FailedToStart;
-  process_->deleteLater();
-  process_ = nullptr;
+void TInstallModulesDlg::Finished() {
+  const bool ok = runner_->Ok();
+  const bool failed_to_start = runner_->FailedToStart();
   Progress->setRange(0, 1000);
   Progress->setValue(ok ? 1000 : 0);
 
@@ -346,7 +320,7 @@ void TInstallModulesDlg::Finished(int exit_code, QProcess::ExitStatus status) {
   } else if (failed_to_start) {
     ShowFailure("The module installer " + program_ + " cannot be started.");
   } else {
-    QString err = error_text_.trimmed();
+    QString err = runner_->Errors();
     err.remove(QStringLiteral("quillmere-convert: "));
     ShowFailure(err.isEmpty() ? QStringLiteral("Cancelled.") : err);
   }
@@ -441,16 +415,16 @@ void TInstallModulesDlg::RemoveChecked() {
 }
 
 void TInstallModulesDlg::CancelRun() {
-  if (process_ != nullptr) {
+  if (Busy()) {
     StatusLabel->setText(QStringLiteral("Cancelling..."));
-    process_->terminate();  // the installer stops and removes what it had begun
+    runner_->Cancel();  // the installer stops and removes what it had begun
   }
 }
 
 void TInstallModulesDlg::closeEvent(QCloseEvent* event) {
-  if (process_ != nullptr) {
+  if (Busy()) {
     CancelRun();
-    process_->waitForFinished(30000);
+    runner_->WaitForFinished(30000);
   }
   QDialog::closeEvent(event);
 }

@@ -14,10 +14,11 @@
 #pragma once
 
 #include <QDialog>
-#include <QProcess>
 #include <QStringList>
 #include <functional>
 #include <string>
+
+#include "gui/widgets/converter_runner.h"
 
 class QComboBox;
 class QLabel;
@@ -108,8 +109,8 @@ class TInstallModulesDlg : public QDialog {
   // not started.
   bool StartRun(const QStringList& args, bool online, const QString& status);
   bool ConfirmOnline();
-  void ReadOutput();
-  void Finished(int exit_code, QProcess::ExitStatus status);
+  void ReadLine(const QStringList& fields);
+  void Finished();
   void ShowFailure(const QString& text);
   void FillModules();
   void ApplyFilter();
@@ -118,9 +119,7 @@ class TInstallModulesDlg : public QDialog {
 
   std::string data_folder_;
   QString program_;
-  QProcess* process_ = nullptr;
-  QString pending_;  // a partial output line
-  QString error_text_;
+  TConverterRunner* runner_;
   QString last_error_;
   QStringList installed_files_;
   bool confirmed_ = false;

@@ -14,6 +14,7 @@
 #include "core/shell/new_module_names.h"
 #include "gui/html/html_text.h"
 #include "gui/widgets/messages.h"
+#include "core/util/ansi.h"
 
 namespace qm::gui {
 
@@ -126,7 +127,7 @@ void TUserModuleCommands::Announce(const std::string& path, const char* created_
   if (error.empty()) {
     ShowInformation(window_, created_message);
   } else {
-    ShowError(window_, kNotOpenedMessage + path + "\n\n" + error);
+    ShowError(window_, kNotOpenedMessage + PathForMessage(path) + "\n\n" + error);
   }
 }
 

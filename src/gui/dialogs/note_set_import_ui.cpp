@@ -20,6 +20,7 @@
 #include "gui/dialogs/new_module_dialog.h"
 #include "gui/html/html_text.h"
 #include "gui/widgets/messages.h"
+#include "core/util/ansi.h"
 
 namespace qm::gui {
 
@@ -168,7 +169,7 @@ void TNoteSetImportCommand::ActionImport3xExecute() {
     if (error.empty()) {
       ShowInformation(window_, ImportSuccessMessage(registry_.DataFolder));
     } else {
-      gui::ShowError(window_, TUserModuleCommands::kNotOpenedMessage + path + "\n\n" + error);
+      gui::ShowError(window_, TUserModuleCommands::kNotOpenedMessage + PathForMessage(path) + "\n\n" + error);
     }
   }
   if (set_status_) set_status_("");

@@ -1,11 +1,9 @@
 #include "gui/dialogs/sword_modules_dialog.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QInputDialog>
@@ -13,10 +11,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <filesystem>
@@ -25,6 +21,7 @@
 #include "core/shell/module_registry.h"
 #include "gui/html/html_text.h"
 #include "gui/widgets/messages.h"
+#include "core/util/ansi.h"
 
 namespace qm::gui {
 namespace {
@@ -35,14 +32,11 @@ enum Column { kName, kLanguage, kStatus, kDescription };
 
 }  // namespace
 
-std::string FindConverterProgram() {
-  const QString beside = QCoreApplication::applicationDirPath() + "/" + kConverterName;
-  if (QFileInfo(beside).isExecutable()) return beside.toStdString();
-  return QStandardPaths::findExecutable(kConverterName).toStdString();
-}
-
 TAddModulesDlg::TAddModulesDlg(std::string converter, std::string program_folder, QWidget* parent)
-    : QDialog(parent), converter_(std::move(converter)), program_folder_(std::move(program_folder)) {
+    : QDialog(parent),
+      converter_(std::move(converter)),
+      program_folder_(std::move(program_folder)),
+      runner_(new TConverterRunner(this)) {
   setWindowTitle(QStringLiteral("Add Modules"));
   resize(760, 520);
   Filter = new QLineEdit(this);
@@ -89,15 +83,13 @@ TAddModulesDlg::TAddModulesDlg(std::string converter, std::string program_folder
     else accept();
   });
   connect(Tree, &QTreeWidget::itemChanged, this, [this] { UpdateButtons(); });
+  connect(runner_, &TConverterRunner::LineRead, this, &TAddModulesDlg::ReadLine);
+  connect(runner_, &TConverterRunner::Finished, this, &TAddModulesDlg::OnFinished);
   UpdateButtons();
 }
 
-TAddModulesDlg::~TAddModulesDlg() {
-  if (process_ != nullptr && process_->state() != QProcess::NotRunning) {
-    process_->terminate();
-    process_->waitForFinished(5000);
-  }
-}
+// The runner, a child, ends a conversion still running.
+TAddModulesDlg::~TAddModulesDlg() = default;
 
 bool TAddModulesDlg::LoadList(const QString& folder) {
   Tree->clear();
@@ -113,17 +105,15 @@ bool TAddModulesDlg::LoadList(const QString& folder) {
   }
   QStringList args{QStringLiteral("list"), QStringLiteral("--machine")};
   if (!folder.isEmpty()) args << QStringLiteral("--from") << folder;
-  QProcess list;
-  list.start(QString::fromStdString(converter_), args);
-  if (!list.waitForFinished(120000) || list.exitStatus() != QProcess::NormalExit || list.exitCode() != 0) {
-    QString why = QString::fromUtf8(list.readAllStandardError()).trimmed();
-    if (why.isEmpty()) why = list.errorString();
-    Log->appendPlainText(QStringLiteral("The SWORD modules could not be listed: ") + why);
+  const TConverterListing list = RunConverterListing(QString::fromStdString(converter_), args, 120000);
+  if (!list.Ok) {
+    Log->appendPlainText(QStringLiteral("The SWORD modules could not be listed: ") +
+                         (list.Errors.isEmpty() ? list.ErrorString : list.Errors));
     UpdateButtons();
     return false;
   }
   std::map<QString, QTreeWidgetItem*> kinds;
-  const QStringList lines = QString::fromUtf8(list.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+  const QStringList& lines = list.Lines;
   for (const QString& line : lines) {
     const QStringList f = line.split('\t');
     if (f.size() < 5) continue;
@@ -192,7 +182,7 @@ QStringList TAddModulesDlg::CheckedNames() const {
   return names;
 }
 
-bool TAddModulesDlg::Running() const { return process_ != nullptr && process_->state() != QProcess::NotRunning; }
+bool TAddModulesDlg::Running() const { return runner_->Running(); }
 
 bool TAddModulesDlg::StartConversion() {
   const QStringList names = CheckedNames();
@@ -201,29 +191,19 @@ bool TAddModulesDlg::StartConversion() {
                    QString::fromStdString(program_folder_)};
   if (!folder_.isEmpty()) args << QStringLiteral("--from") << folder_;
   args << names;
-  delete process_;
-  process_ = new QProcess(this);
-  connect(process_, &QProcess::readyReadStandardOutput, this, [this] { ReadOutput(); });
-  connect(process_, &QProcess::finished, this, [this] { OnFinished(); });
-  connect(process_, &QProcess::errorOccurred, this, [this](QProcess::ProcessError e) {
-    if (e == QProcess::FailedToStart) OnFinished();
-  });
   written_ = 0;
   count_ = static_cast<int>(names.size());
-  cancelled_ = false;
-  pending_.clear();
   Progress->setValue(0);
   Log->appendPlainText(QStringLiteral("Converting %1 module(s)...").arg(count_));
-  process_->start(QString::fromStdString(converter_), args);
+  runner_->Start(QString::fromStdString(converter_), args);
   UpdateButtons();
   return true;
 }
 
 void TAddModulesDlg::CancelConversion() {
   if (!Running()) return;
-  cancelled_ = true;
   Log->appendPlainText(QStringLiteral("Cancelling..."));
-  process_->terminate();
+  runner_->Cancel();
 }
 
 void TAddModulesDlg::reject() {
@@ -234,45 +214,37 @@ void TAddModulesDlg::reject() {
   QDialog::reject();
 }
 
-void TAddModulesDlg::ReadOutput() {
-  pending_ += QString::fromUtf8(process_->readAllStandardOutput());
-  qsizetype nl;
-  while ((nl = pending_.indexOf('\n')) >= 0) {
-    const QString line = pending_.left(nl);
-    pending_.remove(0, nl + 1);
-    const QStringList f = line.split('\t');
-    if (f.value(0) == QLatin1String("progress") && f.size() >= 5) {
-      // The bar covers all modules: each takes an equal share.
-      const int index = f[1].toInt(), count = std::max(f[2].toInt(), 1), percent = f[3].toInt();
-      Progress->setValue((index * 100 + percent) / count);
-      Progress->setFormat(f[4] + QStringLiteral(": %p%"));
-    } else if (f.value(0) == QLatin1String("ok") && f.size() >= 3) {
-      Log->appendPlainText(f.value(3, f[1]));
-      ++written_;
-      if (OnModuleAdded) {
-        const std::string why = OnModuleAdded(f[2].toStdString());
-        if (!why.empty()) {
-          Log->appendPlainText(f[1] + QStringLiteral(" was written but could not be opened: ") +
-                               AnsiToDisplay(why));
-        }
+void TAddModulesDlg::ReadLine(const QStringList& f) {
+  if (f.value(0) == QLatin1String("progress") && f.size() >= 5) {
+    // The bar covers all modules: each takes an equal share.
+    const int index = f[1].toInt(), count = std::max(f[2].toInt(), 1), percent = f[3].toInt();
+    Progress->setValue((index * 100 + percent) / count);
+    Progress->setFormat(f[4] + QStringLiteral(": %p%"));
+  } else if (f.value(0) == QLatin1String("ok") && f.size() >= 3) {
+    Log->appendPlainText(f.value(3, f[1]));
+    ++written_;
+    if (OnModuleAdded) {
+      const std::string why = OnModuleAdded(f[2].toStdString());
+      if (!why.empty()) {
+        Log->appendPlainText(f[1] + QStringLiteral(" was written but could not be opened: ") +
+                             AnsiToDisplay(why));
       }
-    } else if (f.value(0) == QLatin1String("failed") && f.size() >= 3) {
-      Log->appendPlainText(f[1] + QStringLiteral(": ") + f[2]);
     }
+  } else if (f.value(0) == QLatin1String("failed") && f.size() >= 3) {
+    Log->appendPlainText(f[1] + QStringLiteral(": ") + f[2]);
   }
 }
 
 void TAddModulesDlg::OnFinished() {
-  if (process_->bytesAvailable() > 0) ReadOutput();
-  const bool crashed = process_->exitStatus() != QProcess::NormalExit && !cancelled_;
-  if (process_->error() == QProcess::FailedToStart) {
-    Log->appendPlainText(QStringLiteral("The module converter could not be started: ") + process_->errorString());
+  const bool cancelled = runner_->Cancelled();
+  const bool crashed = runner_->Crashed() && !cancelled;
+  if (runner_->FailedToStart()) {
+    Log->appendPlainText(QStringLiteral("The module converter could not be started: ") + runner_->ErrorString());
   } else if (crashed) {
-    Log->appendPlainText(QStringLiteral("The module converter stopped unexpectedly; ") +
-                         QString::fromUtf8(process_->readAllStandardError()).trimmed());
+    Log->appendPlainText(QStringLiteral("The module converter stopped unexpectedly; ") + runner_->Errors());
   }
-  const bool stopped = cancelled_ || crashed || process_->exitCode() != 0;
-  Log->appendPlainText(cancelled_ ? QStringLiteral("Cancelled: %1 of %2 module(s) added.").arg(written_).arg(count_)
+  const bool stopped = cancelled || !runner_->Ok();
+  Log->appendPlainText(cancelled ? QStringLiteral("Cancelled: %1 of %2 module(s) added.").arg(written_).arg(count_)
                                   : QStringLiteral("%1 of %2 module(s) added.").arg(written_).arg(count_));
   Progress->setFormat(QStringLiteral("%p%"));
   Progress->setValue(stopped ? 0 : 100);
@@ -343,7 +315,7 @@ std::string TSwordModuleCommands::RemoveModule(const std::string& path) {
   }
   std::error_code ec;
   std::filesystem::remove(path, ec);
-  if (ec) return "can not delete " + path + ": " + ec.message();
+  if (ec) return "can not delete " + PathForMessage(path) + ": " + ec.message();
   ForgetAddedModule(registry_.DataFolder, path.substr(registry_.DataFolder.size()));
   return {};
 }

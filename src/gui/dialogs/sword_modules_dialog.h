@@ -32,11 +32,12 @@
 #include <string>
 #include <vector>
 
+#include "gui/widgets/converter_runner.h"
+
 class QAction;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
-class QProcess;
 class QProgressBar;
 class QPushButton;
 class QTreeWidget;
@@ -47,10 +48,6 @@ class TModuleRegistry;
 }
 
 namespace qm::gui {
-
-// The converter program beside this program's executable, else on PATH;
-// empty when there is none.
-std::string FindConverterProgram();
 
 class TAddModulesDlg : public QDialog {
   Q_OBJECT
@@ -101,7 +98,7 @@ class TAddModulesDlg : public QDialog {
 
  private:
   void ApplyFilter();
-  void ReadOutput();
+  void ReadLine(const QStringList& fields);
   void OnFinished();
   void UpdateButtons();
   void LookInFolder();
@@ -109,11 +106,9 @@ class TAddModulesDlg : public QDialog {
   std::string converter_;
   std::string program_folder_;
   QString folder_;
-  QProcess* process_ = nullptr;
-  QString pending_;  // output not yet ended by a line break
+  TConverterRunner* runner_;
   int written_ = 0;
   int count_ = 0;
-  bool cancelled_ = false;
 };
 
 class TSwordModuleCommands : public QObject {

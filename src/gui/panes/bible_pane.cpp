@@ -1,3 +1,4 @@
+#include "gui/html/screen_theme.h"
 #include "gui/panes/bible_pane.h"
 
 #include <QAction>
@@ -75,7 +76,7 @@ TFrameBibleView::TFrameBibleView(TSettings& settings, const TModuleRegistry& reg
   ActionCopyAllVerses = MakeAction(this, "Copy All Verses", QKeySequence(Qt::Key_F8));
   ActionSearchSelected = MakeAction(this, "Search Bible for Selected Text");
   ActionMax = MakeAction(this, "Maximize Bible View");
-  ActionMax->setIcon(style()->standardIcon(QStyle::SP_TitleBarMaxButton));
+  ActionMax->setIcon(ThemedStandardIcon(QStyle::SP_TitleBarMaxButton));
   ActionProverb = MakeAction(this, "Today's Proverb");
   // Navigation keys work wherever the focus is in the main window.
   addActions({ActionNextChapter, ActionPrevChapter, ActionNextBook, ActionPrevBook, ActionNextVerse,

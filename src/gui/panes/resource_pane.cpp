@@ -1,3 +1,4 @@
+#include "gui/html/screen_theme.h"
 #include "gui/panes/resource_pane.h"
 
 #include <QAction>
@@ -62,7 +63,7 @@ TResourcePane::TResourcePane(TSettings& settings, const TModuleRegistry& registr
   ActionCopyAll = MakePaneAction(this, "Copy All", kind_.copy_all_hint);
   ActionSearchSelected = MakePaneAction(this, "Search Bible for Selected Text");
   ActionMax = MakePaneAction(this, kind_.max_caption, kind_.max_caption);
-  ActionMax->setIcon(style()->standardIcon(QStyle::SP_TitleBarMaxButton));
+  ActionMax->setIcon(ThemedStandardIcon(QStyle::SP_TitleBarMaxButton));
   ActionLoadVerseList = MakePaneAction(this, "Load all Referenced Verses");
   ActionFollowBible = MakePaneAction(this, "Follow the Bible", kind_.follow_hint);
   ActionFollowBible->setIconText(QStringLiteral("Follow"));

@@ -1,3 +1,4 @@
+#include "gui/html/screen_theme.h"
 #include "gui/panes/verse_list_pane.h"
 
 #include <QAction>
@@ -69,7 +70,7 @@ TFrameVerseListView::TFrameVerseListView(TSettings& settings, const TModuleRegis
   ActionCopyRefs = make("Copy All References", QKeySequence(Qt::SHIFT | Qt::Key_F7));
   ActionSearchSelected = make("Search Bible for Selected Text");
   ActionMax = make("Maximize Verse List View");
-  ActionMax->setIcon(style()->standardIcon(QStyle::SP_TitleBarMaxButton));
+  ActionMax->setIcon(ThemedStandardIcon(QStyle::SP_TitleBarMaxButton));
   addActions({ActionCopyAll, ActionCopyRefs});
 
   tool_bar_->addAction(ActionToggleFootnotes);

@@ -5,6 +5,7 @@
 #include <QPixmap>
 
 #include "gui/html/html_view.h"
+#include "gui/html/screen_theme.h"
 
 namespace qm::gui {
 
@@ -33,11 +34,6 @@ QString CustomText(uint32_t color) {
   return QStringLiteral("Custom (%1)").arg(c.name(QColor::HexRgb).toUpper());
 }
 
-uint32_t FromQColor(const QColor& c) {
-  return static_cast<uint32_t>(c.red()) | (static_cast<uint32_t>(c.green()) << 8) |
-         (static_cast<uint32_t>(c.blue()) << 16);
-}
-
 }  // namespace
 
 QIcon ColorSwatch(uint32_t color) {
@@ -54,7 +50,7 @@ TColorBox::TColorBox(QWidget* parent) : QComboBox(parent) {
   custom_dialog = [this](uint32_t current, uint32_t* chosen) {
     const QColor c = QColorDialog::getColor(SettingsColor(current), this);
     if (!c.isValid()) return false;
-    *chosen = FromQColor(c);
+    *chosen = ColorValue(c);
     return true;
   };
   addItem(QStringLiteral("Default"));
