@@ -11,7 +11,8 @@
 //   - one SaveEntry on a 50,000-entry user book, one SaveComment on a user
 //     commentary with a comment on every one of the 31,102 verses;
 //   - Find (the whole scan, as the Find dialog runs it) for a word that is
-//     in neither, on both.
+//     in neither, on both: the first Find on a freshly opened module, and
+//     Finds repeated on one open module.
 // Each write goes through a temporary file, fsync and rename, as in use.
 //
 // Run: build/bin/bench_book_bench
@@ -226,6 +227,30 @@ void FindMissingWord(benchmark::State& state, const std::string& path) {
     if (found >= 0) state.SkipWithError("the missing word was found");
   }
 }
+
+// The first Find after the module was opened: nothing is known of any unit
+// yet and the file's blocks are read as the scan reaches them.
+template <typename Module>
+void FirstFindMissingWord(benchmark::State& state, const std::string& path) {
+  for (auto _ : state) {
+    const Module module(path);
+    const TSearchableResource resource(module);
+    QuietHost host;
+    TResourceTextSearch search(resource, host);
+    const int found = search.Scan(0, PrepareSearchText("zerubbabelite", false), false);
+    if (found >= 0) state.SkipWithError("the missing word was found");
+  }
+}
+
+void BM_FirstFindMissingWordIn50000EntryBook(benchmark::State& state) {
+  FirstFindMissingWord<TQMDictionaryModule>(state, Big().book_path);
+}
+BENCHMARK(BM_FirstFindMissingWordIn50000EntryBook)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_FirstFindMissingWordIn31102Comments(benchmark::State& state) {
+  FirstFindMissingWord<TQMCommentaryModule>(state, Big().commentary_path);
+}
+BENCHMARK(BM_FirstFindMissingWordIn31102Comments)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_FindMissingWordIn50000EntryBook(benchmark::State& state) {
   FindMissingWord<TQMDictionaryModule>(state, Big().book_path);
