@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <bitset>
 #include <exception>
 #include <memory>
@@ -65,8 +66,14 @@ uint64_t TextClasses(std::string_view text) {
 // The classes of a set of bytes.
 uint64_t BytesClasses(const std::bitset<256>& bytes) {
   const std::array<uint64_t, 256>& bits = ByteClassBits();
+  const std::bitset<256> low_word(~uint64_t{0});
   uint64_t mask = 0;
-  for (size_t b = 0; b < 256; ++b) mask |= bytes[b] ? bits[b] : 0;
+  // A word of 64 bytes at a time, visiting only the bytes present.
+  for (size_t base = 0; base < 256; base += 64) {
+    for (uint64_t word = ((bytes >> base) & low_word).to_ullong(); word != 0; word &= word - 1) {
+      mask |= bits[base + static_cast<size_t>(std::countr_zero(word))];
+    }
+  }
   return mask;
 }
 
