@@ -5,6 +5,7 @@
 #include <atomic>
 #include <bit>
 #include <bitset>
+#include <charconv>
 #include <exception>
 #include <memory>
 #include <system_error>
@@ -176,7 +177,19 @@ bool TSearchableResource::UnitContains(int unit, std::string_view needle, bool c
 }
 
 std::string TSearchableResource::ProgressText(int unit) const {
-  return "Searching " + std::to_string(unit + 1) + "/" + std::to_string(UnitLimit()) + "...";
+  std::string text;
+  ProgressText(unit, &text);
+  return text;
+}
+
+void TSearchableResource::ProgressText(int unit, std::string* out) const {
+  // Built in place: a scan reports every unit.
+  char digits[16];
+  out->assign("Searching ");
+  out->append(digits, static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, unit + 1).ptr - digits));
+  out->push_back('/');
+  out->append(digits, static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, UnitLimit()).ptr - digits));
+  out->append("...");
 }
 
 const char* TSearchableResource::NotFoundMessage() const {
@@ -279,6 +292,7 @@ int TResourceTextSearch::Scan(int start, std::string_view needle, bool case_sens
   // report is still being scanned elsewhere, and waits only when every run
   // is taken.
   RecordInflater inflater;
+  std::string status;
   for (int r = 0; r < run_count; ++r) {
     ScannedRun& run = runs[static_cast<size_t>(r)];
     while (!run.done.load(std::memory_order_acquire)) {
@@ -286,7 +300,10 @@ int TResourceTextSearch::Scan(int start, std::string_view needle, bool case_sens
     }
     const int first = start + r * kRunUnits, end = std::min(limit, first + kRunUnits);
     for (int unit = first; unit < end; ++unit) {
-      if ((run.present >> (unit - first) & 1) != 0) host_.SetStatus(resource_.ProgressText(unit));
+      if ((run.present >> (unit - first) & 1) != 0) {
+        resource_.ProgressText(unit, &status);
+        host_.SetStatus(status);
+      }
       if (unit == run.failed) std::rethrow_exception(run.error);
       if (unit == run.hit) return unit;
     }

@@ -94,6 +94,8 @@ class TSearchableResource {
 
   // "Searching %d/%d..." before unit (1-based in the text).
   std::string ProgressText(int unit) const;
+  // The same into *out, reusing its storage.
+  void ProgressText(int unit, std::string* out) const;
   const char* NotFoundMessage() const;
 
  private:

@@ -9,6 +9,8 @@
 #include <memory>
 #include <new>
 
+#include "core/util/coding.h"
+
 namespace qm {
 
 namespace {
@@ -101,10 +103,7 @@ class BitReader {
   // The next count (at most 32) bits without taking them; past the end of
   // the data they read as zeros.
   unsigned Peek(int count) {
-    while (available_ < count && next_ < data_.size()) {
-      buffer_ |= uint64_t{static_cast<unsigned char>(data_[next_++])} << available_;
-      available_ += 8;
-    }
+    if (available_ < count) Refill();
     return static_cast<unsigned>(buffer_ & ((uint64_t{1} << count) - 1));
   }
   void Skip(int count) {
@@ -124,6 +123,22 @@ class BitReader {
   }
 
  private:
+  // Tops the buffer up to at least 56 bits while the data lasts: eight
+  // bytes at once away from its end.
+  void Refill() {
+    if (data_.size() - next_ >= 8) {
+      const char* p = data_.data() + next_;
+      buffer_ |= (uint64_t{DecodeFixed32(p)} | uint64_t{DecodeFixed32(p + 4)} << 32) << available_;
+      next_ += static_cast<size_t>(63 - available_) / 8;
+      available_ |= 56;
+      return;
+    }
+    while (available_ <= 56 && next_ < data_.size()) {
+      buffer_ |= uint64_t{static_cast<unsigned char>(data_[next_++])} << available_;
+      available_ += 8;
+    }
+  }
+
   std::string_view data_;
   size_t next_ = 0;
   uint64_t buffer_ = 0;
@@ -198,7 +213,7 @@ bool PossibleBytes(std::string_view compressed, std::bitset<256>* bytes) {
 
   // The lengths of the literal/length codes then the distance codes, in
   // one sequence; only the literals' (the first 256) are needed.
-  bytes->reset();
+  uint64_t words[4] = {};  // bit b of word w: byte 64 * w + b has a code
   const int lengths = literal_codes + distance_codes;
   int previous = -1;
   for (int i = 0; i < 256;) {
@@ -219,11 +234,13 @@ bool PossibleBytes(std::string_view compressed, std::bitset<256>* bytes) {
     }
     if (in.failed() || i + repeat > lengths) return false;
     if (length != 0) {
-      for (int k = i; k < i + repeat && k < 256; ++k) (*bytes)[static_cast<size_t>(k)] = true;
+      for (int k = i; k < i + repeat && k < 256; ++k) words[k / 64] |= uint64_t{1} << (k % 64);
     }
     i += repeat;
     previous = length;
   }
+  bytes->reset();
+  for (int w = 3; w >= 0; --w) *bytes = (*bytes << 64) | std::bitset<256>(words[w]);
   return true;
 }
 
