@@ -11,7 +11,9 @@
 //   - one SaveEntry on a 50,000-entry user book, one SaveComment on a user
 //     commentary with a comment on every one of the 31,102 verses;
 //   - Find (the whole scan, as the Find dialog runs it) for a word that is
-//     in neither, on both.
+//     in neither, on both: the first Find on a freshly opened module, and
+//     Finds repeated on one open module. A Find shares its scan among the
+//     cores: Time is the time until the answer, CPU that of all threads.
 // Each write goes through a temporary file, fsync and rename, as in use.
 //
 // Run: build/bin/bench_book_bench
@@ -227,15 +229,61 @@ void FindMissingWord(benchmark::State& state, const std::string& path) {
   }
 }
 
+// The first Find after the module was opened: nothing is known of any unit
+// yet and the file's blocks are read as the scan reaches them.
+template <typename Module>
+void FirstFindMissingWord(benchmark::State& state, const std::string& path, const char* word = "zerubbabelite") {
+  for (auto _ : state) {
+    const Module module(path);
+    const TSearchableResource resource(module);
+    QuietHost host;
+    TResourceTextSearch search(resource, host);
+    const int found = search.Scan(0, PrepareSearchText(word, false), false);
+    if (found >= 0) state.SkipWithError("the missing word was found");
+  }
+}
+
+// The hardest first Find: a missing word whose every letter is in almost
+// every entry, so that no entry can be passed over unread.
+void BM_FirstFindMissingCommonLettersIn50000EntryBook(benchmark::State& state) {
+  FirstFindMissingWord<TQMDictionaryModule>(state, Big().book_path, "temples");
+}
+BENCHMARK(BM_FirstFindMissingCommonLettersIn50000EntryBook)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->MeasureProcessCPUTime();
+
+void BM_FirstFindMissingWordIn50000EntryBook(benchmark::State& state) {
+  FirstFindMissingWord<TQMDictionaryModule>(state, Big().book_path);
+}
+BENCHMARK(BM_FirstFindMissingWordIn50000EntryBook)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->MeasureProcessCPUTime();
+
+void BM_FirstFindMissingWordIn31102Comments(benchmark::State& state) {
+  FirstFindMissingWord<TQMCommentaryModule>(state, Big().commentary_path);
+}
+BENCHMARK(BM_FirstFindMissingWordIn31102Comments)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->MeasureProcessCPUTime();
+
 void BM_FindMissingWordIn50000EntryBook(benchmark::State& state) {
   FindMissingWord<TQMDictionaryModule>(state, Big().book_path);
 }
-BENCHMARK(BM_FindMissingWordIn50000EntryBook)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_FindMissingWordIn50000EntryBook)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->MeasureProcessCPUTime();
 
 void BM_FindMissingWordIn31102Comments(benchmark::State& state) {
   FindMissingWord<TQMCommentaryModule>(state, Big().commentary_path);
 }
-BENCHMARK(BM_FindMissingWordIn31102Comments)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_FindMissingWordIn31102Comments)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->MeasureProcessCPUTime();
 
 }  // namespace
 }  // namespace qm

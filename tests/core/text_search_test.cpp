@@ -1,8 +1,11 @@
 // Find First / Find Next in a book and a commentary, driven through a host
 // that plays the pane (current unit, caret, find in the shown text), the
 // dialog and the message boxes.
+#include <unistd.h>
+
 #include <deque>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -12,6 +15,7 @@
 #include "core/modules/book_writer.h"
 #include "core/modules/commentary_writer.h"
 #include "core/search/text_search.h"
+#include "core/util/coding.h"
 #include "support/test_support.h"
 
 namespace qm {
@@ -215,6 +219,160 @@ TEST(CommentarySearch, ScansCommentedVersesOnly) {
   host.log.clear();
   EXPECT_FALSE(search.Find(TFindMode::kFirst, "zebra", false));
   EXPECT_EQ(host.log[1], "info:" + std::string(kCommentaryTextNotFoundMessage));
+}
+
+// A book of 1,000 entries, enough for the scan to be shared among threads:
+// prose with tags and code bytes, a few rare words, and one entry whose
+// compressed text is damaged.
+class ThreadedBook {
+ public:
+  static constexpr int kEntries = 1000;
+  static constexpr int kDamaged = 700;
+
+  static ThreadedBook& Get() {
+    static ThreadedBook b;
+    return b;
+  }
+  const TQMDictionaryModule& Book() const { return *book_; }
+  const std::string& Path() const { return path_; }
+
+ private:
+  ThreadedBook() {
+    static const char* const kWords[] = {"the", "covenant", "of", "grace", "and", "law", "which", "prophet",
+                                         "spoke", "unto", "people", "in", "Temple", "shall", "<b>be</b>", "as"};
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int> word(0, 15), length(5, 120), code(0, 9);
+    BookModuleBuilder b(BookModuleInfo{"Threaded", "TH"});
+    for (int i = 0; i < kEntries; ++i) {
+      std::string text = "<p>";
+      for (int n = length(rng); n > 0; --n) {
+        text += kWords[word(rng)];
+        text += code(rng) == 0 ? " \x05" "1\x08 " : " ";
+      }
+      if (i == 3) text += "Zephyr ";
+      if (i == 640 || i == kDamaged) text += "a zephyr blew ";
+      if (i == 905) text += "zeph<i>yr</i> ";
+      b.AddEntry("Entry " + std::to_string(i), text);
+    }
+    path_ = dir_.File("th.qmk");
+    b.WriteFile(path_);
+    // Damage the stream of one entry that holds a searched word.
+    std::string bytes = t::ReadFileBytes(path_);
+    const uint32_t table = DecodeFixed32(bytes.data() + TQMDictionaryModule::kEntryTableField);
+    const uint32_t record = DecodeFixed32(bytes.data() + table + 4 * kDamaged);
+    bytes[record + 2 + 20] ^= 0x5A;
+    t::WriteFileBytes(path_, bytes);
+    book_ = std::make_unique<TQMDictionaryModule>(path_);
+  }
+  t::TempDir dir_;
+  std::string path_;
+  std::unique_ptr<TQMDictionaryModule> book_;
+};
+
+// What one scan showed the host: the unit found and every progress text.
+struct ScanOutcome {
+  int found = -1;
+  std::vector<std::string> statuses;
+  bool operator==(const ScanOutcome&) const = default;
+};
+
+ScanOutcome ScanWith(const TSearchableResource& resource, int threads, int start, const std::string& needle,
+                     bool case_sensitive) {
+  PaneHost host(resource);
+  TResourceTextSearch search(resource, host);
+  search.SetScanThreads(threads);
+  ScanOutcome out;
+  out.found = search.Scan(start, needle, case_sensitive);
+  out.statuses = host.statuses;
+  return out;
+}
+
+// Whatever the number of threads, and whether units are met for the first
+// time or known from earlier scans, a scan finds the first unit from its
+// start whose stripped text holds the needle (as found by inflating every
+// unit with zlib), and reports the same progress in the same order.
+TEST(ScanThreads, EveryNumberOfThreadsFindsTheFirstMatchWithTheSameProgress) {
+  const TQMDictionaryModule& book = ThreadedBook::Get().Book();
+  EXPECT_THROW(book.GetEntryText(ThreadedBook::kDamaged), EDamagedRecord);
+  const TSearchableResource reference(book);
+  std::vector<std::string> texts;
+  for (int i = 0; i < ThreadedBook::kEntries; ++i) texts.push_back(reference.SearchText(i));
+  EXPECT_EQ(texts[ThreadedBook::kDamaged], "");
+
+  // Kept over all the cases: each learns which units lack which letters.
+  const TSearchableResource one(book), two(book), four(book);
+  struct Case {
+    const char* typed;
+    bool case_sensitive;
+  } cases[] = {{"zephyr", false}, {"Zephyr", true}, {"zeph yr", false}, {"quetzal", false},
+               {"the", false},    {"TEMPLE", true}, {"1 grace", false}, {"be  as", false}};
+  for (const Case& c : cases) {
+    const std::string needle = PrepareSearchText(c.typed, c.case_sensitive);
+    for (int start : {0, 1, 4, 63, 64, 65, 641, 699, 700, 701, 906, 999, 1000}) {
+      SCOPED_TRACE(std::string(c.typed) + " from " + std::to_string(start));
+      int expected = -1;
+      for (int i = start; i < ThreadedBook::kEntries && expected < 0; ++i) {
+        if (PrepareSearchText(texts[static_cast<size_t>(i)], c.case_sensitive).find(needle) != std::string::npos) {
+          expected = i;
+        }
+      }
+      const ScanOutcome single = ScanWith(one, 1, start, needle, c.case_sensitive);
+      EXPECT_EQ(single.found, expected);
+      const int last = expected >= 0 ? expected : ThreadedBook::kEntries - 1;
+      ASSERT_EQ(single.statuses.size(), static_cast<size_t>(std::max(0, last - start + 1)));
+      if (!single.statuses.empty()) {
+        EXPECT_EQ(single.statuses.back(), reference.ProgressText(last));
+      }
+      EXPECT_EQ(ScanWith(two, 2, start, needle, c.case_sensitive), single);
+      EXPECT_EQ(ScanWith(four, 4, start, needle, c.case_sensitive), single);
+      EXPECT_EQ(ScanWith(TSearchableResource(book), 2, start, needle, c.case_sensitive), single);  // all new
+    }
+  }
+}
+
+// A file rewritten while the program runs cannot be read past what was
+// read before: the error reaches the caller at the unit where one thread
+// would meet it, after the same progress, however many threads scan.
+TEST(ScanThreads, AReadErrorSurfacesAtTheSameUnitWithAnyNumberOfThreads) {
+  t::TempDir dir;
+  t::BuildStandardBible(dir.File("kjv.qmb"), BibleModuleInfo{"Reference", "KJV", ""});
+  const TQMBibleModule bible(dir.File("kjv.qmb"));
+  const std::string path = dir.File("big.qmc");
+  {
+    CommentaryModuleBuilder c(CommentaryModuleInfo{"Big", "BIG"}, &bible);
+    for (int v = 0; v < TQMCommentaryModule::kVerseSlots; v += 7) c.SetComment(v, "A comment on verse " + std::to_string(v));
+    c.WriteFile(path);
+  }
+  const TQMCommentaryModule commentary(path);
+  // Read the first half of the verse table and of the comments, then cut
+  // the file short.
+  for (int v = 0; v < 15000; ++v) {
+    if (commentary.HasComment(v)) commentary.StoredComment(v);
+  }
+  ASSERT_EQ(::truncate(path.c_str(), 10), 0);
+
+  std::vector<ScanOutcome> outcomes;
+  std::vector<std::string> errors;
+  for (int threads : {1, 2, 4}) {
+    const TSearchableResource resource(commentary);
+    PaneHost host(resource);
+    TResourceTextSearch search(resource, host);
+    search.SetScanThreads(threads);
+    try {
+      search.Scan(0, "missing", false);
+      ADD_FAILURE() << "the scan read a changed file";
+    } catch (const FileRangeError& e) {
+      errors.push_back(e.what());
+    }
+    outcomes.push_back({-1, host.statuses});
+  }
+  ASSERT_EQ(errors.size(), 3u);
+  EXPECT_EQ(errors[0].rfind("File changed since it was opened: " + path + " (", 0), 0u) << errors[0];
+  EXPECT_EQ(errors[1], errors[0]);
+  EXPECT_EQ(errors[2], errors[0]);
+  ASSERT_GT(outcomes[0].statuses.size(), 15000u / 7);
+  EXPECT_EQ(outcomes[1], outcomes[0]);
+  EXPECT_EQ(outcomes[2], outcomes[0]);
 }
 
 }  // namespace

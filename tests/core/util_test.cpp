@@ -2,11 +2,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <atomic>
+#include <bitset>
 #include <cstdint>
 #include <limits>
+#include <random>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -63,6 +66,130 @@ TEST(Zlib, CorruptOrTruncatedStreamsThrow) {
   for (const std::string& bad : {good.substr(0, good.size() / 2), corrupt, std::string("garbage"),
                                  std::string()}) {
     EXPECT_THROW(Inflate(bad), ZlibError);
+  }
+}
+
+// Texts of the kinds modules store, and the zlib streams of each made with
+// every level and strategy zlib has (each makes other blocks and codes).
+const std::vector<std::string>& SampleTexts() {
+  static const std::vector<std::string> texts = [] {
+  std::mt19937 rng(5);
+  std::uniform_int_distribution<int> byte(0, 255), word(0, 5);
+  const char* const words[] = {"the ", "grace ", "<b>law</b> ", "unto ", "\x05" "1\x08 ", "Israel "};
+  std::string prose, noise, long_prose;
+  while (prose.size() < 700) prose += words[word(rng)];
+  for (int i = 0; i < 3000; ++i) noise += static_cast<char>(byte(rng));
+  // Letters and digits equally often, in a new order each round: runs of
+  // literals with codes of one length.
+  std::string alphabet = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789", shuffled;
+  for (int round = 0; round < 30; ++round) {
+    std::shuffle(alphabet.begin(), alphabet.end(), rng);
+    shuffled += alphabet;
+  }
+  while (long_prose.size() < 300000) long_prose += words[word(rng)] + std::to_string(byte(rng));
+  return std::vector<std::string>{"", "x", "In the beginning God created the heaven and the earth.", prose, noise,
+                                  long_prose, std::string(5000, 'a'), shuffled};
+  }();
+  return texts;
+}
+
+std::string DeflateWith(const std::string& text, int level, int strategy) {
+  z_stream zs{};
+  EXPECT_EQ(deflateInit2(&zs, level, Z_DEFLATED, 15, 8, strategy), Z_OK);
+  std::string out(deflateBound(&zs, static_cast<uLong>(text.size())), '\0');
+  zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+  zs.avail_in = static_cast<uInt>(text.size());
+  zs.next_out = reinterpret_cast<Bytef*>(out.data());
+  zs.avail_out = static_cast<uInt>(out.size());
+  EXPECT_EQ(deflate(&zs, Z_FINISH), Z_STREAM_END);
+  out.resize(zs.total_out);
+  deflateEnd(&zs);
+  return out;
+}
+
+// One inflater for many records, long and short in turn: the same text as
+// Inflate, and for a damaged stream the same ZlibError message.
+TEST(Zlib, RecordInflaterAgreesWithInflate) {
+  RecordInflater inflater;
+  for (int round = 0; round < 2; ++round) {
+    for (const std::string& text : SampleTexts()) EXPECT_EQ(inflater.Inflate(Deflate(text)), text);
+  }
+  const std::string good = Deflate("In the beginning God created the heaven and the earth.");
+  std::vector<std::string> bad = {good.substr(0, good.size() / 2), good.substr(0, good.size() - 1), "garbage", ""};
+  for (size_t at = 0; at < good.size(); ++at) bad.push_back(good.substr(0, at) + static_cast<char>(good[at] ^ 0x24) +
+                                                             good.substr(at + 1));
+  for (const std::string& stream : bad) {
+    std::string expected = "inflated", got = "inflated";
+    try {
+      expected = Inflate(stream);
+    } catch (const ZlibError& e) {
+      expected = std::string("error: ") + e.what();
+    }
+    try {
+      got = std::string(inflater.Inflate(stream));
+    } catch (const ZlibError& e) {
+      got = std::string("error: ") + e.what();
+    }
+    EXPECT_EQ(got, expected);
+  }
+}
+
+// Whenever PossibleBytes answers, every byte of the inflated text is among
+// the bytes it names; it answers for a text of one block with its own codes
+// and names no byte that text lacks.
+TEST(Zlib, PossibleBytesHoldEveryByteOfTheText) {
+  const auto holds_text = [](const std::bitset<256>& bytes, std::string_view text) {
+    for (char c : text) {
+      if (!bytes[static_cast<unsigned char>(c)]) return false;
+    }
+    return true;
+  };
+  std::vector<std::string> streams;
+  for (const std::string& text : SampleTexts()) {
+    for (int level : {1, 6, 9}) {
+      for (int strategy : {Z_DEFAULT_STRATEGY, Z_FILTERED, Z_HUFFMAN_ONLY, Z_RLE, Z_FIXED}) {
+        streams.push_back(DeflateWith(text, level, strategy));
+      }
+    }
+  }
+  // Damaged streams too: a wrong answer is allowed only for a stream that
+  // does not inflate.
+  const std::string prose = Deflate(SampleTexts()[3]);
+  for (size_t at = 0; at < 40; ++at) {
+    for (int flip : {0x01, 0x10, 0x80}) {
+      std::string damaged = prose;
+      damaged[at] = static_cast<char>(damaged[at] ^ flip);
+      streams.push_back(damaged);
+    }
+  }
+  int answered = 0;
+  for (const std::string& stream : streams) {
+    std::bitset<256> bytes;
+    if (!PossibleBytes(stream, &bytes)) continue;
+    ++answered;
+    try {
+      EXPECT_TRUE(holds_text(bytes, Inflate(stream)));
+    } catch (const ZlibError&) {
+    }
+  }
+  EXPECT_GT(answered, 20);
+
+  // Level 9 records of prose and of an even alphabet: exactly the bytes of
+  // the text.
+  std::bitset<256> bytes;
+  for (size_t sample : {3, 7}) {
+    const std::string& text = SampleTexts()[sample];
+    std::bitset<256> in_text;
+    ASSERT_TRUE(PossibleBytes(Deflate(text), &bytes)) << sample;
+    for (char c : text) in_text.set(static_cast<unsigned char>(c));
+    EXPECT_EQ(bytes, in_text) << sample;
+  }
+  const std::string& text = SampleTexts()[3];
+  // No answer for fixed codes, stored or several blocks, or what is not zlib.
+  for (const std::string& stream : {DeflateWith(text, 9, Z_FIXED), DeflateWith(text, 0, Z_DEFAULT_STRATEGY),
+                                    Deflate(SampleTexts()[5]), std::string("garbage"), std::string(),
+                                    Deflate(text).substr(0, 3)}) {
+    EXPECT_FALSE(PossibleBytes(stream, &bytes));
   }
 }
 

@@ -1,12 +1,13 @@
-// Book module reader: open, titles, every entry, every verse-links record;
-// then, on a copy in a user folder, one edit (which copies every stored
-// body and rebuilds the verse-links index from the entry texts) and the
-// reopened result.
+// Book module reader: open, titles, every entry, every verse-links record,
+// Find over the entries; then, on a copy in a user folder, one edit (which
+// copies every stored body and rebuilds the verse-links index from the
+// entry texts) and the reopened result.
 #include <cstdint>
 #include <string>
 
 #include "core/modules/book_module.h"
 #include "core/modules/book_writer.h"
+#include "core/search/text_search.h"
 #include "core/util/zlib_codec.h"
 #include "fuzz/fuzz_support.h"
 
@@ -36,6 +37,7 @@ void ReadBook(const TQMDictionaryModule& m) {
     FuzzCheck(links.empty() || m.HasVerseLinks(p), "links for a verse without links");
     for (uint16_t e : links) sink = sink + e;
   }
+  CheckFindAgreesWithTexts(TSearchableResource(m));
 }
 
 }  // namespace

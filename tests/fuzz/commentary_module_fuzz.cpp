@@ -1,11 +1,12 @@
-// Commentary module reader: open, every comment and the commented-verse
-// list; then, on a copy in a user folder, one save (which copies every
-// stored comment) and the reopened result.
+// Commentary module reader: open, every comment, the commented-verse list
+// and Find over the comments; then, on a copy in a user folder, one save
+// (which copies every stored comment) and the reopened result.
 #include <cstdint>
 #include <string>
 
 #include "core/modules/bible_module.h"
 #include "core/modules/commentary_module.h"
+#include "core/search/text_search.h"
 #include "core/util/zlib_codec.h"
 #include "fuzz/fuzz_support.h"
 
@@ -26,6 +27,7 @@ void ReadCommentary(const TQMCommentaryModule& m) {
   for (const std::string& ref : m.CommentedVerses()) {
     FuzzCheck(m.IndexOfCommentedVerse(ref) >= 0, "IndexOfCommentedVerse misses a listed verse");
   }
+  CheckFindAgreesWithTexts(TSearchableResource(m));
 }
 
 }  // namespace

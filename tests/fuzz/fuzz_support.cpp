@@ -14,6 +14,7 @@
 #include "core/modules/book_writer.h"
 #include "core/modules/commentary_writer.h"
 #include "core/modules/strongs_writer.h"
+#include "core/search/text_search.h"
 #include "core/shell/settings.h"
 #include "core/shell/settings_store.h"
 #include "core/util/coding.h"
@@ -340,6 +341,50 @@ std::vector<std::string> SeedInputs(const std::string& target) {
   if (target == "reference_parser") return ReferenceSeeds();
   if (target == "bible_search") return SearchSeeds();
   throw std::invalid_argument("no fuzz target " + target);
+}
+
+namespace {
+
+class SilentSearchHost : public TTextSearchHost {
+ public:
+  TFindRequest ShowFindDialog(const std::string&) override { return {}; }
+  void ShowInformation(const std::string&) override {}
+  bool AskYesNo(const std::string&) override { return false; }
+  void SetStatus(const std::string&) override {}
+  int CurrentPlace() override { return 0; }
+  bool FindInShownText(const std::string&, bool) override { return false; }
+  void ShowUnit(int) override {}
+};
+
+}  // namespace
+
+void CheckFindAgreesWithTexts(const TSearchableResource& resource) {
+  for (const char* word : {"e", "the", "zq"}) {
+    const std::string needle = PrepareSearchText(word, false);
+    int expected = -1;
+    std::string expected_error;
+    for (int unit = 0; unit < resource.UnitLimit() && expected < 0; ++unit) {
+      try {
+        if (!resource.HasUnit(unit)) continue;
+      } catch (const std::exception& e) {
+        expected_error = e.what();
+        break;
+      }
+      if (PrepareSearchText(resource.SearchText(unit), false).find(needle) != std::string::npos) expected = unit;
+    }
+    // Twice: the second scan passes over units by what the first learnt.
+    for (int pass = 0; pass < 2; ++pass) {
+      SilentSearchHost host;
+      TResourceTextSearch search(resource, host);
+      search.SetScanThreads(2);
+      try {
+        FuzzCheck(search.Scan(0, needle, false) == expected, "Find's scan disagrees with the unit texts");
+        FuzzCheck(expected_error.empty(), "Find's scan read what a unit-by-unit reading could not");
+      } catch (const std::exception& e) {
+        FuzzCheck(e.what() == expected_error, "Find's scan failed where a unit-by-unit reading did not");
+      }
+    }
+  }
 }
 
 }  // namespace qm::fuzz

@@ -24,6 +24,7 @@
 
 namespace qm {
 class TQMBibleModule;
+class TSearchableResource;
 }
 
 namespace qm::fuzz {
@@ -81,5 +82,12 @@ std::string SearchInput(int mode, bool case_sensitive, bool include_footnotes, i
 
 // The seed corpus of one target: small valid inputs, made with the writers.
 std::vector<std::string> SeedInputs(const std::string& target);
+
+// Checks that Find's scan of a book or commentary (on several threads,
+// passing over units by their compressed headers and by what earlier scans
+// learnt) finds, for a few words, the first unit whose text as zlib
+// inflates it holds the word, and fails where a one-unit-at-a-time reading
+// of the file fails, with the same message.
+void CheckFindAgreesWithTexts(const TSearchableResource& resource);
 
 }  // namespace qm::fuzz

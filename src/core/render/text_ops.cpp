@@ -59,9 +59,13 @@ size_t ReplaceAllIgnoreCase(std::string* s, std::string_view from, std::string_v
 }
 
 void EraseChars(std::string* s, std::string_view chars) {
+  // A table of the bytes to erase: one look-up per byte of a long text
+  // instead of a search of chars.
+  bool erase[256] = {};
+  for (char c : chars) erase[static_cast<unsigned char>(c)] = true;
   size_t w = 0;
   for (char c : *s) {
-    if (chars.find(c) == std::string_view::npos) (*s)[w++] = c;
+    if (!erase[static_cast<unsigned char>(c)]) (*s)[w++] = c;
   }
   s->resize(w);
 }

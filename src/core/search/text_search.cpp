@@ -1,10 +1,18 @@
 #include "core/search/text_search.h"
 
+#include <algorithm>
 #include <array>
+#include <atomic>
+#include <bit>
+#include <bitset>
+#include <charconv>
 #include <exception>
+#include <memory>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "core/export/entry_export.h"
-#include "core/util/zlib_codec.h"
 
 namespace qm {
 
@@ -29,19 +37,76 @@ uint64_t ByteClassBit(unsigned char b) {
   return uint64_t{1} << (36 + b % 27);
 }
 
-uint64_t ByteClasses(std::string_view text, bool skip_blanks) {
+const std::array<uint64_t, 256>& ByteClassBits() {
   static const std::array<uint64_t, 256> kBits = [] {
     std::array<uint64_t, 256> bits{};
     for (int b = 0; b < 256; ++b) bits[static_cast<size_t>(b)] = ByteClassBit(static_cast<unsigned char>(b));
     return bits;
   }();
+  return kBits;
+}
+
+// The classes of every byte of a unit's stored text: four independent
+// accumulators, so that the loop is not one long chain of ORs.
+uint64_t TextClasses(std::string_view text) {
+  const std::array<uint64_t, 256>& bits = ByteClassBits();
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const size_t n = text.size();
+  uint64_t m0 = 0, m1 = 0, m2 = 0, m3 = 0;
+  size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    m0 |= bits[p[i]];
+    m1 |= bits[p[i + 1]];
+    m2 |= bits[p[i + 2]];
+    m3 |= bits[p[i + 3]];
+  }
+  for (; i < n; ++i) m0 |= bits[p[i]];
+  return m0 | m1 | m2 | m3;
+}
+
+// The classes of a set of bytes.
+uint64_t BytesClasses(const std::bitset<256>& bytes) {
+  const std::array<uint64_t, 256>& bits = ByteClassBits();
+  const std::bitset<256> low_word(~uint64_t{0});
   uint64_t mask = 0;
-  for (char c : text) {
-    if (skip_blanks && c == ' ') continue;
-    mask |= kBits[static_cast<unsigned char>(c)];
+  // A word of 64 bytes at a time, visiting only the bytes present.
+  for (size_t base = 0; base < 256; base += 64) {
+    for (uint64_t word = ((bytes >> base) & low_word).to_ullong(); word != 0; word &= word - 1) {
+      mask |= bits[base + static_cast<size_t>(std::countr_zero(word))];
+    }
   }
   return mask;
 }
+
+// The classes a text must hold to contain needle: those of its bytes other
+// than blanks (a tag in the stored text becomes a blank when stripped).
+uint64_t NeedleClasses(std::string_view needle) {
+  const std::array<uint64_t, 256>& bits = ByteClassBits();
+  uint64_t mask = 0;
+  for (char c : needle) {
+    if (c != ' ') mask |= bits[static_cast<unsigned char>(c)];
+  }
+  return mask;
+}
+
+int DefaultScanThreads() {
+  const unsigned cores = std::thread::hardware_concurrency();
+  return static_cast<int>(std::clamp(cores, 1u, static_cast<unsigned>(TResourceTextSearch::kMaxScanThreads)));
+}
+
+// The units a thread scans in one go: enough to make handing out runs cheap
+// next to inflating them, few enough that a Find that stops early wastes
+// little of the other threads' work.
+constexpr int kRunUnits = 64;
+
+// One run of units as the thread that scanned it left it.
+struct ScannedRun {
+  std::atomic<bool> done{false};
+  uint64_t present = 0;  // bit i: unit first + i exists and was scanned
+  int hit = -1;          // the first unit of the run whose text holds the needle
+  int failed = -1;       // the unit whose reading raised error; the run ends there
+  std::exception_ptr error;
+};
 
 }  // namespace
 
@@ -70,39 +135,61 @@ std::string TSearchableResource::SearchText(int unit) const {
   }
 }
 
-bool TSearchableResource::LoadStoredText(int unit, std::string* out) const {
-  out->clear();
-  try {
-    if (commentary_) {
-      if (!commentary_->HasComment(unit)) return false;
-      InflateInto(commentary_->StoredComment(unit), out);
-    } else {
-      const std::string_view body = book_->StoredBody(unit);
-      if (body.empty()) return false;
-      InflateInto(body, out);
-    }
-  } catch (const std::exception&) {
-    out->clear();  // a damaged record: nothing to find in it
-    return false;
-  }
-  return true;
+std::string_view TSearchableResource::StoredRecord(int unit) const {
+  if (commentary_) return commentary_->HasComment(unit) ? commentary_->StoredComment(unit) : std::string_view();
+  return book_->StoredBody(unit);
 }
 
-bool TSearchableResource::MayContain(int unit, std::string_view needle, std::string* stored,
-                                     bool* stored_loaded) const {
-  const uint64_t wanted = ByteClasses(needle, true);
+void TSearchableResource::PrepareScan() const {
   if (byte_masks_.size() != static_cast<size_t>(UnitLimit())) byte_masks_.assign(UnitLimit(), 0);
+}
+
+bool TSearchableResource::UnitContains(int unit, std::string_view needle, bool case_sensitive,
+                                       RecordInflater* inflater) const {
+  const uint64_t wanted = NeedleClasses(needle);
   uint64_t& known = byte_masks_[static_cast<size_t>(unit)];
-  *stored_loaded = false;
+  // Most units lack one of the needle's letters: they are passed over
+  // without stripping their codes, once known without inflating them, and
+  // the first time often from the header of their compressed text alone.
   if ((known & kMaskKnown) != 0 && (wanted & ~known) != 0) return false;
-  LoadStoredText(unit, stored);
-  *stored_loaded = true;
-  known = ByteClasses(*stored, false) | kMaskKnown;
-  return (wanted & ~known) == 0;
+  std::string_view stored;
+  try {
+    const std::string_view record = StoredRecord(unit);
+    if (!record.empty()) {
+      std::bitset<256> possible;
+      if (known == 0 && PossibleBytes(record, &possible)) {
+        const uint64_t classes = BytesClasses(possible) | kMaskKnown;
+        if ((wanted & ~classes) != 0) {
+          known = classes;
+          return false;
+        }
+      }
+      stored = inflater->Inflate(record);
+    }
+  } catch (const std::exception&) {
+    stored = {};  // a damaged record: nothing to find in it
+  }
+  known = TextClasses(stored) | kMaskKnown;
+  if ((wanted & ~known) != 0) return false;
+  std::string text = StripDisplayCodes(stored);
+  if (!case_sensitive) LowerAsciiInPlace(&text);
+  return text.find(needle) != std::string::npos;
 }
 
 std::string TSearchableResource::ProgressText(int unit) const {
-  return "Searching " + std::to_string(unit + 1) + "/" + std::to_string(UnitLimit()) + "...";
+  std::string text;
+  ProgressText(unit, &text);
+  return text;
+}
+
+void TSearchableResource::ProgressText(int unit, std::string* out) const {
+  // Built in place: a scan reports every unit.
+  char digits[16];
+  out->assign("Searching ");
+  out->append(digits, static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, unit + 1).ptr - digits));
+  out->push_back('/');
+  out->append(digits, static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, UnitLimit()).ptr - digits));
+  out->append("...");
 }
 
 const char* TSearchableResource::NotFoundMessage() const {
@@ -123,7 +210,9 @@ bool IsBlankSearchText(std::string_view text) {
 }
 
 TResourceTextSearch::TResourceTextSearch(const TSearchableResource& resource, TTextSearchHost& host)
-    : resource_(resource), host_(host) {}
+    : resource_(resource), host_(host), scan_threads_(DefaultScanThreads()) {}
+
+void TResourceTextSearch::SetScanThreads(int threads) { scan_threads_ = std::max(1, threads); }
 
 void TResourceTextSearch::Run() {
   const std::string caption = "Search " + resource_.Title();
@@ -138,18 +227,86 @@ void TResourceTextSearch::Run() {
 
 int TResourceTextSearch::Scan(int start, std::string_view needle, bool case_sensitive) {
   const int limit = resource_.UnitLimit();
-  std::string stored;  // reused for every unit
-  for (int unit = start < 0 ? 0 : start; unit < limit; ++unit) {
-    if (!resource_.HasUnit(unit)) continue;
-    host_.SetStatus(resource_.ProgressText(unit));
-    // Most units lack one of the needle's letters: they are passed over
-    // without stripping their codes (or, once known, without inflating).
-    bool loaded = false;
-    if (!resource_.MayContain(unit, needle, &stored, &loaded)) continue;
-    if (!loaded) resource_.LoadStoredText(unit, &stored);
-    std::string text = StripDisplayCodes(stored);
-    if (!case_sensitive) LowerAsciiInPlace(&text);
-    if (text.find(needle) != std::string::npos) return unit;
+  if (start < 0) start = 0;
+  if (start >= limit) return -1;
+  resource_.PrepareScan();
+  const int run_count = (limit - start + kRunUnits - 1) / kRunUnits;
+  const auto runs = std::make_unique<ScannedRun[]>(static_cast<size_t>(run_count));
+  std::atomic<int> next_run{0};  // the next run no thread has taken
+  std::atomic<bool> stop{false};
+
+  // Scans the next run not taken yet; false when none is left.
+  auto scan_next = [&](RecordInflater& inflater) {
+    const int r = next_run.fetch_add(1, std::memory_order_relaxed);
+    if (r >= run_count) return false;
+    ScannedRun& run = runs[static_cast<size_t>(r)];
+    const int first = start + r * kRunUnits, end = std::min(limit, first + kRunUnits);
+    for (int unit = first; unit < end; ++unit) {
+      try {
+        if (!resource_.HasUnit(unit)) continue;
+        run.present |= uint64_t{1} << (unit - first);
+        if (resource_.UnitContains(unit, needle, case_sensitive, &inflater)) {
+          run.hit = unit;
+          break;
+        }
+      } catch (...) {
+        run.failed = unit;
+        run.error = std::current_exception();
+        break;
+      }
+    }
+    run.done.store(true, std::memory_order_release);
+    run.done.notify_one();
+    return true;
+  };
+
+  // The other threads take runs until none is left or the caller is done.
+  // They are told to stop and joined however this function ends, before
+  // anything they use goes away.
+  struct Helpers {
+    std::atomic<bool>& stop;
+    std::vector<std::thread> threads;
+    ~Helpers() {
+      stop.store(true, std::memory_order_relaxed);
+      for (std::thread& t : threads) t.join();
+    }
+  } helpers{stop, {}};
+  const int helper_count = std::min(scan_threads_, run_count) - 1;
+  for (int i = 0; i < helper_count; ++i) {
+    try {
+      helpers.threads.emplace_back([&] {
+        try {
+          RecordInflater inflater;
+          while (!stop.load(std::memory_order_relaxed) && scan_next(inflater)) {
+          }
+        } catch (...) {
+          // Without an inflater this thread takes no run: the others do them.
+        }
+      });
+    } catch (const std::system_error&) {
+      break;  // no more threads: fewer of them share the scan
+    }
+  }
+
+  // Runs in unit order: the caller scans runs itself while the next one to
+  // report is still being scanned elsewhere, and waits only when every run
+  // is taken.
+  RecordInflater inflater;
+  std::string status;
+  for (int r = 0; r < run_count; ++r) {
+    ScannedRun& run = runs[static_cast<size_t>(r)];
+    while (!run.done.load(std::memory_order_acquire)) {
+      if (!scan_next(inflater)) run.done.wait(false, std::memory_order_acquire);
+    }
+    const int first = start + r * kRunUnits, end = std::min(limit, first + kRunUnits);
+    for (int unit = first; unit < end; ++unit) {
+      if ((run.present >> (unit - first) & 1) != 0) {
+        resource_.ProgressText(unit, &status);
+        host_.SetStatus(status);
+      }
+      if (unit == run.failed) std::rethrow_exception(run.error);
+      if (unit == run.hit) return unit;
+    }
   }
   return -1;
 }

@@ -12,8 +12,16 @@
 // (after the selection), then scans from the unit after the pane's current
 // one; when nothing is left it offers to start again from the beginning.
 // The dialog, the pane, the status bar and the message boxes are reached
-// through TTextSearchHost. The scan runs on the caller's thread; the host's
-// SetStatus is called before every scanned unit (a host may paint less often).
+// through TTextSearchHost.
+//
+// The scan shares its units among a few threads (runs of units handed out
+// in order), and the caller's thread takes the results run by run in unit
+// order: the host is called on the caller's thread only, its SetStatus once
+// for every scanned unit up to the one found, in order (a host may paint
+// less often), and the unit found is the first from the start whatever the
+// number of threads. An error reading a unit's place in the file surfaces
+// on the caller's thread when the scan reaches that unit, as it would
+// without threads.
 //
 // The resource and the host must outlive the search object. A damaged unit
 // (its record does not decode) is skipped, never ends the search.
@@ -26,6 +34,7 @@
 
 #include "core/modules/book_module.h"
 #include "core/modules/commentary_module.h"
+#include "core/util/zlib_codec.h"
 
 namespace qm {
 
@@ -71,25 +80,35 @@ class TSearchableResource {
   // The unit's stored text without display codes; empty when the unit has no
   // text or its record is damaged.
   std::string SearchText(int unit) const;
-  // The unit's stored text with its display codes, inflated into *out (whose
-  // storage is reused); false, with *out empty, when the unit has no text or
-  // its record is damaged.
-  bool LoadStoredText(int unit, std::string* out) const;
 
-  // False when the unit's stripped text cannot contain needle (prepared
-  // with PrepareSearchText); true when it may. Loads the unit's stored text
-  // into *stored (for the caller to strip) unless the answer is known from
-  // an earlier call; *stored_loaded tells which.
-  bool MayContain(int unit, std::string_view needle, std::string* stored, bool* stored_loaded) const;
+  // Makes room for what scans learn about each unit. Call on the scanning
+  // thread before UnitContains runs on any thread.
+  void PrepareScan() const;
+  // True when the unit's text (as SearchText gives it, lower-cased in A..Z
+  // unless case_sensitive) contains needle (prepared with PrepareSearchText).
+  // A unit an earlier call found lacking one of needle's letters is passed
+  // over without inflating; otherwise inflater inflates its stored text.
+  // REQUIRES: PrepareScan was called; HasUnit(unit). Calls for different
+  // units may run on different threads at once, each with its own inflater.
+  bool UnitContains(int unit, std::string_view needle, bool case_sensitive, RecordInflater* inflater) const;
+
   // "Searching %d/%d..." before unit (1-based in the text).
   std::string ProgressText(int unit) const;
+  // The same into *out, reusing its storage.
+  void ProgressText(int unit, std::string* out) const;
   const char* NotFoundMessage() const;
 
  private:
+  // The unit's compressed text as stored; empty when the unit has none.
+  // Throws EDamagedRecord when its record lies outside the file.
+  std::string_view StoredRecord(int unit) const;
+
   const TQMDictionaryModule* book_ = nullptr;
   const TQMCommentaryModule* commentary_ = nullptr;
-  // Per unit, once its text was loaded: kMaskKnown and one bit per class of
-  // bytes in its stored text (letters A..Z counted as a..z).
+  // Per unit, 0 until a scan reached it, then kMaskKnown and one bit per
+  // class of bytes its stored text may hold (letters A..Z counted as a..z):
+  // those of the text once inflated, until then those its compressed
+  // header allows.
   static constexpr uint64_t kMaskKnown = uint64_t{1} << 63;
   mutable std::vector<uint64_t> byte_masks_;
 };
@@ -141,9 +160,15 @@ class TResourceTextSearch {
   // (prepared with PrepareSearchText), -1 when none. Reports progress.
   int Scan(int start, std::string_view needle, bool case_sensitive);
 
+  // The number of threads a scan uses, at least 1 (one: all on the
+  // caller's thread). By default the machine's cores, at most kMaxScanThreads.
+  static constexpr int kMaxScanThreads = 4;
+  void SetScanThreads(int threads);
+
  private:
   const TSearchableResource& resource_;
   TTextSearchHost& host_;
+  int scan_threads_;
 };
 
 }  // namespace qm
