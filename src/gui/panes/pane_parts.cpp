@@ -8,15 +8,15 @@
 namespace qm::gui {
 
 void TPaneTabBar::ReplaceTabs(const std::vector<TPaneTab>& tabs) {
-  filling_ = true;
-  measured_.clear();
   while (count() > 0) removeTab(0);
+  filling_ = &tabs;
+  measured_.assign(tabs.size(), QSize());
   for (const TPaneTab& tab : tabs) {
     const int i = addTab(tab.caption);
     setTabToolTip(i, tab.hint);
     setTabData(i, tab.data);
   }
-  filling_ = false;
+  filling_ = nullptr;
   measured_.clear();
   // Measure every tab again with the bar's own rules (setting the icon size
   // marks the layout stale), and let the pane's layout ask for the bar's
@@ -26,15 +26,14 @@ void TPaneTabBar::ReplaceTabs(const std::vector<TPaneTab>& tabs) {
 }
 
 QSize TPaneTabBar::tabSizeHint(int index) const {
-  if (!filling_) return QTabBar::tabSizeHint(index);
-  // The bar asks for every tab at each insertion; a caption's size does not
-  // change while the bar fills.
-  const QString caption = tabText(index);
-  auto it = measured_.constFind(caption);
-  if (it != measured_.constEnd()) return it.value();
-  const QSize size = QTabBar::tabSizeHint(index);
-  measured_.insert(caption, size);
-  return size;
+  // The bar asks for every tab at each insertion; tabs are only appended
+  // while it fills, so a tab's size does not change meanwhile.
+  const auto i = static_cast<size_t>(index);
+  if (filling_ == nullptr || index < 0 || i >= measured_.size() || tabText(index) != (*filling_)[i].caption) {
+    return QTabBar::tabSizeHint(index);
+  }
+  if (!measured_[i].isValid()) measured_[i] = QTabBar::tabSizeHint(index);
+  return measured_[i];
 }
 
 TPaneTabBar* MakePaneTabs(QWidget* pane) {

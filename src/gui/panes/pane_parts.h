@@ -3,7 +3,6 @@
 // commentary panes.
 #pragma once
 
-#include <QHash>
 #include <QSize>
 #include <QString>
 #include <QTabBar>
@@ -27,8 +26,8 @@ struct TPaneTab {
 // A pane's tab bar, which can take one tab per module in one go.
 //
 // A plain QTabBar measures every tab again at each insertion, so filling it
-// with N tabs measures N^2/2 tabs. ReplaceTabs measures each caption once
-// while it fills the bar and then lets the bar measure every tab afresh, so
+// with N tabs measures N^2/2 tabs. ReplaceTabs measures each tab once while
+// it fills the bar and then lets the bar measure every tab afresh, so
 // the result (tabs, order, sizes, signals) is that of inserting them one by
 // one.
 class TPaneTabBar : public QTabBar {
@@ -44,9 +43,11 @@ class TPaneTabBar : public QTabBar {
   QSize tabSizeHint(int index) const override;
 
  private:
-  // While filling: the size hint of each caption measured so far.
-  bool filling_ = false;
-  mutable QHash<QString, QSize> measured_;
+  // While filling: the tabs being added and the size hint of each measured
+  // so far (invalid until measured). The bar also measures a tab under a
+  // shortened caption; that size is not kept.
+  const std::vector<TPaneTab>* filling_ = nullptr;
+  mutable std::vector<QSize> measured_;
 };
 
 // Tabs sized to their captions, drawn as document tabs.
