@@ -482,5 +482,74 @@ TEST_F(HtmlViewTest, DeepNestingAndHugeLinesAreBounded) {
   EXPECT_LE(longest, static_cast<int>(kMaxWordLength));
 }
 
+// A chapter-like page: a table of verses with long notes, and verse anchors.
+std::string ColumnPage() {
+  std::string html = "<table cellspacing=0 cellpadding=2>";
+  for (int v = 1; v <= 40; ++v) {
+    const std::string n = std::to_string(v);
+    html += "<tr><td valign=top><a name=\"#" + n + "\"><b>" + n + "</b></a></td><td valign=top>";
+    for (int w = 0; w < v % 7 + 3; ++w) html += "In the beginning was the Word, and the Word was with God. ";
+    html += "</td><td valign=top width=35%><font size=-1>";
+    for (int c = 0; c < 12; ++c) html += "<a href=\"lc:" + std::to_string(c) + "," + n + "\">MHCC" + std::to_string(c) + "</a> ";
+    html += "</font></td></tr>";
+  }
+  return html + "</table>";
+}
+
+QTextCursor CursorAt(THtmlView& view, int pos) {
+  QTextCursor c(view.document());
+  c.setPosition(pos);
+  return c;
+}
+
+TEST(HtmlViewLayoutHold, PagesLoadedHiddenUnderAHoldLookAsIfLoadedWhenShown) {
+  const std::string page = ColumnPage();
+  auto make = [](THtmlView* v) {
+    v->resize(640, 400);
+    v->SetDefaults("DejaVu Sans", 10, Qt::white, Qt::black);
+  };
+  // The reference: loaded while shown.
+  THtmlView shown;
+  make(&shown);
+  shown.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown));
+  shown.LoadHtml(page);
+  const std::vector<int> positions = {shown.AnchorPosition("#1"), shown.AnchorPosition("#17"),
+                                      shown.AnchorPosition("#40"), static_cast<int>(shown.PlainText().find("MHCC11"))};
+
+  // Loaded hidden under a hold, then shown; scrolling to a verse asked for
+  // while hidden still happens.
+  THtmlView held;
+  make(&held);
+  {
+    THtmlView::TLayoutHold hold;
+    held.LoadHtml(page);
+    held.ScrollToAnchorName("#17");
+    EXPECT_EQ(held.document()->firstBlock().layout()->lineCount(), 0) << "laid out while hidden";
+    held.show();
+  }
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&held));
+  QApplication::processEvents();
+  EXPECT_EQ(held.document()->size(), shown.document()->size());
+  for (int pos : positions) {
+    EXPECT_EQ(held.cursorRect(CursorAt(held, pos)).translated(0, held.ScrollPos()),
+              shown.cursorRect(CursorAt(shown, pos)).translated(0, shown.ScrollPos()))
+        << pos;
+  }
+  EXPECT_EQ(held.ScrollPos(), held.PositionY(held.AnchorPosition("#17")));
+
+  // A position asked of a held view that was never shown: as without a hold.
+  THtmlView plain_hidden;
+  THtmlView held_hidden;
+  make(&plain_hidden);
+  make(&held_hidden);
+  plain_hidden.LoadHtml(page);
+  {
+    THtmlView::TLayoutHold hold;
+    held_hidden.LoadHtml(page);
+  }
+  for (int pos : positions) EXPECT_EQ(held_hidden.PositionY(pos), plain_hidden.PositionY(pos)) << pos;
+}
+
 }  // namespace
 }  // namespace qm::gui

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <exception>
 #include <memory>
+#include <optional>
 
 #include "core/shell/message_sink.h"
 #include "core/shell/program_folder.h"
@@ -25,6 +26,7 @@
 #include "gui/app/main_window.h"
 #include "gui/app/qt_settings_store.h"
 #include "gui/app/single_instance.h"
+#include "gui/html/html_view.h"
 #include "gui/widgets/app_icon.h"
 #include "gui/widgets/messages.h"
 
@@ -123,6 +125,9 @@ int main(int argc, char** argv) {
   options.data_folder = folders.data;
   options.store = store.get();
   options.sink = &sink;
+  // The window is shown right after start-up fills it: its pages are laid
+  // out once, at the size they show at.
+  std::optional<qm::gui::THtmlView::TLayoutHold> layout_hold(std::in_place);
   auto window = std::make_unique<qm::gui::TMainWindow>(options);
   // Start-up runs before the event loop: a failure no pane caught ends the
   // program with its message rather than an abort.
@@ -139,6 +144,7 @@ int main(int argc, char** argv) {
     w->activateWindow();
   };
   window->ShowAsLastClosed();
+  layout_hold.reset();
   if (splash) {
     splash->finish(window.get());
     splash.reset();

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QPalette>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -74,6 +75,17 @@ QVariant TDisplayDocument::Resolve(const QUrl& name) {
 
 QVariant TDisplayDocument::loadResource(int /*type*/, const QUrl& name) { return Resolve(name); }
 
+namespace {
+
+// The number of live THtmlView::TLayoutHold objects.
+int layout_holds = 0;
+
+}  // namespace
+
+THtmlView::TLayoutHold::TLayoutHold() { ++layout_holds; }
+
+THtmlView::TLayoutHold::~TLayoutHold() { --layout_holds; }
+
 THtmlView::THtmlView(QWidget* parent) : QTextBrowser(parent) {
   setDocument(new TDisplayDocument(this));
   setOpenLinks(false);
@@ -117,6 +129,12 @@ void THtmlView::LoadHtml(std::string_view html) {
   body += PrepareHtmlForDisplay(html, InstalledScriptFonts(), &ScreenColorMap());
   body += QStringLiteral("</body>");
   if (document()->defaultStyleSheet() != style_sheet_) document()->setDefaultStyleSheet(style_sheet_);
+  if (layout_holds > 0 && !isVisible() && !layout_held_) {
+    // A document without a page size is not laid out; showing the view
+    // gives it one (see ReleaseLayout).
+    layout_held_ = true;
+    document()->setPageSize(QSizeF(0, 0));
+  }
   setHtml(body);
   RebuildAnchors();
   pending_scroll_ = -1;
@@ -153,6 +171,7 @@ int THtmlView::AnchorPosition(const std::string& name) const {
 
 int THtmlView::PositionY(int position) const {
   if (position < 0 || position >= document()->characterCount()) return -1;
+  const_cast<THtmlView*>(this)->ReleaseLayout();
   QTextCursor c(document());
   c.setPosition(position);
   return cursorRect(c).top() + verticalScrollBar()->value();
@@ -176,7 +195,19 @@ void THtmlView::ApplyPendingScroll() {
   SetScrollPos(PositionY(pos));
 }
 
+void THtmlView::ReleaseLayout() {
+  if (!layout_held_) return;
+  layout_held_ = false;
+  // A first show's resize lays the document out at the viewport's width;
+  // when that already happened there is nothing left to do.
+  if (!document()->pageSize().isNull()) return;
+  QResizeEvent first(viewport()->size(), QSize(-1, -1));
+  QTextBrowser::resizeEvent(&first);
+}
+
 void THtmlView::showEvent(QShowEvent* e) {
+  // Before the base class scrolls to an anchor it kept for this moment.
+  ReleaseLayout();
   QTextBrowser::showEvent(e);
   if (pending_scroll_ >= 0) QTimer::singleShot(0, this, &THtmlView::ApplyPendingScroll);
 }
@@ -202,7 +233,10 @@ bool THtmlView::HasSelection() const { return textCursor().hasSelection(); }
 
 int THtmlView::CaretPosition() const { return textCursor().position(); }
 
-int THtmlView::CaretY() const { return cursorRect().top() + verticalScrollBar()->value(); }
+int THtmlView::CaretY() const {
+  const_cast<THtmlView*>(this)->ReleaseLayout();
+  return cursorRect().top() + verticalScrollBar()->value();
+}
 
 void THtmlView::CopySelection() {
   if (textCursor().hasSelection()) copy();

@@ -79,6 +79,19 @@ class THtmlView : public QTextBrowser {
   static constexpr int kLinkHintHideMs = 99999;
   static constexpr int kHintWrapWidth = 350;
 
+  // While one of these lives, a view that loads a page while hidden lays it
+  // out when it is first shown, at the width it shows at, instead of at once
+  // at a width it will not keep (and then again when shown). For start-up,
+  // whose windows are all shown right after they are filled. A position
+  // asked of such a view (PositionY, CaretY) lays it out at once.
+  class TLayoutHold {
+   public:
+    TLayoutHold();
+    ~TLayoutHold();
+    TLayoutHold(const TLayoutHold&) = delete;
+    TLayoutHold& operator=(const TLayoutHold&) = delete;
+  };
+
   explicit THtmlView(QWidget* parent = nullptr);
   THtmlView(const THtmlView&) = delete;
   THtmlView& operator=(const THtmlView&) = delete;
@@ -147,6 +160,8 @@ class THtmlView : public QTextBrowser {
   void UpdateHover(const QPoint& viewport_pos);
   void ShowPendingHint();
   void ApplyPendingScroll();
+  // Lays out a document whose layout a TLayoutHold held back.
+  void ReleaseLayout();
 
   QString style_sheet_;
   QHash<QString, int> anchors_;
@@ -156,6 +171,7 @@ class THtmlView : public QTextBrowser {
   int hint_hide_ms_ = kLinkHintHideMs;
   QTimer hint_timer_;
   int pending_scroll_ = -1;  // document position to scroll to once shown
+  bool layout_held_ = false;  // the document has no layout yet (TLayoutHold)
 };
 
 // A colour value of the settings (0x00BBGGRR; 0x80000000 + n a system colour)

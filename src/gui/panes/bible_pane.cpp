@@ -163,14 +163,11 @@ const TQMBibleModule* TFrameBibleView::CurrentBible() const {
 
 void TFrameBibleView::SetUp() {
   filling_ = true;
-  while (tabs_->count() > 0) tabs_->removeTab(0);
-  for (const auto& b : registry_.Bibles) {
-    const int i = tabs_->addTab(AnsiToDisplay(b->GetBibleAbbrev()));
-    tabs_->setTabToolTip(i, AnsiToDisplay(b->GetBibleTitle()));
-  }
+  std::vector<TPaneTab> tabs;
+  tabs.reserve(registry_.Bibles.size());
+  for (const auto& b : registry_.Bibles) tabs.push_back({AnsiToDisplay(b->GetBibleAbbrev()), AnsiToDisplay(b->GetBibleTitle()), {}});
+  tabs_->ReplaceTabs(tabs);
   tabs_->setCurrentIndex(0);
-  // The bar was laid out empty: let the layout ask for its size again.
-  tabs_->updateGeometry();
   filling_ = false;
   FillBooks();
   history_.recording = true;

@@ -21,6 +21,7 @@
 #include "core/shell/change_notices.h"
 #include "gui/panes/pane_history.h"
 #include "gui/panes/frame_text_view.h"
+#include "gui/panes/pane_parts.h"
 
 class QAction;
 class QComboBox;
@@ -153,7 +154,7 @@ class TFrameBibleView : public QWidget, public TChangeObserver {
   TPaneHost& host_;
   const TClock& clock_;
 
-  QTabBar* tabs_;
+  TPaneTabBar* tabs_;
   QToolBar* tool_bar_;
   QToolButton* back_button_;
   QToolButton* forward_button_;

@@ -7,8 +7,37 @@
 
 namespace qm::gui {
 
-QTabBar* MakePaneTabs(QWidget* pane) {
-  auto* tabs = new QTabBar(pane);
+void TPaneTabBar::ReplaceTabs(const std::vector<TPaneTab>& tabs) {
+  while (count() > 0) removeTab(0);
+  filling_ = &tabs;
+  measured_.assign(tabs.size(), QSize());
+  for (const TPaneTab& tab : tabs) {
+    const int i = addTab(tab.caption);
+    setTabToolTip(i, tab.hint);
+    setTabData(i, tab.data);
+  }
+  filling_ = nullptr;
+  measured_.clear();
+  // Measure every tab again with the bar's own rules (setting the icon size
+  // marks the layout stale), and let the pane's layout ask for the bar's
+  // size again: tabs added while the pane is hidden do not tell it.
+  setIconSize(iconSize());
+  updateGeometry();
+}
+
+QSize TPaneTabBar::tabSizeHint(int index) const {
+  // The bar asks for every tab at each insertion; tabs are only appended
+  // while it fills, so a tab's size does not change meanwhile.
+  const auto i = static_cast<size_t>(index);
+  if (filling_ == nullptr || index < 0 || i >= measured_.size() || tabText(index) != (*filling_)[i].caption) {
+    return QTabBar::tabSizeHint(index);
+  }
+  if (!measured_[i].isValid()) measured_[i] = QTabBar::tabSizeHint(index);
+  return measured_[i];
+}
+
+TPaneTabBar* MakePaneTabs(QWidget* pane) {
+  auto* tabs = new TPaneTabBar(pane);
   tabs->setExpanding(false);
   tabs->setDocumentMode(true);
   return tabs;

@@ -3,16 +3,55 @@
 // commentary panes.
 #pragma once
 
+#include <QSize>
+#include <QString>
+#include <QTabBar>
+#include <QVariant>
+#include <vector>
+
 class QAction;
-class QTabBar;
 class QToolBar;
 class QVBoxLayout;
 class QWidget;
 
 namespace qm::gui {
 
+// One tab of a pane: its caption, its hint (tooltip) and its data.
+struct TPaneTab {
+  QString caption;
+  QString hint;
+  QVariant data;
+};
+
+// A pane's tab bar, which can take one tab per module in one go.
+//
+// A plain QTabBar measures every tab again at each insertion, so filling it
+// with N tabs measures N^2/2 tabs. ReplaceTabs measures each tab once while
+// it fills the bar and then lets the bar measure every tab afresh, so
+// the result (tabs, order, sizes, signals) is that of inserting them one by
+// one.
+class TPaneTabBar : public QTabBar {
+ public:
+  using QTabBar::QTabBar;
+
+  // Removes every tab, then appends `tabs` in order. As with removeTab and
+  // addTab, the first tab added becomes current and currentChanged is
+  // emitted as the tabs come and go.
+  void ReplaceTabs(const std::vector<TPaneTab>& tabs);
+
+ protected:
+  QSize tabSizeHint(int index) const override;
+
+ private:
+  // While filling: the tabs being added and the size hint of each measured
+  // so far (invalid until measured). The bar also measures a tab under a
+  // shortened caption; that size is not kept.
+  const std::vector<TPaneTab>* filling_ = nullptr;
+  mutable std::vector<QSize> measured_;
+};
+
 // Tabs sized to their captions, drawn as document tabs.
-QTabBar* MakePaneTabs(QWidget* pane);
+TPaneTabBar* MakePaneTabs(QWidget* pane);
 // A tool bar with 16-pixel icons.
 QToolBar* MakePaneToolBar(QWidget* pane);
 

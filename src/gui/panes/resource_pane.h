@@ -153,7 +153,7 @@ class TResourcePane : public QWidget, public TChangeObserver {
   const TModuleRegistry& registry_;
   TPaneHost& host_;
 
-  QTabBar* tabs_;
+  TPaneTabBar* tabs_;
   QToolBar* tool_bar_;
   TDropDownCombo* combo_;
   TTitleListModel* titles_;  // the combo box's items

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "gui/html/html_text.h"
+#include "gui/panes/pane_parts.h"
 
 class QAction;
 class QKeySequence;
@@ -39,15 +40,14 @@ void ShowShortcutOnly(QAction* action, const QKeySequence& key);
 // or commentaries), captioned with the abbreviation, the title as the hint,
 // the module as the tab's data (see ModuleOfTab).
 template <class Modules>
-void FillModuleTabs(QTabBar* tabs, const Modules& modules) {
-  while (tabs->count() > 0) tabs->removeTab(0);
+void FillModuleTabs(TPaneTabBar* tabs, const Modules& modules) {
+  std::vector<TPaneTab> list;
+  list.reserve(modules.size());
   for (const auto& m : modules) {
-    const int i = tabs->addTab(AnsiToDisplay(m->GetAbbreviation()));
-    tabs->setTabToolTip(i, AnsiToDisplay(m->GetTitle()));
-    tabs->setTabData(i, QVariant::fromValue(reinterpret_cast<quintptr>(m.get())));
+    list.push_back({AnsiToDisplay(m->GetAbbreviation()), AnsiToDisplay(m->GetTitle()),
+                    QVariant::fromValue(reinterpret_cast<quintptr>(m.get()))});
   }
-  // Tabs added while the pane is hidden do not tell the layout their size.
-  tabs->updateGeometry();
+  tabs->ReplaceTabs(list);
 }
 
 // The position of module m in `modules` (unique_ptrs); -1 when absent.
