@@ -62,12 +62,12 @@ TQMDictionaryModule::State TQMDictionaryModule::Load(const std::string& path, co
   auto damaged = [&](const std::string& why) {
     throw ECreateError(prefix + "File damaged: " + path + " (" + why + ")");
   };
-  if (!s.file.OpenLazy(path)) {
+  if (!s.file.OpenLazy(path, MappedFile::kMaxSize, s.header)) {
     throw ECreateError(prefix + "File mapping failed on " + path + " (" + s.file.error() + ")");
   }
 
   // A file shorter than its header has no magic to find.
-  if (s.file.size() >= kHeaderSize) std::memcpy(s.header.data(), s.file.Load(0, kHeaderSize), kHeaderSize);
+  if (s.file.size() < kHeaderSize) s.header.fill('\0');
   const char* magic = s.header.data() + kMagicField;
   if (std::memcmp(magic, kMagic, kMagicWidth) != 0) {
     throw ECreateError(prefix + "File header invalid: " + DecodeShortString(magic, kMagicWidth));

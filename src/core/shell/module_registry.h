@@ -225,13 +225,23 @@ class TModuleRegistry {
   // user_folder: a folder of the per-user data folder, whose modules may not
   // take a name already loaded.
   void Discover(const std::string& folder, const char* extension, Kind kind, bool user_folder = false);
+  // Opens a module and puts it in its array; its names wait in
+  // pending_names_ for FlushNames.
   bool OpenModule(const std::string& path, const std::string& file_name, Kind kind, bool user_folder = false);
+  void AddName(TSortedStringList& list, std::string name);
+  // Adds the waiting names to the name registries, each list sorted once.
+  void FlushNames();
   bool OpenAdded(const std::string& path, Kind kind, std::string* error);
   void SortBibles();
   void OrderBooks();          // sorts Books and finds the lexicons and the popup book
   void OrderCommentaries();   // sorts Commentaries and lists the editable ones
 
   std::vector<TModuleProblem> problems_;
+  struct PendingName {
+    TSortedStringList* list;
+    std::string name;
+  };
+  std::vector<PendingName> pending_names_;
   TSortedStringList link_exclusions_;  // as ApplyLinkExclusions last applied them
 
   friend void ApplyLinkExclusions(const TSettings& settings, TModuleRegistry& registry);
