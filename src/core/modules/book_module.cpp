@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 
@@ -37,7 +38,11 @@ std::vector<std::string> TextToLines(std::string_view text) {
 }
 
 bool ModulePathEditable(const std::string& path) {
-  if (AnsiLowerCase(path).find("user") == std::string::npos) return false;
+  static constexpr std::string_view kUser = "user";  // in any letter case
+  if (std::search(path.begin(), path.end(), kUser.begin(), kUser.end(),
+                  [](char a, char b) { return AnsiLowerChar(a) == b; }) == path.end()) {
+    return false;
+  }
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) return false;
   if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return false;

@@ -43,28 +43,36 @@ bool TSortedStringList::Add(std::string s) {
 
 void TSortedStringList::AddAll(std::vector<std::string> more) {
   // Equal strings keep the order they came in: a stable sort, the first of
-  // equals kept, and a merge that puts the new after the listed.
-  std::stable_sort(more.begin(), more.end(), Before);
+  // equal new strings kept, and a merge that puts the new after the listed
+  // (or drops them when duplicates are not allowed). The sort moves
+  // pointers, not strings.
+  std::vector<std::string*> order(more.size());
+  for (size_t i = 0; i < more.size(); ++i) order[i] = &more[i];
+  std::stable_sort(order.begin(), order.end(), [](const std::string* a, const std::string* b) { return Before(*a, *b); });
   if (!allow_duplicates_) {
-    auto kept = more.begin();
-    for (auto it = more.begin(); it != more.end(); ++it) {
-      if (kept != more.begin() && AnsiCompareText(*(kept - 1), *it) == 0) continue;
-      if (Find(*it)) continue;
-      if (kept != it) *kept = std::move(*it);
-      ++kept;
-    }
-    more.erase(kept, more.end());
+    order.erase(std::unique(order.begin(), order.end(),
+                            [](const std::string* a, const std::string* b) { return AnsiCompareText(*a, *b) == 0; }),
+                order.end());
   }
-  if (more.empty()) return;
-  if (items_.empty() || !Before(more.front(), items_.back())) {
-    items_.insert(items_.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+  if (order.empty()) return;
+  if (items_.empty() || Before(items_.back(), *order.front())) {
+    // All after the listed ones.
+    items_.reserve(items_.size() + order.size());
+    for (std::string* s : order) items_.push_back(std::move(*s));
     return;
   }
   std::vector<std::string> merged;
-  merged.reserve(items_.size() + more.size());
-  std::merge(std::make_move_iterator(items_.begin()), std::make_move_iterator(items_.end()),
-             std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()), std::back_inserter(merged),
-             Before);
+  merged.reserve(items_.size() + order.size());
+  auto listed = items_.begin();
+  for (std::string* s : order) {
+    int c = 1;
+    while (listed != items_.end() && (c = AnsiCompareText(*listed, *s)) <= 0) {
+      merged.push_back(std::move(*listed++));
+      if (c == 0 && !allow_duplicates_) break;
+    }
+    if (c != 0 || allow_duplicates_) merged.push_back(std::move(*s));
+  }
+  merged.insert(merged.end(), std::make_move_iterator(listed), std::make_move_iterator(items_.end()));
   items_ = std::move(merged);
 }
 
