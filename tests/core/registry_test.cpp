@@ -171,6 +171,37 @@ TEST_F(RegistryTest, ModulesMadeWhileRunningJoinInTheirPlace) {
   EXPECT_EQ(std::find(problems.begin(), problems.end(), "Bad.qmc"), problems.end());
 }
 
+// A load of some kinds opens the Bibles as a full load does and nothing of
+// the kinds left out: no module, name or problem, no devotional index.
+TEST_F(RegistryTest, LoadingSomeKindsLeavesTheOthersUnopened) {
+  const TProgramFolders folders{dir_->path() + "/", dir_->path() + "/"};
+  const struct {
+    unsigned kinds;
+    std::vector<std::string> books, commentaries, problems;
+    size_t devotions;
+  } cases[] = {
+      {0, {}, {}, {"broken.qmb"}, 0},
+      {TModuleRegistry::kBooks, {"BDB", "Easton", "KJBC", "Mine", "Thayer"}, {}, {"broken.qmb", "bad.qmk"}, 0},
+      {TModuleRegistry::kCommentaries, {}, {"MHC", "Notes", "SME"}, {"broken.qmb"}, 4},
+  };
+  for (const auto& c : cases) {
+    TModuleRegistry r;
+    TMessageList messages;
+    ASSERT_TRUE(r.Load(folders, messages, c.kinds));
+    EXPECT_EQ(r.LoadedKinds(), c.kinds);
+    EXPECT_EQ(Abbrevs(r.Bibles), Abbrevs(registry_.Bibles));
+    EXPECT_EQ(r.BibleAbbrevs.items(), registry_.BibleAbbrevs.items());
+    EXPECT_EQ(Abbrevs(r.Books), c.books) << c.kinds;
+    EXPECT_EQ(Abbrevs(r.Commentaries), c.commentaries) << c.kinds;
+    EXPECT_EQ(r.BookAbbrevs.size(), c.books.size());
+    EXPECT_EQ(r.CommentaryTitles.size(), c.commentaries.size());
+    EXPECT_EQ(ProblemFiles(r), c.problems) << c.kinds;
+    EXPECT_EQ(r.DevotionList.size(), c.devotions);
+    EXPECT_EQ(r.HebrewLexicon != nullptr, !c.books.empty());
+  }
+  EXPECT_EQ(registry_.LoadedKinds(), TModuleRegistry::kAllKinds);
+}
+
 // Filling a name list in one pass gives the list that adding the strings one
 // by one gives: the same order (equal strings ignoring case in the order
 // they came, after those listed), the same strings dropped as duplicates.

@@ -119,7 +119,8 @@ bool TModuleRegistry::Load(const std::string& program_folder, TMessageSink& sink
   return Load(TProgramFolders{folder, folder}, sink);
 }
 
-bool TModuleRegistry::Load(const TProgramFolders& folders, TMessageSink& sink) {
+bool TModuleRegistry::Load(const TProgramFolders& folders, TMessageSink& sink, unsigned kinds) {
+  kinds_ = kinds;
   ProgramFolder = WithTrailingSeparator(folders.library);
   DataFolder = WithTrailingSeparator(folders.data);
   const bool separate = folders.Separate();
@@ -181,10 +182,11 @@ bool TModuleRegistry::Load(const TProgramFolders& folders, TMessageSink& sink) {
   }
 
   // Devotional index: optional; one that cannot be read is reported and
-  // left out.
+  // left out. Its readings are in a commentary: read with the commentaries.
   std::error_code ec;
   const std::string dys = ProgramFolder + kDevotionFile;
-  if (fs::exists(fs::symlink_status(dys, ec)) && !LoadDevotionList(dys, &DevotionList, &reason)) {
+  if ((kinds & kCommentaries) != 0 && fs::exists(fs::symlink_status(dys, ec)) &&
+      !LoadDevotionList(dys, &DevotionList, &reason)) {
     problems_.push_back({dys, reason});
   }
 
@@ -217,21 +219,25 @@ bool TModuleRegistry::Load(const TProgramFolders& folders, TMessageSink& sink) {
   }
   SortBibles();
 
-  Discover(ProgramFolder + "Books", ".qmk", Kind::kBook);
-  Discover(ProgramFolder + "User", ".qmk", Kind::kBook);
-  if (separate) {
-    Discover(DataFolder + "Books", ".qmk", Kind::kBook, true);
-    Discover(DataFolder + "User", ".qmk", Kind::kBook, true);
+  if ((kinds & kBooks) != 0) {
+    Discover(ProgramFolder + "Books", ".qmk", Kind::kBook);
+    Discover(ProgramFolder + "User", ".qmk", Kind::kBook);
+    if (separate) {
+      Discover(DataFolder + "Books", ".qmk", Kind::kBook, true);
+      Discover(DataFolder + "User", ".qmk", Kind::kBook, true);
+    }
+    OrderBooks();
   }
-  OrderBooks();
 
-  Discover(ProgramFolder + "Commentaries", ".qmc", Kind::kCommentary);
-  Discover(ProgramFolder + "User", ".qmc", Kind::kCommentary);
-  if (separate) {
-    Discover(DataFolder + "Commentaries", ".qmc", Kind::kCommentary, true);
-    Discover(DataFolder + "User", ".qmc", Kind::kCommentary, true);
+  if ((kinds & kCommentaries) != 0) {
+    Discover(ProgramFolder + "Commentaries", ".qmc", Kind::kCommentary);
+    Discover(ProgramFolder + "User", ".qmc", Kind::kCommentary);
+    if (separate) {
+      Discover(DataFolder + "Commentaries", ".qmc", Kind::kCommentary, true);
+      Discover(DataFolder + "User", ".qmc", Kind::kCommentary, true);
+    }
+    OrderCommentaries();
   }
-  OrderCommentaries();
   return true;
 }
 

@@ -117,11 +117,20 @@ class TModuleRegistry {
   TModuleRegistry(const TModuleRegistry&) = delete;
   TModuleRegistry& operator=(const TModuleRegistry&) = delete;
 
+  // What Load opens besides the support files and the Bibles (always
+  // opened: the KJV is required). A program that reads only some kinds (the
+  // command-line program) skips the others; Books, Commentaries, their name
+  // registries and Problems() then hold nothing of a kind not opened (the
+  // devotional index counts with the commentaries).
+  enum TKinds : unsigned { kBooks = 1, kCommentaries = 2, kAllKinds = kBooks | kCommentaries };
+
   // Runs the loading part of start-up over program_folder (with or without a
   // trailing "/"). REQUIRES: called once, on a fresh registry.
   bool Load(const std::string& program_folder, TMessageSink& sink);
   // The same over an installed library and a per-user data folder.
-  bool Load(const TProgramFolders& folders, TMessageSink& sink);
+  bool Load(const TProgramFolders& folders, TMessageSink& sink, unsigned kinds = kAllKinds);
+  // The kinds the last Load opened.
+  unsigned LoadedKinds() const { return kinds_; }
 
   std::string ProgramFolder;  // the library; with a trailing "/"
   std::string DataFolder;     // where the program writes; with a trailing "/"
@@ -242,6 +251,7 @@ class TModuleRegistry {
     std::string name;
   };
   std::vector<PendingName> pending_names_;
+  unsigned kinds_ = kAllKinds;
   TSortedStringList link_exclusions_;  // as ApplyLinkExclusions last applied them
 
   friend void ApplyLinkExclusions(const TSettings& settings, TModuleRegistry& registry);
