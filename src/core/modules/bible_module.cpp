@@ -128,7 +128,7 @@ LineTable TQMBibleModule::ReadList(const ListSection& list, int expected, const 
   try {
     std::string text;
     InflateInto(sections_->file.Slice(list.offset, list.size), &text);
-    lines = LineTable::Split(std::move(text));
+    lines = LineTable::Split(std::move(text), static_cast<size_t>(expected));
   } catch (const ZlibError& e) {
     Damaged(std::string(what) + ": " + e.what());
   }
