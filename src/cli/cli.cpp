@@ -59,6 +59,13 @@ const char* KindOf(const TModuleRegistry& r, const std::string& name) {
 }
 
 [[noreturn]] void NoModule(const TModuleRegistry& r, const std::string& name, const char* wanted) {
+  if (r.LoadedKinds() != TModuleRegistry::kAllKinds) {
+    // The command opened only the kinds it reads: whether the name is a
+    // module of another kind, or one that was skipped, takes them all.
+    TModuleRegistry all;
+    TMessageList ignored;  // what stops start-up stopped the first load already
+    if (all.Load(TProgramFolders{r.ProgramFolder, r.DataFolder}, ignored)) NoModule(all, name, wanted);
+  }
   if (const char* kind = KindOf(r, name)) throw CliError(name + " is " + kind + ", not " + wanted);
   // A module whose file would not open was skipped at start-up: say why.
   if (const TModuleProblem* p = r.FindProblem(name)) throw CliError(SkippedModuleMessage(name, *p));
@@ -340,9 +347,14 @@ int RunCli(const std::vector<std::string>& raw_args, std::ostream& out, std::ost
     for (const char* c : kCommands) known = known || name == c;
     if (!known) throw CliError("unknown command " + name + " (see quillmere-cli --help)");
 
+    // Each command opens the kinds of module it reads (Bibles always).
+    unsigned kinds = TModuleRegistry::kAllKinds;
+    if (name == "read" || name == "search") kinds = 0;
+    else if (name == "strongs" || name == "entry") kinds = TModuleRegistry::kBooks;
+    else if (name == "comment") kinds = TModuleRegistry::kCommentaries;
     TModuleRegistry registry;
     StderrSink sink(err);
-    if (!registry.Load(ResolveProgramFolders(home, env_home, exe_folder), sink)) {
+    if (!registry.Load(ResolveProgramFolders(home, env_home, exe_folder), sink, kinds)) {
       // What was found wrong so far still helps to repair the folder.
       if (name == "problems") CmdProblems(registry, out);
       return 2;

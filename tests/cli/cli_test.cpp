@@ -338,6 +338,11 @@ TEST_F(CliDamageTest, SkippedModulesAndSpecialFilesAreNamedWithTheirReason) {
   const Result entry = Run({"entry", "PIPE", "x"});
   EXPECT_EQ(entry.err, "PIPE was skipped: File mapping failed on " + copy_.File("Books/pipe.qmk") +
                            " (Not a regular file (a named pipe))\n");
+  // A command that opens only Bibles still names a skipped module of
+  // another kind.
+  const Result read = Run({"read", "mhc", "John 3:16"});
+  EXPECT_EQ(read.status, 2);
+  EXPECT_EQ(read.err, "mhc was skipped: File header invalid: \n");
   const Result problems = Run({"problems"});
   EXPECT_EQ(problems.status, 0);
   EXPECT_NE(problems.out.find(copy_.File("devotion.dys") + "\tNot a regular file (a named pipe)\n"), std::string::npos)

@@ -14,6 +14,7 @@
 #include "core/shell/message_sink.h"
 #include "core/shell/program_folder.h"
 #include "core/shell/settings.h"
+#include "core/util/ansi.h"
 #include "shell_fixture.h"
 
 namespace qm {
@@ -168,6 +169,68 @@ TEST_F(RegistryTest, ModulesMadeWhileRunningJoinInTheirPlace) {
   EXPECT_FALSE(registry_.LoadedFileNames.Contains("Bad.qmc"));
   const std::vector<std::string> problems = ProblemFiles(registry_);
   EXPECT_EQ(std::find(problems.begin(), problems.end(), "Bad.qmc"), problems.end());
+}
+
+// A load of some kinds opens the Bibles as a full load does and nothing of
+// the kinds left out: no module, name or problem, no devotional index.
+TEST_F(RegistryTest, LoadingSomeKindsLeavesTheOthersUnopened) {
+  const TProgramFolders folders{dir_->path() + "/", dir_->path() + "/"};
+  const struct {
+    unsigned kinds;
+    std::vector<std::string> books, commentaries, problems;
+    size_t devotions;
+  } cases[] = {
+      {0, {}, {}, {"broken.qmb"}, 0},
+      {TModuleRegistry::kBooks, {"BDB", "Easton", "KJBC", "Mine", "Thayer"}, {}, {"broken.qmb", "bad.qmk"}, 0},
+      {TModuleRegistry::kCommentaries, {}, {"MHC", "Notes", "SME"}, {"broken.qmb"}, 4},
+  };
+  for (const auto& c : cases) {
+    TModuleRegistry r;
+    TMessageList messages;
+    ASSERT_TRUE(r.Load(folders, messages, c.kinds));
+    EXPECT_EQ(r.LoadedKinds(), c.kinds);
+    EXPECT_EQ(Abbrevs(r.Bibles), Abbrevs(registry_.Bibles));
+    EXPECT_EQ(r.BibleAbbrevs.items(), registry_.BibleAbbrevs.items());
+    EXPECT_EQ(Abbrevs(r.Books), c.books) << c.kinds;
+    EXPECT_EQ(Abbrevs(r.Commentaries), c.commentaries) << c.kinds;
+    EXPECT_EQ(r.BookAbbrevs.size(), c.books.size());
+    EXPECT_EQ(r.CommentaryTitles.size(), c.commentaries.size());
+    EXPECT_EQ(ProblemFiles(r), c.problems) << c.kinds;
+    EXPECT_EQ(r.DevotionList.size(), c.devotions);
+    EXPECT_EQ(r.HebrewLexicon != nullptr, !c.books.empty());
+  }
+  EXPECT_EQ(registry_.LoadedKinds(), TModuleRegistry::kAllKinds);
+}
+
+// Filling a name list in one pass gives the list that adding the strings one
+// by one gives: the same order (equal strings ignoring case in the order
+// they came, after those listed), the same strings dropped as duplicates.
+TEST(SortedStringList, AddingManyAtOnceEqualsAddingOneByOne) {
+  const std::vector<std::string> listed[] = {{}, {"Bible", "king james", "Notes"}, {"zeta"}, {"Alpha", "ALPHA"}};
+  const std::vector<std::string> added[] = {
+      {},
+      {"Notes", "alpha", "KING JAMES", "King James Version 12", "King James Version 2", "notes", "\xC9glise",
+       "eglise", "Zeta", "0 first"},
+      {"zeta", "Zeta", "ZETA", "omega"},
+      {"alpha", "Omega 2", "Omega 10", "Alpha"},
+  };
+  for (bool duplicates : {false, true}) {
+    for (const auto& before : listed) {
+      for (const auto& more : added) {
+        TSortedStringList one_by_one(duplicates), at_once(duplicates);
+        for (const std::string& s : before) {
+          one_by_one.Add(s);
+          at_once.Add(s);
+        }
+        for (const std::string& s : more) one_by_one.Add(s);
+        at_once.AddAll(more);
+        EXPECT_EQ(at_once.items(), one_by_one.items()) << "duplicates " << duplicates << ", " << before.size()
+                                                       << " listed, " << more.size() << " added";
+        EXPECT_TRUE(std::is_sorted(at_once.begin(), at_once.end(),
+                                   [](const std::string& a, const std::string& b) { return AnsiCompareText(a, b) < 0; }));
+      }
+    }
+  }
 }
 
 // Records the notices it is told of; may unsubscribe itself or announce a

@@ -337,6 +337,36 @@ TEST(MappedFile, LazyReadsBlocksOnFirstUseAndRefusesAChangedFile) {
   EXPECT_THROW(empty.U8(0), FileRangeError);
 }
 
+// A lazy open hands over the head it read (zeros past the end of a shorter
+// file) and reads nothing else; a file changed after the open is refused by
+// the first block read, the head's block too.
+TEST(MappedFile, LazyOpenReadsTheHeadAndNothingMore) {
+  testing::TempDir dir;
+  const std::string path = dir.File("f");
+  std::string content(2 * MappedFile::kBlockSize, 'x');
+  content.replace(0, 6, "header");
+  testing::WriteFileBytes(path, content);
+  char head[8];
+  MappedFile f;
+  ASSERT_TRUE(f.OpenLazy(path, MappedFile::kMaxSize, head));
+  EXPECT_EQ(std::string_view(head, sizeof head), "headerxx");
+  ASSERT_EQ(::truncate(path.c_str(), 100), 0);
+  EXPECT_THROW(f.Slice(0, 6), FileRangeError);
+  EXPECT_THROW(f.Slice(MappedFile::kBlockSize, 1), FileRangeError);
+
+  testing::WriteFileBytes(path, "abc");
+  char longer[6] = {'?', '?', '?', '?', '?', '?'};
+  MappedFile g;
+  ASSERT_TRUE(g.OpenLazy(path, MappedFile::kMaxSize, longer));
+  EXPECT_EQ(std::string_view(longer, sizeof longer), std::string_view("abc\0\0\0", 6));
+  EXPECT_EQ(g.Slice(1, 2), "bc");
+  EXPECT_EQ(g.Slice(3, 0), "");
+
+  MappedFile missing;
+  EXPECT_FALSE(missing.OpenLazy(dir.File("nope"), MappedFile::kMaxSize, longer));
+  EXPECT_EQ(missing.error(), "No such file or directory");
+}
+
 // Many threads reading the same lazily opened file at once each see the
 // file's bytes (every block is read once, under the object's lock).
 TEST(MappedFile, LazyReadsFromManyThreads) {

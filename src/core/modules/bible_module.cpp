@@ -33,15 +33,12 @@ struct TQMBibleModule::Sections {
 TQMBibleModule::TQMBibleModule(const std::string& file_name)
     : file_name_(file_name), sections_(std::make_shared<Sections>()) {
   MappedFile& file = sections_->file;
-  if (!file.OpenLazy(file_name)) {
-    throw ECreateError("File mapping failed on " + PathForMessage(file_name) + " (" + file.error() + ")");
-  }
-
   // A file shorter than the header reads as zeros past its end, so it fails
   // the magic check below like any other foreign file.
-  char header[kHeaderSize] = {};
-  const std::string_view head = file.Slice(0, std::min<uint64_t>(file.size(), kHeaderSize));
-  std::copy(head.begin(), head.end(), header);
+  char header[kHeaderSize];
+  if (!file.OpenLazy(file_name, MappedFile::kMaxSize, header)) {
+    throw ECreateError("File mapping failed on " + PathForMessage(file_name) + " (" + file.error() + ")");
+  }
 
   if (!std::equal(kMagic, kMagic + 6, header + 148)) {
     std::string found = DecodeShortString(header + 148, 6);
@@ -130,7 +127,9 @@ LineTable TQMBibleModule::ReadList(const ListSection& list, int expected, const 
   if (expected == 0 && list.size == 0) return {};
   LineTable lines;
   try {
-    lines = LineTable::Split(Inflate(sections_->file.Slice(list.offset, list.size)));
+    std::string text;
+    InflateInto(sections_->file.Slice(list.offset, list.size), &text);
+    lines = LineTable::Split(std::move(text), static_cast<size_t>(expected));
   } catch (const ZlibError& e) {
     Damaged(std::string(what) + ": " + e.what());
   }
@@ -171,23 +170,30 @@ const std::vector<std::vector<TQMBibleModule::ChapterRun>>& TQMBibleModule::Chap
 
 void TQMBibleModule::ValidateVerseTable(std::vector<std::vector<ChapterRun>>* chapters) const {
   const MappedFile& file = sections_->file;
-  // One read for the whole table; Record then finds it in memory.
-  file.Load(verse_table_, uint64_t{kVerseRecordSize} * verse_count_);
+  // One read for the whole table; Record then finds it in memory. The check
+  // walks the records in place.
+  const char* p = file.Load(verse_table_, uint64_t{kVerseRecordSize} * verse_count_);
   // The versification functions rely on a table in ascending (book, chapter,
   // verse) order in which every book has at least one verse.
   chapters->assign(book_count_ + 1, {});
   int prev_key = -1;
-  for (int i = 1; i <= verse_count_; ++i) {
-    VerseRecord r = Record(i);
-    int key = (r.book << 16) | (r.chapter << 8) | r.verse;
-    if (r.book < 1 || r.book > book_count_ || key <= prev_key) Damaged("verse table out of order");
-    if (r.offset != -1 && !file.Contains(static_cast<uint32_t>(r.offset), r.length)) {
+  std::vector<ChapterRun>* runs = nullptr;
+  for (int i = 1; i <= verse_count_; ++i, p += kVerseRecordSize) {
+    const auto offset = static_cast<int32_t>(DecodeFixed32(p));
+    const uint16_t length = DecodeFixed16(p + 4);
+    const int book = static_cast<uint8_t>(p[6]), chapter = static_cast<uint8_t>(p[7]);
+    const int key = (book << 16) | (chapter << 8) | static_cast<uint8_t>(p[8]);
+    if (book < 1 || book > book_count_ || key <= prev_key) Damaged("verse table out of order");
+    if (offset != -1 && !file.Contains(static_cast<uint32_t>(offset), length)) {
       Damaged("text of verse " + std::to_string(i) + " lies outside the file");
     }
+    if ((prev_key >> 8) != (key >> 8)) {
+      // A new chapter (the order check keeps each book's runs contiguous).
+      runs = &(*chapters)[book];
+      runs->push_back({chapter, i, i});
+    }
+    runs->back().last = i;
     prev_key = key;
-    auto& runs = (*chapters)[r.book];
-    if (runs.empty() || runs.back().chapter != r.chapter) runs.push_back({r.chapter, i, i});
-    runs.back().last = i;
   }
   for (int b = 1; b <= book_count_; ++b) {
     if ((*chapters)[b].empty()) Damaged("book " + std::to_string(b) + " has no verses");

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 
@@ -37,7 +38,11 @@ std::vector<std::string> TextToLines(std::string_view text) {
 }
 
 bool ModulePathEditable(const std::string& path) {
-  if (AnsiLowerCase(path).find("user") == std::string::npos) return false;
+  static constexpr std::string_view kUser = "user";  // in any letter case
+  if (std::search(path.begin(), path.end(), kUser.begin(), kUser.end(),
+                  [](char a, char b) { return AnsiLowerChar(a) == b; }) == path.end()) {
+    return false;
+  }
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) return false;
   if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return false;
@@ -62,12 +67,12 @@ TQMDictionaryModule::State TQMDictionaryModule::Load(const std::string& path, co
   auto damaged = [&](const std::string& why) {
     throw ECreateError(prefix + "File damaged: " + PathForMessage(path) + " (" + why + ")");
   };
-  if (!s.file.OpenLazy(path)) {
+  if (!s.file.OpenLazy(path, MappedFile::kMaxSize, s.header)) {
     throw ECreateError(prefix + "File mapping failed on " + PathForMessage(path) + " (" + s.file.error() + ")");
   }
 
   // A file shorter than its header has no magic to find.
-  if (s.file.size() >= kHeaderSize) std::memcpy(s.header.data(), s.file.Load(0, kHeaderSize), kHeaderSize);
+  if (s.file.size() < kHeaderSize) s.header.fill('\0');
   const char* magic = s.header.data() + kMagicField;
   if (std::memcmp(magic, kMagic, kMagicWidth) != 0) {
     throw ECreateError(prefix + "File header invalid: " + DecodeShortString(magic, kMagicWidth));

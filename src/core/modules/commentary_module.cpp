@@ -28,12 +28,12 @@ TQMCommentaryModule::State TQMCommentaryModule::Load(const std::string& path) {
   auto damaged = [&](const std::string& why) {
     throw ECreateError("File damaged: " + PathForMessage(path) + " (" + why + ")");
   };
-  if (!s.file.OpenLazy(path)) {
+  if (!s.file.OpenLazy(path, MappedFile::kMaxSize, s.header)) {
     throw ECreateError("File mapping failed on " + PathForMessage(path) + " (" + s.file.error() + ")");
   }
 
   // A file shorter than its header has no magic to find.
-  if (s.file.size() >= kHeaderSize) std::memcpy(s.header.data(), s.file.Load(0, kHeaderSize), kHeaderSize);
+  if (s.file.size() < kHeaderSize) s.header.fill('\0');
   const char* magic = s.header.data() + kMagicField;
   if (std::memcmp(magic, kMagic, kMagicWidth) != 0) {
     throw ECreateError("File header invalid: " + DecodeShortString(magic, kMagicWidth));

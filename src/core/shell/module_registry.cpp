@@ -1,5 +1,6 @@
 #include "core/shell/module_registry.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,15 +32,19 @@ namespace {
 // none.
 std::vector<std::string> ListFolder(const std::string& folder, const char* extension) {
   std::vector<std::string> names;
-  std::error_code ec;
-  fs::directory_iterator it(folder, ec);
-  if (ec) return names;
-  for (; it != fs::directory_iterator(); it.increment(ec)) {
-    if (ec) break;
-    const std::string name = it->path().filename().string();
-    const std::string ext = it->path().extension().string();
-    if (AnsiCompareStr(AnsiLowerCase(ext), extension) == 0) names.push_back(name);
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return names;
+  const size_t ext_size = std::strlen(extension);
+  while (const dirent* entry = ::readdir(dir)) {
+    // The extension follows the last dot, which may not be the first
+    // character (".qmb" alone is a hidden file without extension).
+    const std::string_view name(entry->d_name);
+    if (name.size() <= ext_size) continue;
+    if (AnsiCompareStr(AnsiLowerCase(name.substr(name.size() - ext_size)), extension) == 0) {
+      names.emplace_back(name);
+    }
   }
+  ::closedir(dir);
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -114,7 +119,8 @@ bool TModuleRegistry::Load(const std::string& program_folder, TMessageSink& sink
   return Load(TProgramFolders{folder, folder}, sink);
 }
 
-bool TModuleRegistry::Load(const TProgramFolders& folders, TMessageSink& sink) {
+bool TModuleRegistry::Load(const TProgramFolders& folders, TMessageSink& sink, unsigned kinds) {
+  kinds_ = kinds;
   ProgramFolder = WithTrailingSeparator(folders.library);
   DataFolder = WithTrailingSeparator(folders.data);
   const bool separate = folders.Separate();
@@ -176,10 +182,11 @@ bool TModuleRegistry::Load(const TProgramFolders& folders, TMessageSink& sink) {
   }
 
   // Devotional index: optional; one that cannot be read is reported and
-  // left out.
+  // left out. Its readings are in a commentary: read with the commentaries.
   std::error_code ec;
   const std::string dys = ProgramFolder + kDevotionFile;
-  if (fs::exists(fs::symlink_status(dys, ec)) && !LoadDevotionList(dys, &DevotionList, &reason)) {
+  if ((kinds & kCommentaries) != 0 && fs::exists(fs::symlink_status(dys, ec)) &&
+      !LoadDevotionList(dys, &DevotionList, &reason)) {
     problems_.push_back({dys, reason});
   }
 
@@ -212,21 +219,25 @@ bool TModuleRegistry::Load(const TProgramFolders& folders, TMessageSink& sink) {
   }
   SortBibles();
 
-  Discover(ProgramFolder + "Books", ".qmk", Kind::kBook);
-  Discover(ProgramFolder + "User", ".qmk", Kind::kBook);
-  if (separate) {
-    Discover(DataFolder + "Books", ".qmk", Kind::kBook, true);
-    Discover(DataFolder + "User", ".qmk", Kind::kBook, true);
+  if ((kinds & kBooks) != 0) {
+    Discover(ProgramFolder + "Books", ".qmk", Kind::kBook);
+    Discover(ProgramFolder + "User", ".qmk", Kind::kBook);
+    if (separate) {
+      Discover(DataFolder + "Books", ".qmk", Kind::kBook, true);
+      Discover(DataFolder + "User", ".qmk", Kind::kBook, true);
+    }
+    OrderBooks();
   }
-  OrderBooks();
 
-  Discover(ProgramFolder + "Commentaries", ".qmc", Kind::kCommentary);
-  Discover(ProgramFolder + "User", ".qmc", Kind::kCommentary);
-  if (separate) {
-    Discover(DataFolder + "Commentaries", ".qmc", Kind::kCommentary, true);
-    Discover(DataFolder + "User", ".qmc", Kind::kCommentary, true);
+  if ((kinds & kCommentaries) != 0) {
+    Discover(ProgramFolder + "Commentaries", ".qmc", Kind::kCommentary);
+    Discover(ProgramFolder + "User", ".qmc", Kind::kCommentary);
+    if (separate) {
+      Discover(DataFolder + "Commentaries", ".qmc", Kind::kCommentary, true);
+      Discover(DataFolder + "User", ".qmc", Kind::kCommentary, true);
+    }
+    OrderCommentaries();
   }
-  OrderCommentaries();
   return true;
 }
 
@@ -335,7 +346,10 @@ bool TModuleRegistry::OpenAdded(const std::string& path, Kind kind, std::string*
     if (error != nullptr) *error = "a module file named " + PathForMessage(file_name) + " is open already";
     return false;
   }
-  if (OpenModule(path, file_name, kind)) return true;
+  if (OpenModule(path, file_name, kind)) {
+    FlushNames();
+    return true;
+  }
   // The reason goes to the caller; the start-up list stays as it was.
   if (error != nullptr) *error = problems_.back().reason;
   problems_.pop_back();
@@ -343,13 +357,37 @@ bool TModuleRegistry::OpenAdded(const std::string& path, Kind kind, std::string*
 }
 
 void TModuleRegistry::Discover(const std::string& folder, const char* extension, Kind kind, bool user_folder) {
+  // The names of this folder's modules join the name registries together
+  // at the end; until then the file names opened here are checked here.
+  // A user module is checked against the abbreviations of the one before it,
+  // so its names join at once.
+  TSortedStringList opened;
   for (const std::string& name : ListFolder(folder, extension)) {
-    if (LoadedFileNames.Contains(name)) {
+    if (LoadedFileNames.Contains(name) || opened.Contains(name)) {
       if (user_folder) problems_.push_back({folder + "/" + name, "a module file of the same name is loaded already; skipped"});
       continue;
     }
-    OpenModule(folder + "/" + name, name, kind, user_folder);
+    if (OpenModule(folder + "/" + name, name, kind, user_folder)) opened.Add(name);
+    if (user_folder) FlushNames();
   }
+  FlushNames();
+}
+
+void TModuleRegistry::AddName(TSortedStringList& list, std::string name) {
+  pending_names_.push_back({&list, std::move(name)});
+}
+
+void TModuleRegistry::FlushNames() {
+  if (pending_names_.empty()) return;
+  for (TSortedStringList* list : {&LoadedFileNames, &AllModuleNames, &BibleAbbrevs, &BookTitles, &BookAbbrevs,
+                                  &CommentaryTitles, &CommentaryAbbrevs}) {
+    std::vector<std::string> names;
+    for (PendingName& p : pending_names_) {
+      if (p.list == list) names.push_back(std::move(p.name));
+    }
+    if (!names.empty()) list->AddAll(std::move(names));
+  }
+  pending_names_.clear();
 }
 
 bool TModuleRegistry::OpenModule(const std::string& path, const std::string& file_name, Kind kind,
@@ -372,10 +410,10 @@ bool TModuleRegistry::OpenModule(const std::string& path, const std::string& fil
         const bool strongs = bible->HasStrongs() && abbrev == kReferenceBibleAbbrev;
         if (bible->HasStrongs() && !strongs) bible->SetShowStrongs(true);
         Bibles.push_back(std::move(bible));
-        LoadedFileNames.Add(file_name);
-        BibleAbbrevs.Add(abbrev);
-        AllModuleNames.Add(title);
-        AllModuleNames.Add(abbrev);
+        AddName(LoadedFileNames, file_name);
+        AddName(BibleAbbrevs, abbrev);
+        AddName(AllModuleNames, title);
+        AddName(AllModuleNames, abbrev);
         if (strongs) {
           try {
             // Shares the first object's file and parsed sections.
@@ -394,22 +432,22 @@ bool TModuleRegistry::OpenModule(const std::string& path, const std::string& fil
       case Kind::kBook: {
         auto book = std::make_unique<TQMDictionaryModule>(path);
         if (refuse_taken(BookAbbrevs, book->GetAbbreviation())) return false;
-        LoadedFileNames.Add(file_name);
-        BookTitles.Add(book->GetTitle());
-        BookAbbrevs.Add(book->GetAbbreviation());
-        AllModuleNames.Add(book->GetTitle());
-        AllModuleNames.Add(book->GetAbbreviation());
+        AddName(LoadedFileNames, file_name);
+        AddName(BookTitles, book->GetTitle());
+        AddName(BookAbbrevs, book->GetAbbreviation());
+        AddName(AllModuleNames, book->GetTitle());
+        AddName(AllModuleNames, book->GetAbbreviation());
         Books.push_back(std::move(book));
         break;
       }
       case Kind::kCommentary: {
         auto commentary = std::make_unique<TQMCommentaryModule>(path);
         if (refuse_taken(CommentaryAbbrevs, commentary->GetAbbreviation())) return false;
-        LoadedFileNames.Add(file_name);
-        CommentaryTitles.Add(commentary->GetTitle());
-        CommentaryAbbrevs.Add(commentary->GetAbbreviation());
-        AllModuleNames.Add(commentary->GetTitle());
-        AllModuleNames.Add(commentary->GetAbbreviation());
+        AddName(LoadedFileNames, file_name);
+        AddName(CommentaryTitles, commentary->GetTitle());
+        AddName(CommentaryAbbrevs, commentary->GetAbbreviation());
+        AddName(AllModuleNames, commentary->GetTitle());
+        AddName(AllModuleNames, commentary->GetAbbreviation());
         Commentaries.push_back(std::move(commentary));
         break;
       }

@@ -117,11 +117,20 @@ class TModuleRegistry {
   TModuleRegistry(const TModuleRegistry&) = delete;
   TModuleRegistry& operator=(const TModuleRegistry&) = delete;
 
+  // What Load opens besides the support files and the Bibles (always
+  // opened: the KJV is required). A program that reads only some kinds (the
+  // command-line program) skips the others; Books, Commentaries, their name
+  // registries and Problems() then hold nothing of a kind not opened (the
+  // devotional index counts with the commentaries).
+  enum TKinds : unsigned { kBooks = 1, kCommentaries = 2, kAllKinds = kBooks | kCommentaries };
+
   // Runs the loading part of start-up over program_folder (with or without a
   // trailing "/"). REQUIRES: called once, on a fresh registry.
   bool Load(const std::string& program_folder, TMessageSink& sink);
   // The same over an installed library and a per-user data folder.
-  bool Load(const TProgramFolders& folders, TMessageSink& sink);
+  bool Load(const TProgramFolders& folders, TMessageSink& sink, unsigned kinds = kAllKinds);
+  // The kinds the last Load opened.
+  unsigned LoadedKinds() const { return kinds_; }
 
   std::string ProgramFolder;  // the library; with a trailing "/"
   std::string DataFolder;     // where the program writes; with a trailing "/"
@@ -225,13 +234,24 @@ class TModuleRegistry {
   // user_folder: a folder of the per-user data folder, whose modules may not
   // take a name already loaded.
   void Discover(const std::string& folder, const char* extension, Kind kind, bool user_folder = false);
+  // Opens a module and puts it in its array; its names wait in
+  // pending_names_ for FlushNames.
   bool OpenModule(const std::string& path, const std::string& file_name, Kind kind, bool user_folder = false);
+  void AddName(TSortedStringList& list, std::string name);
+  // Adds the waiting names to the name registries, each list sorted once.
+  void FlushNames();
   bool OpenAdded(const std::string& path, Kind kind, std::string* error);
   void SortBibles();
   void OrderBooks();          // sorts Books and finds the lexicons and the popup book
   void OrderCommentaries();   // sorts Commentaries and lists the editable ones
 
   std::vector<TModuleProblem> problems_;
+  struct PendingName {
+    TSortedStringList* list;
+    std::string name;
+  };
+  std::vector<PendingName> pending_names_;
+  unsigned kinds_ = kAllKinds;
   TSortedStringList link_exclusions_;  // as ApplyLinkExclusions last applied them
 
   friend void ApplyLinkExclusions(const TSettings& settings, TModuleRegistry& registry);

@@ -22,8 +22,12 @@ class TSortedStringList {
   explicit TSortedStringList(bool allow_duplicates) : allow_duplicates_(allow_duplicates) {}
 
   // Inserts s at its sorted place. Returns false when s was ignored as a
-  // duplicate.
+  // duplicate. A string that sorts after the last one is appended.
   bool Add(std::string s);
+
+  // Adds every string of more, as Add would one after another, sorting once:
+  // for filling a list with many strings.
+  void AddAll(std::vector<std::string> more);
 
   // Removes the first string equal to s ignoring case. Returns whether one was
   // found.

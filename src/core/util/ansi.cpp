@@ -106,14 +106,18 @@ bool IsAnsiLetter(char c) { return kT.letter[U(c)]; }
 
 int AnsiCompareText(std::string_view a, std::string_view b) {
   const size_t n = a.size() < b.size() ? a.size() : b.size();
+  // Equal bytes weigh the same at both levels: both start after the common
+  // prefix (names such as "... Version 12" and "... Version 13" share most).
+  size_t same = 0;
+  while (same < n && a[same] == b[same]) ++same;
   // Primary: base letters, digits, symbols; length decides after a common prefix.
-  for (size_t i = 0; i < n; ++i) {
+  for (size_t i = same; i < n; ++i) {
     int d = int(kT.primary[U(a[i])]) - int(kT.primary[U(b[i])]);
     if (d != 0) return d;
   }
   if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
   // Secondary: accents (the lowercase bytes), so the order is total up to case.
-  for (size_t i = 0; i < n; ++i) {
+  for (size_t i = same; i < n; ++i) {
     int d = int(kT.lower[U(a[i])]) - int(kT.lower[U(b[i])]);
     if (d != 0) return d;
   }

@@ -2,9 +2,11 @@
 
 namespace qm {
 
-LineTable LineTable::Split(std::string text) {
+LineTable LineTable::Split(std::string text, size_t expected_lines) {
   LineTable t;
   t.text_ = std::move(text);
+  t.starts_.reserve(expected_lines);
+  t.lengths_.reserve(expected_lines);
   const std::string& s = t.text_;
   size_t pos = 0;
   while (pos < s.size()) {

@@ -18,8 +18,9 @@ class LineTable {
   LineTable() = default;
 
   // Splits text at line breaks (LF or CR LF); a final line break does not
-  // start another line.
-  static LineTable Split(std::string text);
+  // start another line. expected_lines: room reserved for that many lines
+  // (a count known beforehand, such as a list header's).
+  static LineTable Split(std::string text, size_t expected_lines = 0);
 
   size_t size() const { return lengths_.size(); }
   bool empty() const { return size() == 0; }

@@ -76,7 +76,10 @@ int64_t ReadFully(int fd, char* dest, uint64_t size) {
 
 }  // namespace
 
-int OpenRegularFile(const std::string& path, uint64_t max_size, uint64_t* size, std::string* error) {
+namespace {
+
+// OpenRegularFile, with the file's status in *st.
+int OpenChecked(const std::string& path, uint64_t max_size, struct stat* st, std::string* error) {
   // O_NONBLOCK: opening a named pipe for reading would otherwise wait for a
   // writer forever. It changes nothing for a regular file.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
@@ -84,25 +87,33 @@ int OpenRegularFile(const std::string& path, uint64_t max_size, uint64_t* size, 
     *error = std::strerror(errno);
     return -1;
   }
-  struct stat st;
-  if (::fstat(fd, &st) != 0) {
+  if (::fstat(fd, st) != 0) {
     *error = std::strerror(errno);
     ::close(fd);
     return -1;
   }
-  if (!S_ISREG(st.st_mode)) {
-    *error = NotRegularFileReason(st.st_mode);
+  if (!S_ISREG(st->st_mode)) {
+    *error = NotRegularFileReason(st->st_mode);
     ::close(fd);
     errno = 0;
     return -1;
   }
-  *size = static_cast<uint64_t>(st.st_size);
-  if (*size > max_size) {
-    *error = "File too large (" + std::to_string(*size) + " bytes; at most " + std::to_string(max_size) + ")";
+  const auto size = static_cast<uint64_t>(st->st_size);
+  if (size > max_size) {
+    *error = "File too large (" + std::to_string(size) + " bytes; at most " + std::to_string(max_size) + ")";
     ::close(fd);
     errno = 0;
     return -1;
   }
+  return fd;
+}
+
+}  // namespace
+
+int OpenRegularFile(const std::string& path, uint64_t max_size, uint64_t* size, std::string* error) {
+  struct stat st;
+  const int fd = OpenChecked(path, max_size, &st, error);
+  if (fd >= 0) *size = static_cast<uint64_t>(st.st_size);
   return fd;
 }
 
@@ -129,51 +140,68 @@ bool ReadRegularFile(const std::string& path, uint64_t max_size, std::string* da
   return true;
 }
 
-bool MappedFile::Map(uint64_t size, bool populate) {
+void* MappedFile::Reserve(uint64_t size, bool populate) {
   const int flags = MAP_PRIVATE | MAP_ANONYMOUS | (populate ? MAP_POPULATE : MAP_NORESERVE);
   // A page of a lazy image never filled reads as zeros (the module's checks
   // then find it damaged) and costs no memory.
   void* m = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, flags, -1, 0);
-  if (m == MAP_FAILED) {
-    error_ = std::strerror(errno);
-    return false;
-  }
-  map_ = m;
-  map_size_ = size;
-  data_ = static_cast<const char*>(m);
-  return true;
+  return m == MAP_FAILED ? nullptr : m;
 }
 
-bool MappedFile::Open(const std::string& path, uint64_t max_size) {
+bool MappedFile::Open(const std::string& path, uint64_t max_size) { return Start(path, max_size, false, {}); }
+
+bool MappedFile::OpenLazy(const std::string& path, uint64_t max_size, std::span<char> head) {
+  return Start(path, max_size, true, head);
+}
+
+bool MappedFile::Start(const std::string& path, uint64_t max_size, bool lazy, std::span<char> head) {
   Close();
   path_ = path;
   error_.clear();
-  uint64_t size = 0;
-  const int fd = OpenRegularFile(path, max_size, &size, &error_);
+  struct stat st;
+  const int fd = OpenChecked(path, max_size, &st, &error_);
   if (fd < 0) return false;
-  if (size > 0) {
-    if (!Map(size, true)) {
-      ::close(fd);
-      return false;
-    }
-    const int64_t n = ReadFully(fd, static_cast<char*>(map_), size);
-    const int err = errno;
+  const auto size = static_cast<uint64_t>(st.st_size);
+  auto fail = [&](int err) {
+    error_ = std::strerror(err);
     ::close(fd);
-    if (n < 0) {
-      error_ = std::strerror(err);
-      Close();
-      return false;
-    }
+    Close();
+    return false;
+  };
+  if (!head.empty()) {
+    std::fill(head.begin(), head.end(), '\0');
+    const uint64_t want = std::min<uint64_t>(size, head.size());
+    // The status above was taken before this read: a file changed from now
+    // on differs from it, and the first block read refuses it.
+    if (want > 0 && ReadFully(fd, head.data(), want) < 0) return fail(errno);
+  }
+  if (size == 0) {
+    ::close(fd);
+    static const char kEmpty[1] = {0};
+    data_ = kEmpty;
+  } else if (lazy) {
+    RaiseDescriptorLimit();
+    auto state = std::make_unique<LazyState>();
+    state->fd = fd;
+    state->identity = IdentityOf(&st);
+    state->filled = std::make_unique<std::atomic<bool>[]>((size + kBlockSize - 1) / kBlockSize);
+    lazy_ = std::move(state);
+  } else {
+    map_ = Reserve(size, true);
+    if (map_ == nullptr) return fail(errno);
+    map_size_ = size;
+    data_ = static_cast<const char*>(map_);
+    const int64_t n = ReadFully(fd, static_cast<char*>(map_), size);
+    if (n < 0) return fail(errno);
+    ::close(fd);
     // A file cut short while it was read keeps what was there; the module's
     // own checks then find it damaged.
     ::mprotect(map_, size, PROT_READ);
     size_ = static_cast<uint64_t>(n);
-  } else {
-    ::close(fd);
-    static const char kEmpty[1] = {0};
-    data_ = kEmpty;
-    size_ = 0;
+    open_ = true;
+    return true;
   }
+  size_ = size;
   open_ = true;
   return true;
 }
@@ -198,40 +226,6 @@ MappedFile::Identity MappedFile::IdentityOf(const void* stat_buf) {
           static_cast<int64_t>(st->st_mtim.tv_sec), static_cast<int64_t>(st->st_mtim.tv_nsec)};
 }
 
-bool MappedFile::OpenLazy(const std::string& path, uint64_t max_size) {
-  Close();
-  path_ = path;
-  error_.clear();
-  uint64_t size = 0;
-  const int fd = OpenRegularFile(path, max_size, &size, &error_);
-  if (fd < 0) return false;
-  struct stat st;
-  if (::fstat(fd, &st) != 0) {  // cached by the kernel: OpenRegularFile just asked
-    error_ = std::strerror(errno);
-    ::close(fd);
-    return false;
-  }
-  if (size > 0) {
-    RaiseDescriptorLimit();
-    if (!Map(size, false)) {
-      ::close(fd);
-      return false;
-    }
-    auto lazy = std::make_unique<LazyState>();
-    lazy->fd = fd;
-    lazy->identity = IdentityOf(&st);
-    const uint64_t blocks = (size + kBlockSize - 1) / kBlockSize;
-    lazy->filled = std::make_unique<std::atomic<bool>[]>(blocks);
-    lazy_ = std::move(lazy);
-  } else {
-    ::close(fd);
-    static const char kEmpty[1] = {0};
-    data_ = kEmpty;
-  }
-  size_ = size;
-  open_ = true;
-  return true;
-}
 
 void MappedFile::Fill(uint64_t offset, uint64_t length) const {
   if (!lazy_ || length == 0) return;
@@ -241,6 +235,15 @@ void MappedFile::Fill(uint64_t offset, uint64_t length) const {
     if (lazy.filled[b].load(std::memory_order_acquire)) continue;
     std::lock_guard<std::mutex> lock(lazy.fill_mu);
     if (lazy.filled[b].load(std::memory_order_relaxed)) continue;
+    if (map_ == nullptr) {
+      void* m = Reserve(size_, false);
+      if (m == nullptr) {
+        throw FileRangeError("Not enough memory to read " + path_ + " (" + std::strerror(errno) + ")");
+      }
+      map_ = m;
+      map_size_ = size_;
+      data_ = static_cast<const char*>(m);
+    }
     // The run of blocks not read yet from b on, read with one call.
     uint64_t end_block = b + 1;
     while (end_block <= last && !lazy.filled[end_block].load(std::memory_order_relaxed)) ++end_block;
@@ -294,6 +297,8 @@ void MappedFile::ThrowRange(uint64_t offset, uint64_t length) const {
 
 std::string_view MappedFile::Slice(uint64_t offset, uint64_t length) const {
   if (!open_ || !Contains(offset, length)) ThrowRange(offset, length);
+  // An empty range reads nothing: a lazy image may not be reserved yet.
+  if (length == 0) return std::string_view();
   Fill(offset, length);
   return std::string_view(data_ + offset, length);
 }

@@ -12,10 +12,12 @@
 // had, where a mapping of the file would kill the process with SIGBUS on the
 // first page the truncation removed. The file is reopened to see new content.
 //
-// OpenLazy reserves the image without reading it: each read first copies the
-// blocks (kBlockSize bytes) it touches from the file into private memory, so
-// a module costs memory and time only for the parts the program uses, and a
-// library of hundreds of modules opens as fast as one. The object keeps the
+// OpenLazy reads nothing but an optional head (a module's fixed header, into
+// the caller's buffer) and reserves the image on the first read: each read
+// first copies the blocks (kBlockSize bytes) it touches from the file into
+// private memory, so a module costs memory and time only for the parts the
+// program uses, and a library of hundreds of modules opens at the cost of
+// one small read each. The object keeps the
 // file's descriptor (the first OpenLazy raises the process's soft limit on
 // open files to its hard limit), so a file replaced by rename or removed
 // still reads as opened, and permissions changed later do not matter. A
@@ -33,6 +35,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -66,10 +69,13 @@ class MappedFile {
   bool Open(const std::string& path, uint64_t max_size = kMaxSize);
   // The same checks as Open, but the content is read block by block on first
   // use (see above). Thread-safe: any number of threads may read at once.
-  bool OpenLazy(const std::string& path, uint64_t max_size = kMaxSize);
+  // head, when not empty, receives the file's first head.size() bytes, read
+  // at open (zeros past the end of a shorter file); a later change of the
+  // file is found by the first block read, as for any block.
+  bool OpenLazy(const std::string& path, uint64_t max_size = kMaxSize, std::span<char> head = {});
   void Close();
 
-  // One page: opening a module reads its header's page and no more.
+  // One page: the unit a lazily opened file is read in.
   static constexpr uint64_t kBlockSize = 4096;
 
   bool is_open() const { return open_; }
@@ -104,10 +110,15 @@ class MappedFile {
   bool CString(uint64_t offset, std::string* out) const;
 
  private:
+  // Open and OpenLazy: the checks, then the whole file read (lazy false) or
+  // only head.
+  bool Start(const std::string& path, uint64_t max_size, bool lazy, std::span<char> head);
   [[noreturn]] void ThrowRange(uint64_t offset, uint64_t length) const;
-  // Reads the blocks of [offset, offset + length) not read yet.
+  // Reads the blocks of [offset, offset + length) not read yet, reserving
+  // the image on the first read.
   void Fill(uint64_t offset, uint64_t length) const;
-  bool Map(uint64_t size, bool populate);
+  // Private memory for an image of size bytes; null (errno set) on failure.
+  static void* Reserve(uint64_t size, bool populate);
   static void RaiseDescriptorLimit();
 
   // What identifies the file opened by OpenLazy.
@@ -121,10 +132,12 @@ class MappedFile {
 
   std::string path_;
   std::string error_;
-  const char* data_ = nullptr;
+  // The image. A lazily opened file reserves it on its first read (Fill,
+  // under the lock; a reader sees it after finding its blocks read).
+  mutable const char* data_ = nullptr;
   uint64_t size_ = 0;
-  void* map_ = nullptr;  // the private memory (munmap); null for an empty file
-  uint64_t map_size_ = 0;
+  mutable void* map_ = nullptr;  // the private memory (munmap); null for an empty file
+  mutable uint64_t map_size_ = 0;
   bool open_ = false;
   std::unique_ptr<LazyState> lazy_;  // null when the whole file was read at open
 };

@@ -59,7 +59,7 @@ void InflateWith(std::string_view compressed, std::string* out, size_t first, si
 std::string Inflate(std::string_view compressed) {
   const size_t step = (compressed.size() + 255) / 256 * 256 + (compressed.empty() ? 256 : 0);
   std::string out;
-  InflateWith(compressed, &out, step, step, Z_NO_FLUSH);
+  InflateWith(compressed, &out, step, step, Z_FINISH);
   return out;
 }
 
