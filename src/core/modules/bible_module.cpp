@@ -127,9 +127,8 @@ LineTable TQMBibleModule::ReadList(const ListSection& list, int expected, const 
   if (expected == 0 && list.size == 0) return {};
   LineTable lines;
   try {
-    std::string text;
-    InflateInto(sections_->file.Slice(list.offset, list.size), &text);
-    lines = LineTable::Split(std::move(text), static_cast<size_t>(expected));
+    lines = LineTable::Split(Inflate(sections_->file.Slice(list.offset, list.size)),
+                             static_cast<size_t>(expected));
   } catch (const ZlibError& e) {
     Damaged(std::string(what) + ": " + e.what());
   }
@@ -330,9 +329,12 @@ std::string TQMBibleModule::GetVerseText(int index, bool show_strongs, bool keep
   } else {
     const auto offset = static_cast<uint32_t>(rec.offset);
     if (!file.Contains(offset, rec.length)) DamagedVerse(index, "its text lies outside the file");
-    std::string stored;
+    // Searches read every verse: one inflater per thread keeps its buffer
+    // and decompressor from verse to verse.
+    thread_local RecordInflater inflater;
+    std::string_view stored;
     try {
-      stored = Inflate(file.Slice(offset, rec.length));
+      stored = inflater.Inflate(file.Slice(offset, rec.length));
     } catch (const ZlibError& e) {
       DamagedVerse(index, std::string("its text does not decompress: ") + e.what());
     }

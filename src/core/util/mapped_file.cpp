@@ -238,7 +238,7 @@ void MappedFile::Fill(uint64_t offset, uint64_t length) const {
     if (map_ == nullptr) {
       void* m = Reserve(size_, false);
       if (m == nullptr) {
-        throw FileRangeError("Not enough memory to read " + path_ + " (" + std::strerror(errno) + ")");
+        throw FileRangeError("Not enough memory to read " + PathForMessage(path_) + " (" + std::strerror(errno) + ")");
       }
       map_ = m;
       map_size_ = size_;
