@@ -90,10 +90,10 @@ const LayoutCase kLayoutCases[] = {
     {"running_empty_list", [](TextViewTest&, TRenderRequest& r) { r.View.ColumnMode = false; }, {}, false, 0, ""},
     {"running_with_gap_and_italics", [](TextViewTest&, TRenderRequest& r) { r.View.ColumnMode = false; },
      {5, kGap, 1}, false, 2,
-     R"(<a name="#5"><b>Genesis&nbsp;1:5</b></a>&nbsp;Text of Genesis 1:5.<br><p>)"
-     R"(<a name="#1"><b>Genesis&nbsp;1:1</b></a>&nbsp;In the beginning God created <I>the</I> heaven.<br>)"},
+     R"(<div><a name="#5"><b>Genesis&nbsp;1:5</b></a>&nbsp;Text of Genesis 1:5.</div><p>)"
+     R"(<div><a name="#1"><b>Genesis&nbsp;1:1</b></a>&nbsp;In the beginning God created <I>the</I> heaven.</div>)"},
     {"references_running", [](TextViewTest&, TRenderRequest& r) { r.View.ColumnMode = false; }, {5}, true, 1,
-     R"(<a name="#5"><a href="lp:5"><b>Genesis&nbsp;1:5</b></a>&nbsp;Text of Genesis 1:5.</a><br>)"},
+     R"(<div><a name="#5"><a href="lp:5"><b>Genesis&nbsp;1:5</b></a>&nbsp;Text of Genesis 1:5.</a></div>)"},
     {"references_column", [](TextViewTest&, TRenderRequest&) {}, {5}, true, 1,
      R"(<table cellspacing=0 cellpadding=2><tr><td valign=top><a name="#5"><a href="lp:5"><b>Genesis&nbsp;1:5</b></a></td>)"
      R"(<td valign=top>Text of Genesis 1:5.</td><td valign=top></td><td></td></tr></table>)"},
@@ -103,7 +103,7 @@ const LayoutCase kLayoutCases[] = {
        r.Bibles.push_back(&f.m.Compare());
      },
      {5}, false, 1,
-     R"(<a name="#5"><b>Genesis&nbsp;1:5</b></a>&nbsp;Text of Genesis 1:5. (TST)<br><b>Genesis&nbsp;1:5</b></a>&nbsp;Text of Genesis 1:5. (CMP)<br>)"},
+     R"(<div><a name="#5"><b>Genesis&nbsp;1:5</b></a>&nbsp;Text of Genesis 1:5. (TST)<br><b>Genesis&nbsp;1:5</b></a>&nbsp;Text of Genesis 1:5. (CMP)</div>)"},
     {"two_versions_column", [](TextViewTest& f, TRenderRequest& r) { r.Bibles.push_back(&f.m.Compare()); }, {5},
      false, 1,
      R"(<table cellspacing=0 cellpadding=2><tr><td valign=top><a name="#5"><b>Genesis&nbsp;1:5</b></a></td>)"
@@ -114,14 +114,14 @@ const LayoutCase kLayoutCases[] = {
        r.Bibles.push_back(&f.m.Compare());
      },
      {5}, true, 1,
-     R"(<a name="#5"><a href="lp:5"><b>Genesis&nbsp;1:5</b></a>&nbsp;Text of Genesis 1:5. (TST)</a><br>)"
-     R"(<a href="lp:5"><b>Genesis&nbsp;1:5</b></a>&nbsp;Text of Genesis 1:5. (CMP)</a><br>)"},
+     R"(<div><a name="#5"><a href="lp:5"><b>Genesis&nbsp;1:5</b></a>&nbsp;Text of Genesis 1:5. (TST)</a><br>)"
+     R"(<a href="lp:5"><b>Genesis&nbsp;1:5</b></a>&nbsp;Text of Genesis 1:5. (CMP)</a></div>)"},
     {"compare_equal_to_primary_shows_once",
      [](TextViewTest& f, TRenderRequest& r) {
        r.View.ColumnMode = false;
        r.Bibles.push_back(&f.m.Plain());
      },
-     {5}, false, 1, R"(<a name="#5"><b>Genesis&nbsp;1:5</b></a>&nbsp;Text of Genesis 1:5.<br>)"},
+     {5}, false, 1, R"(<div><a name="#5"><b>Genesis&nbsp;1:5</b></a>&nbsp;Text of Genesis 1:5.</div>)"},
     {"paragraph_mode_has_no_table_markup",
      [](TextViewTest& f, TRenderRequest& r) {
        f.UseLinks();
@@ -143,30 +143,30 @@ const LayoutCase kLayoutCases[] = {
        r.Sources.ParagraphMap = f.paragraph_map_;
      },
      {5, 6}, false, 2,
-     "<a name=\"#5\"><b>Genesis&nbsp;1:5</b></a>&nbsp;\xB6 Text of Genesis 1:5.<br>"
-     R"(<a name="#6"><b>Genesis&nbsp;1:6</b></a>&nbsp;<font size=-1>A Psalm.</font> Sing <I>unto</I> him.<br>)"},
+     "<div><a name=\"#5\"><b>Genesis&nbsp;1:5</b></a>&nbsp;\xB6 Text of Genesis 1:5.</div>"
+     R"(<div><a name="#6"><b>Genesis&nbsp;1:6</b></a>&nbsp;<font size=-1>A Psalm.</font> Sing <I>unto</I> him.</div>)"},
     {"italics_mode_1_keeps_brackets",
      [](TextViewTest&, TRenderRequest& r) {
        r.View.ColumnMode = false;
        r.View.ItalicsMode = 1;
      },
-     {1}, false, 1, R"(<a name="#1"><b>Genesis&nbsp;1:1</b></a>&nbsp;In the beginning God created [the] heaven.<br>)"},
+     {1}, false, 1, R"(<div><a name="#1"><b>Genesis&nbsp;1:1</b></a>&nbsp;In the beginning God created [the] heaven.</div>)"},
     {"italics_mode_2_drops_brackets",
      [](TextViewTest&, TRenderRequest& r) {
        r.View.ColumnMode = false;
        r.View.ItalicsMode = 2;
      },
-     {1}, false, 1, R"(<a name="#1"><b>Genesis&nbsp;1:1</b></a>&nbsp;In the beginning God created the heaven.<br>)"},
+     {1}, false, 1, R"(<div><a name="#1"><b>Genesis&nbsp;1:1</b></a>&nbsp;In the beginning God created the heaven.</div>)"},
     {"strongs_links_hebrew",
      [](TextViewTest& f, TRenderRequest& r) {
        r.View.ColumnMode = false;
        r.Bibles = {&f.m.Strongs()};
      },
      {1}, false, 1,
-     R"(<a name="#1"><b>Genesis&nbsp;1:1</b></a>&nbsp;In the beginning )"
+     R"(<div><a name="#1"><b>Genesis&nbsp;1:1</b></a>&nbsp;In the beginning )"
      R"(<a href="h:7225"><font face="Basic Hebrew" color="008000">ryarb</font></a> God )"
      R"(<a href="h:430"><font face="Basic Hebrew" color="008000">)" + std::string(t::kElohim) +
-         R"(</font></a> created <a href="h:1254"><font face="Basic Hebrew" color="008000">arb</font></a> <I>the</I> heaven.<br>)"},
+         R"(</font></a> created <a href="h:1254"><font face="Basic Hebrew" color="008000">arb</font></a> <I>the</I> heaven.</div>)"},
     {"strongs_links_greek_with_own_fonts",
      [](TextViewTest& f, TRenderRequest& r) {
        r.View.ColumnMode = false;
@@ -175,16 +175,16 @@ const LayoutCase kLayoutCases[] = {
        r.View.StrongsLinkColor = 0x00123456;
      },
      {t::kJohn1v1}, false, 1,
-     R"(<a name="#26046"><b>John&nbsp;1:1</b></a>&nbsp;In the beginning was the Word )"
-     R"(<a href="g:3056"><font face="SymbolGreek" color="563412">logoV</font></a>.<br>)"},
+     R"(<div><a name="#26046"><b>John&nbsp;1:1</b></a>&nbsp;In the beginning was the Word )"
+     R"(<a href="g:3056"><font face="SymbolGreek" color="563412">logoV</font></a>.</div>)"},
     {"footnotes_in_running_text",
      [](TextViewTest&, TRenderRequest& r) {
        r.View.ColumnMode = false;
        r.View.ShowFootnotes = true;
      },
      {2}, false, 1,
-     R"(<a name="#2"><b>Genesis&nbsp;1:2</b></a>&nbsp;And the earth <font color="#800080">{Or, land}</font> was void )"
-     R"(<font color="#800080">{Heb. emptiness}</font> and dark.<br>)"},
+     R"(<div><a name="#2"><b>Genesis&nbsp;1:2</b></a>&nbsp;And the earth <font color="#800080">{Or, land}</font> was void )"
+     R"(<font color="#800080">{Heb. emptiness}</font> and dark.</div>)"},
     {"footnotes_numbered_across_verses_in_columns",
      [](TextViewTest&, TRenderRequest& r) { r.View.ShowFootnotes = true; }, {2, 3}, false, 2,
      R"(<table cellspacing=0 cellpadding=2><tr><td valign=top><a name="#2"><b>Genesis&nbsp;1:2</b></a></td>)"
@@ -209,10 +209,10 @@ const LayoutCase kLayoutCases[] = {
        r.View.ColumnMode = false;
      },
      {1}, false, 1,
-     R"(<a name="#1"><b>Genesis&nbsp;1:1</b></a>&nbsp;In the beginning God created <I>the</I> heaven.<br><font size=-1> )"
+     R"(<div><a name="#1"><b>Genesis&nbsp;1:1</b></a>&nbsp;In the beginning God created <I>the</I> heaven.<br><font size=-1> )"
      R"(<a href="lc:0,0"><font color="008080">CMT</font></a> <a href="lc:1,0"><font color="008080">USR</font></a> )"
      R"(<a href="ld:0,1"><font color="808000">BK</font></a> )"
-     R"(<a href="ec:0,0"><font color="008080">Edit&nbsp;USR</font></a></font><br>)"},
+     R"(<a href="ec:0,0"><font color="008080">Edit&nbsp;USR</font></a></font></div>)"},
     {"verse_links_column", [](TextViewTest& f, TRenderRequest&) { f.UseLinks(); }, {3, 5}, false, 2,
      R"(<table cellspacing=0 cellpadding=2><tr><td valign=top><a name="#3"><b>Genesis&nbsp;1:3</b></a></td>)"
      R"(<td valign=top>And God said Let there be light.</td><td valign=top></td><td valign=top><font size=-1> )"
@@ -227,7 +227,7 @@ const LayoutCase kLayoutCases[] = {
        r.ShowNextChapterLink = true;
      },
      {31}, false, 1,
-     R"(<a name="#31"><b>Genesis&nbsp;1:31</b></a>&nbsp;Text of Genesis 1:31.<br><p><font size=-1><a href="lp:32">Next Chapter</a></font>)"},
+     R"(<div><a name="#31"><b>Genesis&nbsp;1:31</b></a>&nbsp;Text of Genesis 1:31.</div><p><font size=-1><a href="lp:32">Next Chapter</a></font>)"},
     {"next_chapter_link_after_table", [](TextViewTest&, TRenderRequest& r) { r.ShowNextChapterLink = true; }, {5},
      false, 1,
      std::string("<table cellspacing=0 cellpadding=2>") + kRow5 +
@@ -238,7 +238,7 @@ const LayoutCase kLayoutCases[] = {
        r.ShowNextChapterLink = true;
      },
      {t::kLastVerse}, false, 1,
-     R"(<a name="#31102"><b>Revelation&nbsp;22:21</b></a>&nbsp;Text of Revelation 22:21.<br>)"},
+     R"(<div><a name="#31102"><b>Revelation&nbsp;22:21</b></a>&nbsp;Text of Revelation 22:21.</div>)"},
 };
 
 TEST_P(LayoutTest, RendersExactHtml) {
@@ -296,7 +296,7 @@ TEST_P(HighlightTest, MarksKeys) {
   ASSERT_EQ(Render({static_cast<uint16_t>(c.verse)}, c.keys, c.case_sensitive, false), 1);
   const std::string label = "Genesis&nbsp;1:" + std::to_string(c.verse);
   EXPECT_EQ(Document(),
-            "<a name=\"#" + std::to_string(c.verse) + "\"><b>" + label + "</b></a>&nbsp;" + c.text + "<br>");
+            "<div><a name=\"#" + std::to_string(c.verse) + "\"><b>" + label + "</b></a>&nbsp;" + c.text + "</div>");
 }
 
 INSTANTIATE_TEST_SUITE_P(Golden, HighlightTest, ::testing::ValuesIn(kHighlightCases),
@@ -342,7 +342,7 @@ TEST_P(PagingTest, ShowsNavigationLineAroundThePage) {
   EXPECT_EQ(Render(list, {}, false, true), c.count);
   const std::string& doc = Document();
   const int first = std::min(c.first_shown, c.list_size - 1);
-  const std::string first_verse = "<a name=\"#" + std::to_string(first + 1) + "\"><a href=\"lp:";
+  const std::string first_verse = "<div><a name=\"#" + std::to_string(first + 1) + "\"><a href=\"lp:";
   if (c.nav.empty()) {
     EXPECT_EQ(doc.rfind(first_verse, 0), 0u);
     EXPECT_EQ(doc.find("Showing"), std::string::npos);
@@ -374,14 +374,17 @@ TEST_F(TextViewTest, PageChangeRendersRememberedListAndKeys) {
   EXPECT_EQ(result.Count, 49);
   EXPECT_NE(Document().find("Showing 101 to 150 of 150."), std::string::npos);
   EXPECT_NE(Document().find(HI("LORD")), std::string::npos);
-  EXPECT_NE(Document().find("<p><a name=\"#222\">"), std::string::npos) << "gap line before list position 121";
+  EXPECT_NE(Document().find("<p><div><a name=\"#222\">"), std::string::npos) << "gap line before list position 121";
 }
 
 // Three or more versions: aligned columns under a header row, the label
 // once per row, each version's own font and direction.
-const char kParallelHeader[] =
-    R"(<table cellspacing=0 cellpadding=2><tr><td></td><td valign=bottom><b>TST</b></td>)"
-    R"(<td valign=bottom><b>CMP</b></td><td valign=bottom><b>HEB</b></td><td></td></tr>)";
+// Each row is a table of its own; the columns take fixed shares of the
+// width so that the tables line up (no notes column without links).
+const char kParallelTable[] = "<table cellspacing=0 cellpadding=2 width=100%>";
+const std::string kParallelHeader = std::string(kParallelTable) +
+    R"(<tr><td valign=top width=10%></td><td valign=bottom width=30%><b>TST</b></td>)"
+    R"(<td valign=bottom width=30%><b>CMP</b></td><td valign=bottom width=30%><b>HEB</b></td><td></td></tr></table>)";
 
 struct ParallelCase {
   const char* name;
@@ -392,20 +395,24 @@ struct ParallelCase {
 
 class ParallelTest : public TextViewTest, public ::testing::WithParamInterface<ParallelCase> {};
 
-const std::string kHebrewCell = std::string(R"(<td valign=top align=right dir=rtl><font face="Basic Hebrew" size=+1>)") +
+const std::string kHebrewCell = std::string(R"(<td valign=top width=30% align=right dir=rtl><font face="Basic Hebrew" size=+1>)") +
                                 std::string(t::kHebrewVerse).substr(1, 6) + "</font> 5</td>";
 
 const ParallelCase kParallelCases[] = {
     {"column", true, false,
-     R"(<tr><td valign=top><a name="#5"><b>Genesis&nbsp;1:5</b></a></td><td valign=top>Text of Genesis 1:5.</td>)"
-     R"(<td valign=top>Text of Genesis 1:5.</td>)" + kHebrewCell + "<td></td></tr>"},
+     std::string(kParallelTable) + R"(<tr><td valign=top width=10%><a name="#5"><b>Genesis&nbsp;1:5</b></a></td>)"
+     R"(<td valign=top width=30%>Text of Genesis 1:5.</td><td valign=top width=30%>Text of Genesis 1:5.</td>)" +
+         kHebrewCell + "<td></td></tr></table>"},
     // Without column mode the versions still line up in columns.
     {"running_view_still_aligned", false, false,
-     R"(<tr><td valign=top><a name="#5"><b>Genesis&nbsp;1:5</b></a></td><td valign=top>Text of Genesis 1:5.</td>)"
-     R"(<td valign=top>Text of Genesis 1:5.</td>)" + kHebrewCell + "<td></td></tr>"},
+     std::string(kParallelTable) + R"(<tr><td valign=top width=10%><a name="#5"><b>Genesis&nbsp;1:5</b></a></td>)"
+     R"(<td valign=top width=30%>Text of Genesis 1:5.</td><td valign=top width=30%>Text of Genesis 1:5.</td>)" +
+         kHebrewCell + "<td></td></tr></table>"},
     {"references", true, true,
-     R"(<tr><td valign=top><a name="#5"><a href="lp:5"><b>Genesis&nbsp;1:5</b></a></td><td valign=top>Text of Genesis 1:5.</td>)"
-     R"(<td valign=top>Text of Genesis 1:5.</td>)" + kHebrewCell + "<td></td></tr>"},
+     std::string(kParallelTable) +
+         R"(<tr><td valign=top width=10%><a name="#5"><a href="lp:5"><b>Genesis&nbsp;1:5</b></a></td>)"
+         R"(<td valign=top width=30%>Text of Genesis 1:5.</td><td valign=top width=30%>Text of Genesis 1:5.</td>)" +
+         kHebrewCell + "<td></td></tr></table>"},
 };
 
 TEST_P(ParallelTest, RendersAlignedColumns) {
@@ -413,8 +420,8 @@ TEST_P(ParallelTest, RendersAlignedColumns) {
   r.Bibles = {&m.Plain(), &m.Compare(), &m.Hebrew()};
   r.View.ColumnMode = c.column_mode;
   EXPECT_EQ(Render({5}, {}, false, c.show_references), 1);
-  EXPECT_EQ(Document(), std::string(kParallelHeader) + c.row + "</table>");
-  EXPECT_EQ(SourcePos(5), static_cast<int>(std::string(kParallelHeader).size()));
+  EXPECT_EQ(Document(), kParallelHeader + c.row);
+  EXPECT_EQ(SourcePos(5), static_cast<int>(kParallelHeader.size()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Golden, ParallelTest, ::testing::ValuesIn(kParallelCases),
@@ -426,7 +433,7 @@ TEST_F(TextViewTest, ParallelVersionsDropRepeatsAndParagraphModeShowsOne) {
   r.View.ColumnMode = false;
   Render({5}, {}, false, false);
   EXPECT_EQ(Document(),
-            R"(<a name="#5"><b>Genesis&nbsp;1:5</b></a>&nbsp;Text of Genesis 1:5. (TST)<br><b>Genesis&nbsp;1:5</b></a>&nbsp;Text of Genesis 1:5. (CMP)<br>)");
+            R"(<div><a name="#5"><b>Genesis&nbsp;1:5</b></a>&nbsp;Text of Genesis 1:5. (TST)<br><b>Genesis&nbsp;1:5</b></a>&nbsp;Text of Genesis 1:5. (CMP)</div>)");
   r.Bibles = {&m.Plain(), &m.Compare(), &m.Hebrew(), &m.OwnFont()};
   r.View.ParaMode = true;
   Render({5}, {}, false, false);
@@ -443,7 +450,7 @@ TEST_F(TextViewTest, ParallelColumnsEachCarryLinksHighlightsAndFootnotes) {
   for (const char* abbrev : {"CMP", "TST", "TSTSL", "OWN", "HEB"}) {
     EXPECT_NE(doc.find(std::string("<b>") + abbrev + "</b>"), std::string::npos) << abbrev;
   }
-  const size_t row3 = doc.find(R"(<tr><td valign=top><a name="#3">)");
+  const size_t row3 = doc.rfind(kParallelTable, doc.find(R"(<a name="#3">)"));
   ASSERT_NE(row3, std::string::npos);
   // The Strong's links of the third column and the key highlighted in it.
   const std::string row1 = doc.substr(0, row3);
@@ -470,7 +477,7 @@ TEST_F(TextViewTest, RecordsVersePositionsAndLabelLengths) {
   Render({5, 6}, {}, false, false);
   const std::string& doc = Document();
   EXPECT_EQ(SourcePos(5), 0);
-  EXPECT_EQ(SourcePos(6), static_cast<int>(doc.find("<a name=\"#6\">")));
+  EXPECT_EQ(SourcePos(6), static_cast<int>(doc.find("<div><a name=\"#6\">")));
   EXPECT_EQ(result.PositionOf(5)->LabelLength, 11);  // "Genesis 1:5" on screen
 
   r.View.ColumnMode = true;
@@ -526,8 +533,8 @@ TEST_F(TextViewTest, HiddenModulesGiveNoLinks) {
   m.Commentaries()[0]->SetShowLinks(true);
   m.Books()[0]->SetShowLinks(true);
   EXPECT_EQ(Document(),
-            R"(<a name="#1"><b>Genesis&nbsp;1:1</b></a>&nbsp;In the beginning God created <I>the</I> heaven.<br><font size=-1> )"
-            R"(<a href="lc:1,0"><font color="008080">USR</font></a> <a href="ec:0,0"><font color="008080">Edit&nbsp;USR</font></a></font><br>)");
+            R"(<div><a name="#1"><b>Genesis&nbsp;1:1</b></a>&nbsp;In the beginning God created <I>the</I> heaven.<br><font size=-1> )"
+            R"(<a href="lc:1,0"><font color="008080">USR</font></a> <a href="ec:0,0"><font color="008080">Edit&nbsp;USR</font></a></font></div>)");
 }
 
 TEST(TextViewFixture, VerseConstantsMatchTheVersification) {

@@ -152,6 +152,50 @@ TEST_F(HtmlViewTest, ScrollToAnchorBeforeShowLandsOnTheAnchor) {
   EXPECT_EQ(view.ScrollPos(), std::min(y, view.verticalScrollBar()->maximum()));
 }
 
+// A long page of one block per verse (or one table per row) is laid out
+// only as far as showing it needs; scrolling to a late verse right after the
+// load lands on it at once and stays there once the rest is laid out.
+TEST_F(HtmlViewTest, LongPageShowsBeforeItIsLaidOutAndScrollsToLateVerses) {
+  const std::string filler = " and the word of the Lord came again, saying unto them all these things";
+  std::string blocks, tables;
+  for (int v = 1; v <= 400; ++v) {
+    const std::string anchor = "<a name=\"#" + std::to_string(v) + "\"><b>Verse " + std::to_string(v) + "</b></a>";
+    blocks += "<div>" + anchor + filler + filler + "</div>";
+    tables += "<table width=100%><tr><td width=10%>" + anchor + "</td><td width=45%>" + filler +
+              "</td><td width=45%>" + filler + "</td></tr></table>";
+  }
+  view.resize(500, 300);
+  view.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+  for (const std::string* page : {&blocks, &tables}) {
+    SCOPED_TRACE(page == &blocks ? "blocks" : "tables");
+    view.LoadHtml(*page);
+    EXPECT_FALSE(view.LaidOutWhole()) << "the page is laid out only as far as shown";
+    for (const char* name : {"#380", "#400"}) {
+      ASSERT_TRUE(view.ScrollToAnchorName(name));
+      const int y = view.PositionY(view.AnchorPosition(name));
+      ASSERT_GT(y, 0);
+      const int wanted = view.ScrollPos();
+      EXPECT_GT(wanted, 0) << name;
+      EXPECT_LE(wanted, y) << name;
+      EXPECT_GE(wanted + view.ClientHeight(), y) << name << " is in view";
+      // The rest of the layout follows while the page is shown.
+      for (int i = 0; i < 500 && !view.LaidOutWhole(); ++i) QTest::qWait(5);
+      ASSERT_TRUE(view.LaidOutWhole());
+      EXPECT_EQ(view.ScrollPos(), wanted) << name;
+      EXPECT_EQ(view.PositionY(view.AnchorPosition(name)), y) << name;
+      view.LoadHtml(*page);
+    }
+  }
+  // The last verse ends up at the bottom of the fully laid-out page.
+  view.verticalScrollBar()->setValue(0);
+  ASSERT_TRUE(view.ScrollToAnchorName("#400"));
+  for (int i = 0; i < 500 && !view.LaidOutWhole(); ++i) QTest::qWait(5);
+  QTest::qWait(20);
+  EXPECT_EQ(view.ScrollPos(), view.verticalScrollBar()->maximum());
+  EXPECT_GT(view.ScrollPos(), 0);
+}
+
 TEST_F(HtmlViewTest, ContextMenuReportsLinkWordAndCaret) {
   view.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
@@ -243,22 +287,32 @@ TEST_F(HtmlViewTest, ParallelHebrewColumnReadsRightToLeft) {
   view.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
   view.LoadHtml(renderer.Render(request).Html);
-  QTextTable* table = nullptr;
+  // The header, then a table per verse, all of the same columns.
+  std::vector<QTextTable*> tables;
   for (QTextFrame* f : view.document()->rootFrame()->childFrames()) {
-    if ((table = qobject_cast<QTextTable*>(f)) != nullptr) break;
+    if (auto* t = qobject_cast<QTextTable*>(f)) tables.push_back(t);
   }
-  ASSERT_NE(table, nullptr);
-  ASSERT_EQ(table->rows(), 4);     // header and three verses
-  ASSERT_EQ(table->columns(), 5);  // label, three versions, notes
+  ASSERT_EQ(tables.size(), 4u);
+  for (QTextTable* t : tables) {
+    ASSERT_EQ(t->rows(), 1);
+    ASSERT_EQ(t->columns(), 5);  // label, three versions, notes
+  }
   for (int row = 1; row < 4; ++row) {
-    const QTextBlock latin_block = table->cellAt(row, 1).firstCursorPosition().block();
-    const QTextBlock hebrew_block = table->cellAt(row, 2).firstCursorPosition().block();
+    QTextTable* table = tables[static_cast<size_t>(row)];
+    // The columns line up with the header's.
+    for (int column : {1, 3}) {
+      EXPECT_EQ(view.cursorRect(table->cellAt(0, column).firstCursorPosition()).left(),
+                view.cursorRect(tables[0]->cellAt(0, column).firstCursorPosition()).left())
+          << row << "," << column;
+    }
+    const QTextBlock latin_block = table->cellAt(0, 1).firstCursorPosition().block();
+    const QTextBlock hebrew_block = table->cellAt(0, 2).firstCursorPosition().block();
     EXPECT_EQ(hebrew_block.textDirection(), Qt::RightToLeft) << row;
     EXPECT_EQ(latin_block.textDirection(), Qt::LeftToRight) << row;
     EXPECT_TRUE(hebrew_block.text().startsWith(QChar(0x05D1))) << hebrew_block.text().toStdString();
     // The Hebrew text starts at the right and runs leftwards.
     const QRect first_letter = view.cursorRect(QTextCursor(hebrew_block));
-    const QRect end = view.cursorRect(table->cellAt(row, 2).lastCursorPosition());
+    const QRect end = view.cursorRect(table->cellAt(0, 2).lastCursorPosition());
     EXPECT_GT(first_letter.left(), end.left()) << row;
   }
 }

@@ -267,12 +267,17 @@ TEST_F(MainWindowTest, TwoVersionModeShowsEachVerseInBothBibles) {
 }
 
 // The Bible pane's table: the first table of the document, or null.
-QTextTable* FirstTable(THtmlView* view) {
+// The n-th table of the page (0-based): in the parallel view the header
+// row, then one table per verse row.
+QTextTable* TableAt(THtmlView* view, int n) {
   for (QTextFrame* f : view->document()->rootFrame()->childFrames()) {
-    if (auto* t = qobject_cast<QTextTable*>(f)) return t;
+    auto* t = qobject_cast<QTextTable*>(f);
+    if (t != nullptr && n-- == 0) return t;
   }
   return nullptr;
 }
+
+QTextTable* FirstTable(THtmlView* view) { return TableAt(view, 0); }
 
 std::string CellText(QTextTable* table, int row, int column) {
   const QTextTableCell cell = table->cellAt(row, column);
@@ -305,11 +310,11 @@ TEST_F(MainWindowTest, ParallelVersionsShowAlignedColumnsInTheChosenOrder) {
   Bible()->SetCompareVersion(1);  // KJVSL, after it
   THtmlView* view = Bible()->Frame()->View();
   EXPECT_EQ(HeaderRow(view), (std::vector<std::string>{"", "KJV", "WEB", "KJVSL", ""}));
-  QTextTable* table = FirstTable(view);
-  ASSERT_NE(table, nullptr);
-  EXPECT_EQ(CellText(table, 1, 0), "Genesis 1:1");
-  EXPECT_EQ(CellText(table, 2, 2).rfind("WEB Text of Genesis 1:2.", 0), 0u) << CellText(table, 2, 2);
-  EXPECT_EQ(CellText(table, 1, 1).find("(KJV)"), std::string::npos) << "the header names the version";
+  ASSERT_NE(TableAt(view, 2), nullptr);
+  EXPECT_EQ(CellText(TableAt(view, 1), 0, 0), "Genesis 1:1");
+  EXPECT_EQ(CellText(TableAt(view, 2), 0, 2).rfind("WEB Text of Genesis 1:2.", 0), 0u)
+      << CellText(TableAt(view, 2), 0, 2);
+  EXPECT_EQ(CellText(TableAt(view, 1), 0, 1).find("(KJV)"), std::string::npos) << "the header names the version";
 
   // The menu's check list: the tab's own Bible always, the compared ones.
   QMenu menu;
@@ -325,7 +330,6 @@ TEST_F(MainWindowTest, ParallelVersionsShowAlignedColumnsInTheChosenOrder) {
   // Another order.
   Bible()->SetCompareVersions({bibles[1].get(), bibles[2].get()});
   EXPECT_EQ(HeaderRow(view), (std::vector<std::string>{"", "KJV", "KJVSL", "WEB", ""}));
-  table = FirstTable(view);
 
   // A Strong's link of the second column shows its hint and opens the
   // lexicon.
@@ -339,7 +343,10 @@ TEST_F(MainWindowTest, ParallelVersionsShowAlignedColumnsInTheChosenOrder) {
     }
   }
   ASSERT_GE(link_pos, 0);
-  EXPECT_EQ(table->cellAt(link_pos).column(), 2);
+  QTextCursor at_link(view->document());
+  at_link.setPosition(link_pos);
+  ASSERT_NE(at_link.currentTable(), nullptr);
+  EXPECT_EQ(at_link.currentTable()->cellAt(link_pos).column(), 2);
   const QPoint p = PointOf(view, link_pos + 1);
   QMouseEvent move(QEvent::MouseMove, p, view->viewport()->mapToGlobal(p), Qt::NoButton, Qt::NoButton,
                    Qt::NoModifier);
@@ -351,7 +358,8 @@ TEST_F(MainWindowTest, ParallelVersionsShowAlignedColumnsInTheChosenOrder) {
   // A right click in the last column reports its row's verse.
   int reported = 0;
   Bible()->Frame()->OnVerseRightClick = [&](const TVerseRightClick& click) { reported = click.verse; };
-  const QPoint in_web = PointOf(view, table->cellAt(3, 3).firstCursorPosition().position() + 2);
+  ASSERT_NE(TableAt(view, 3), nullptr);
+  const QPoint in_web = PointOf(view, TableAt(view, 3)->cellAt(0, 3).firstCursorPosition().position() + 2);
   QContextMenuEvent ev(QContextMenuEvent::Mouse, in_web, view->viewport()->mapToGlobal(in_web));
   QApplication::sendEvent(view->viewport(), &ev);
   EXPECT_EQ(reported, Verse(1, 1, 3));

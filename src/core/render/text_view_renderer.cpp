@@ -33,6 +33,9 @@ struct TTextViewRenderer::Pass {
   bool two_version = false;
   bool parallel = false;  // three or more versions in aligned columns
   std::string footnote_color, strongs_color, comment_color, dict_color, key_color;
+  // Parallel layout: the attributes that give every column the same share
+  // of the width in each verse's table, so that the tables line up.
+  std::string table_tag, label_td, text_td, notes_td, text_width;
   int footnotes = 0;  // runs over the whole document
   std::string notes;
   bool notes_have_footnotes = false;  // the entry's notes hold footnote texts
@@ -183,29 +186,66 @@ TRenderResult TTextViewRenderer::Render(const TRenderRequest& request) const {
     nav = "<font size=-1>" + NavigationLine(pass) + "</font>";
   }
   if (!nav.empty()) doc += "<center>" + nav + "</center><p>";
-  if (pass.column) doc += "<table cellspacing=0 cellpadding=2>";
   if (pass.parallel) {
+    // Each verse row is a table of its own: a display lays out and shows
+    // the rows at the top while it is still busy with the rest, where one
+    // table of the whole chapter has to be measured whole first. Shares of
+    // the width keep the columns of all the tables in line.
+    ParallelColumns(pass);
     // One header per version over its column; the label column stays empty.
-    doc += "<tr><td></td>";
-    for (const TQMBibleModule* m : pass.versions) doc += "<td valign=bottom><b>" + m->GetBibleAbbrev() + "</b></td>";
-    doc += "<td></td></tr>";
+    doc += pass.table_tag + "<tr>" + pass.label_td + "</td>";
+    for (const TQMBibleModule* m : pass.versions) {
+      doc += "<td valign=bottom width=" + pass.text_width + "><b>" + m->GetBibleAbbrev() + "</b></td>";
+    }
+    doc += pass.notes_td + "</td></tr></table>";
+  } else if (pass.column) {
+    doc += "<table cellspacing=0 cellpadding=2>";
   }
 
   for (int i = result.FirstShown; i <= result.LastShown; ++i) {
     const uint16_t v = verses[static_cast<size_t>(i)];
     if (v == kVerseListGap) {
-      doc += pass.column ? "<tr><td>&nbsp;</td></tr>" : "<p>";
+      if (pass.parallel) doc += pass.table_tag + "<tr><td>&nbsp;</td></tr></table>";
+      else doc += pass.column ? "<tr><td>&nbsp;</td></tr>" : "<p>";
       continue;
     }
     RenderEntry(v, pass);
   }
 
-  if (pass.column) doc += "</table>";
+  if (pass.column && !pass.parallel) doc += "</table>";
   if (request.ShowNextChapterLink && !verses.empty() && verses.back() < bible->VerseCount()) {
     doc += "<p><font size=-1><a href=\"lp:" + IntText(verses.back() + 1) + "\">Next Chapter</a></font>";
   }
   if (!nav.empty()) doc += "<p><center>" + nav + "</center>";
   return std::move(pass.result);
+}
+
+void TTextViewRenderer::ParallelColumns(Pass& pass) const {
+  const TPropertiesBibleView& view = pass.view;
+  const TRenderSources& sources = pass.sources;
+  bool footnotes = false;
+  for (const TQMBibleModule* m : pass.versions) footnotes = footnotes || (view.ShowFootnotes && m->HasFootnotes());
+  auto any_shows_links = [](const auto* modules) {
+    if (modules == nullptr) return false;
+    for (const auto& module : *modules) {
+      if (module->ShowLinks()) return true;
+    }
+    return false;
+  };
+  const bool links = (view.LinkCommentaries && any_shows_links(sources.Commentaries)) ||
+                     (view.LinkDictionaries && any_shows_links(sources.Books)) ||
+                     (view.ShowEditLinks && sources.EditableCommentaries != nullptr &&
+                      !sources.EditableCommentaries->empty());
+  // Footnote texts need room beside the verse; links take a few
+  // abbreviations; a notes column that can stay empty takes no share.
+  const int notes = footnotes ? 25 : links ? 8 : 0;
+  const int label = 10;
+  const int text = (100 - label - notes) / static_cast<int>(pass.versions.size());
+  pass.table_tag = "<table cellspacing=0 cellpadding=2 width=100%>";
+  pass.label_td = "<td valign=top width=" + IntText(label) + "%>";
+  pass.text_width = IntText(text) + "%";
+  pass.text_td = "<td valign=top width=" + pass.text_width + ">";
+  pass.notes_td = notes > 0 ? "<td valign=top width=" + IntText(notes) + "%>" : "<td>";
 }
 
 void TTextViewRenderer::RenderEntry(int v, Pass& pass) const {
@@ -256,13 +296,18 @@ void TTextViewRenderer::RenderEntry(int v, Pass& pass) const {
   auto cell = [](const std::string& text, bool rtl) {
     return (rtl ? "<td valign=top align=right dir=rtl>" : "<td valign=top>") + text + "</td>";
   };
+  auto parallel_cell = [&pass](const std::string& text, bool rtl) {
+    std::string td = pass.text_td;
+    if (rtl) td.insert(td.size() - 1, " align=right dir=rtl");
+    return td + text + "</td>";
+  };
   std::string html;
   html.reserve(text1.size() + text2.size() + label.size() * 2 + 160);
   if (pass.parallel) {
-    html += "<td valign=top><a name=\"#" + vs + "\">";
+    html += pass.label_td + "<a name=\"#" + vs + "\">";
     html += refs ? "<a href=\"lp:" + vs + "\"><b>" + label + "</b></a>" : "<b>" + label + "</b></a>";
     html += "</td>";
-    for (size_t k = 0; k < texts.size(); ++k) html += cell(texts[k], right_to_left[k]);
+    for (size_t k = 0; k < texts.size(); ++k) html += parallel_cell(texts[k], right_to_left[k]);
   } else if (refs && pass.column) {
     html += "<td valign=top><a name=\"#" + vs + "\"><a href=\"lp:" + vs + "\"><b>" + label + "</b></a></td>" +
             cell(text1, right_to_left[0]) + cell(text2, pass.two_version && right_to_left[1]);
@@ -289,6 +334,17 @@ void TTextViewRenderer::RenderEntry(int v, Pass& pass) const {
 
   if (view.ParaMode) {
     doc += html;
+  } else if (pass.parallel) {
+    doc += pass.table_tag;
+    doc += "<tr>";
+    doc += html;
+    doc += pass.notes_td;
+    if (!pass.notes.empty()) {
+      doc += "<font size=-1>";
+      doc += pass.notes;
+      doc += "</font>";
+    }
+    doc += "</td></tr></table>";
   } else if (pass.column) {
     doc += "<tr>";
     doc += html;
@@ -306,13 +362,16 @@ void TTextViewRenderer::RenderEntry(int v, Pass& pass) const {
       doc += "</font></td></tr>";
     }
   } else {
+    // A block per verse rather than lines of one block: a display lays out
+    // the verses at the top first and the rest while they are already shown.
+    doc += "<div>";
     doc += html;
-    doc += "<br>";
     if (!pass.notes.empty()) {
-      doc += "<font size=-1>";
+      doc += "<br><font size=-1>";
       doc += pass.notes;
-      doc += "</font><br>";
+      doc += "</font>";
     }
+    doc += "</div>";
   }
 }
 

@@ -93,10 +93,13 @@ struct TRenderResult {
 // Layouts by the number of versions shown (ParaMode off):
 //   one: the labels and text of the column, running or reference layout;
 //   two: every verse in both translations, each text followed by " (abbr)";
-//   three or more: always a table of aligned columns, a header row with each
+//   three or more: always aligned columns, a header row with each
 //     version's abbreviation, one row per verse with its label once, a cell
 //     per version (in the version's own font; right to left when its verse
-//     text is Hebrew) and the notes cell.
+//     text is Hebrew) and the notes cell. Each row is a full-width table of
+//     its own whose columns take fixed shares of the width (the notes
+//     column none when no row can have notes), so the rows line up.
+// The running layouts put each verse (with its notes) in a block of its own.
 // Links, Strong's words, footnotes and search-word highlighting apply in
 // every version's text; verse links stand once in the row's notes.
 class TTextViewRenderer {
@@ -136,6 +139,7 @@ class TTextViewRenderer {
  private:
   struct Pass;
   std::string NavigationLine(const Pass& pass) const;
+  void ParallelColumns(Pass& pass) const;
   void RenderEntry(int v, Pass& pass) const;
   std::string TextPass(const TQMBibleModule& m, int v, Pass& pass, bool* right_to_left) const;
   void Highlight(std::string* text, bool strongs, const TRenderRequest& request) const;

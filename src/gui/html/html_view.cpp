@@ -13,6 +13,7 @@
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QTextDocument>
 #include <QToolTip>
 
@@ -214,7 +215,29 @@ void THtmlView::showEvent(QShowEvent* e) {
 
 int THtmlView::ScrollPos() const { return verticalScrollBar()->value(); }
 
-void THtmlView::SetScrollPos(int y) { verticalScrollBar()->setValue(y); }
+void THtmlView::SetScrollPos(int y) {
+  // The document is laid out from the top while it is shown, and the scroll
+  // range follows that layout a moment later: a position below what the
+  // range allows yet is laid out down to a screenful past it, and the range
+  // is widened to reach it at once (up to the true end once the whole
+  // document is laid out).
+  QScrollBar* bar = verticalScrollBar();
+  if (y > bar->maximum()) {
+    QAbstractTextDocumentLayout* layout = document()->documentLayout();
+    layout->hitTest(QPointF(0, y + viewport()->height()), Qt::FuzzyHit);
+    int reach = y;
+    if (LaidOutWhole()) {
+      reach = std::min(y, qRound(layout->documentSize().height()) - viewport()->height());
+    }
+    bar->setMaximum(std::max(bar->maximum(), reach));
+  }
+  bar->setValue(y);
+}
+
+bool THtmlView::LaidOutWhole() const {
+  const QTextBlock last = document()->lastBlock();
+  return last.layout() != nullptr && last.layout()->lineCount() > 0;
+}
 
 int THtmlView::ClientHeight() const { return viewport()->height(); }
 

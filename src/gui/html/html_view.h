@@ -119,7 +119,13 @@ class THtmlView : public QTextBrowser {
   int PositionY(int position) const;
 
   int ScrollPos() const;
+  // Scrolls to document y, laying the document out as far as that needs.
   void SetScrollPos(int y);
+  // Whether the whole document is laid out. A loaded page is laid out from
+  // the top as far as showing it needs, and the rest in short steps while
+  // it is shown; asking for a position or for the document's size lays out
+  // up to there at once.
+  bool LaidOutWhole() const;
   int ClientHeight() const;
 
   void SetSelection(int start, int length);

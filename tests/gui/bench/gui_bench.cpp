@@ -6,11 +6,15 @@
 //   BM_ParallelPsalm119     Psalm 119 in five versions side by side (the
 //                           library's Bibles, then further copies of them
 //                           when it holds fewer than five), rendered, loaded
-//                           and laid out in the Bible pane's view
+//                           and laid out in the Bible pane's view; counters:
+//                           CPU ms until shown and until completely laid out
+//                           (see ShowCost), the longest layout step
 //   BM_EveryKjvChapter      every chapter of the KJV shown in turn (with the
-//                           links to the commentaries and books), each laid
-//                           out; counters: CPU ms of the slowest chapter and
-//                           which one, and the mean
+//                           links to the commentaries and books), then Psalm
+//                           119 entered at its last verse; counters: CPU ms
+//                           until shown of the slowest chapter and which one,
+//                           the mean, the slowest until completely laid out,
+//                           the longest layout step, and Psalm 119's figures
 //   BM_SearchPage100        a search result page of 100 verses shown in the
 //                           verse list and laid out
 //   BM_Startup              start-up of the main window up to the first
@@ -21,6 +25,7 @@
 #include <benchmark/benchmark.h>
 #include <time.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -75,6 +80,38 @@ void LayOut(qm::gui::THtmlView* view) {
   view->viewport()->repaint();
 }
 
+double ThreadCpuMs() {
+  timespec t;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// What showing a page costs, in CPU ms of the program's thread:
+//   shown     the page loaded, scrolled to its verse and its visible part
+//             painted: the user sees it and can act
+//   complete  shown plus the rest of the layout, which the display carries
+//             out afterwards in steps between events
+//   max_step  the longest of those steps (input waits at most this long)
+struct ShowCost {
+  double shown = 0, complete = 0, max_step = 0;
+};
+
+template <typename Show>
+ShowCost MeasureShow(qm::gui::THtmlView* view, Show show) {
+  ShowCost cost;
+  const double start = ThreadCpuMs();
+  show();
+  view->viewport()->repaint();
+  cost.shown = ThreadCpuMs() - start;
+  while (!view->LaidOutWhole()) {
+    const double step_start = ThreadCpuMs();
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    cost.max_step = std::max(cost.max_step, ThreadCpuMs() - step_start);
+  }
+  cost.complete = ThreadCpuMs() - start;
+  return cost;
+}
+
 void BM_NextChapterPsalm119(benchmark::State& state) {
   Program p;
   if (!p.ok) {
@@ -121,19 +158,21 @@ void BM_ParallelPsalm119(benchmark::State& state) {
        v <= last; ++v) {
     request.Verses.push_back(static_cast<uint16_t>(v));
   }
+  ShowCost sum, worst;
+  int runs = 0;
   for (auto _ : state) {
-    frame->Render(request);
-    LayOut(frame->View());
+    const ShowCost cost = MeasureShow(frame->View(), [&] { frame->Render(request); });
+    sum.shown += cost.shown;
+    sum.complete += cost.complete;
+    worst.max_step = std::max(worst.max_step, cost.max_step);
+    ++runs;
   }
   state.counters["versions"] = static_cast<double>(versions.size());
+  state.counters["shown_ms"] = sum.shown / runs;
+  state.counters["complete_ms"] = sum.complete / runs;
+  state.counters["max_step_ms"] = worst.max_step;
 }
 BENCHMARK(BM_ParallelPsalm119)->Unit(benchmark::kMillisecond);
-
-double ThreadCpuMs() {
-  timespec t;
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
 
 void BM_EveryKjvChapter(benchmark::State& state) {
   Program p;
@@ -143,32 +182,40 @@ void BM_EveryKjvChapter(benchmark::State& state) {
   }
   auto* bible = p.window->BiblePane();
   const auto* ref = p.window->Registry().ReferenceBible;
-  double worst = 0, total = 0, psalm119 = 0;
+  double worst = 0, total = 0, worst_complete = 0, worst_step = 0;
+  ShowCost psalm119, psalm119_end;
   int chapters = 0, worst_book = 0, worst_chapter = 0;
   for (auto _ : state) {
     for (int b = 1; b <= ref->BookCount(); ++b) {
       for (int c = 1, n = ref->GetChapterCount(b); c <= n; ++c) {
-        const double start = ThreadCpuMs();
-        bible->ShowVerse(ref->GetVerseIndex(b, c, 1));
-        LayOut(bible->Frame()->View());
-        const double ms = ThreadCpuMs() - start;
-        total += ms;
+        const ShowCost cost = MeasureShow(bible->Frame()->View(), [&] { bible->ShowVerse(ref->GetVerseIndex(b, c, 1)); });
+        total += cost.shown;
         ++chapters;
-        if (b == 19 && c == 119) psalm119 = ms;
-        if (ms > worst) {
-          worst = ms;
+        if (b == 19 && c == 119) psalm119 = cost;
+        worst_complete = std::max(worst_complete, cost.complete);
+        worst_step = std::max(worst_step, cost.max_step);
+        if (cost.shown > worst) {
+          worst = cost.shown;
           worst_book = b;
           worst_chapter = c;
         }
       }
     }
+    // Psalm 119 entered at its last verse: laid out and scrolled down to it.
+    bible->ShowVerse(ref->GetVerseIndex(19, 118, 1));
+    psalm119_end = MeasureShow(bible->Frame()->View(), [&] { bible->ShowVerse(ref->GetVerseIndex(19, 119, 176)); });
   }
   state.counters["chapters"] = chapters;
-  state.counters["mean_ms"] = total / chapters;
-  state.counters["max_ms"] = worst;
+  state.counters["mean_shown_ms"] = total / chapters;
+  state.counters["max_shown_ms"] = worst;
   state.counters["max_book"] = worst_book;
   state.counters["max_chapter"] = worst_chapter;
-  state.counters["ps119_ms"] = psalm119;
+  state.counters["max_complete_ms"] = worst_complete;
+  state.counters["max_step_ms"] = std::max(worst_step, psalm119_end.max_step);
+  state.counters["ps119_shown_ms"] = psalm119.shown;
+  state.counters["ps119_complete_ms"] = psalm119.complete;
+  state.counters["ps119v176_shown_ms"] = psalm119_end.shown;
+  state.counters["ps119v176_complete_ms"] = psalm119_end.complete;
 }
 BENCHMARK(BM_EveryKjvChapter)->Unit(benchmark::kMillisecond)->Iterations(1);
 
