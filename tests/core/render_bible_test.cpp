@@ -78,7 +78,7 @@ struct LayoutCase {
 class LayoutTest : public TextViewTest, public ::testing::WithParamInterface<LayoutCase> {};
 
 const char kRow5[] =
-    R"(<tr><td valign=top><a name="#5"><b>Genesis&nbsp;1:5</b></a></td><td valign=top>Text of Genesis 1:5.</td><td valign=top></td><td></td></tr>)";
+    R"(<tr><td valign=top><a name="#5"><b>Genesis&nbsp;1:5</b></a></td><td valign=top>Text of Genesis 1:5.</td><td></td></tr>)";
 
 const LayoutCase kLayoutCases[] = {
     {"column_one_verse", [](TextViewTest&, TRenderRequest&) {}, {5}, false, 1,
@@ -96,7 +96,7 @@ const LayoutCase kLayoutCases[] = {
      R"(<div><a name="#5"><a href="lp:5"><b>Genesis&nbsp;1:5</b></a>&nbsp;Text of Genesis 1:5.</a></div>)"},
     {"references_column", [](TextViewTest&, TRenderRequest&) {}, {5}, true, 1,
      R"(<table cellspacing=0 cellpadding=2><tr><td valign=top><a name="#5"><a href="lp:5"><b>Genesis&nbsp;1:5</b></a></td>)"
-     R"(<td valign=top>Text of Genesis 1:5.</td><td valign=top></td><td></td></tr></table>)"},
+     R"(<td valign=top>Text of Genesis 1:5.</td><td></td></tr></table>)"},
     {"two_versions_running",
      [](TextViewTest& f, TRenderRequest& r) {
        r.View.ColumnMode = false;
@@ -188,11 +188,11 @@ const LayoutCase kLayoutCases[] = {
     {"footnotes_numbered_across_verses_in_columns",
      [](TextViewTest&, TRenderRequest& r) { r.View.ShowFootnotes = true; }, {2, 3}, false, 2,
      R"(<table cellspacing=0 cellpadding=2><tr><td valign=top><a name="#2"><b>Genesis&nbsp;1:2</b></a></td>)"
-     R"(<td valign=top>And the earth<sup>1 </sup> was void<sup>2 </sup> and dark.</td><td valign=top></td>)"
+     R"(<td valign=top>And the earth<sup>1 </sup> was void<sup>2 </sup> and dark.</td>)"
      R"(<td valign=top width=35%><font size=-1><font color="#800080">1. Or, land</font><br>)"
      R"(<font color="#800080">2. Heb. emptiness</font><br></font></td></tr>)"
      R"(<tr><td valign=top><a name="#3"><b>Genesis&nbsp;1:3</b></a></td>)"
-     R"(<td valign=top>And God said<sup>3 </sup> Let there be light.</td><td valign=top></td>)"
+     R"(<td valign=top>And God said<sup>3 </sup> Let there be light.</td>)"
      R"(<td valign=top width=35%><font size=-1><font color="#800080">3. Heb. spoke</font><br></font></td></tr></table>)"},
     {"own_font_module_with_footnote",
      [](TextViewTest& f, TRenderRequest& r) {
@@ -201,7 +201,7 @@ const LayoutCase kLayoutCases[] = {
      },
      {3}, false, 1,
      R"(<table cellspacing=0 cellpadding=2><tr><td valign=top><a name="#3"><b>Genesis&nbsp;1:3</b></a></td>)"
-     R"(<td valign=top><font face="Doulos">And God said<sup>1 </sup> Let there be light.</font></td><td valign=top></td>)"
+     R"(<td valign=top><font face="Doulos">And God said<sup>1 </sup> Let there be light.</font></td>)"
      R"(<td valign=top width=35%><font size=-1><font color="#800080">1. <font face="Doulos">Heb. spoke</font></font><br></font></td></tr></table>)"},
     {"verse_links_running",
      [](TextViewTest& f, TRenderRequest& r) {
@@ -215,11 +215,11 @@ const LayoutCase kLayoutCases[] = {
      R"(<a href="ec:0,0"><font color="008080">Edit&nbsp;USR</font></a></font></div>)"},
     {"verse_links_column", [](TextViewTest& f, TRenderRequest&) { f.UseLinks(); }, {3, 5}, false, 2,
      R"(<table cellspacing=0 cellpadding=2><tr><td valign=top><a name="#3"><b>Genesis&nbsp;1:3</b></a></td>)"
-     R"(<td valign=top>And God said Let there be light.</td><td valign=top></td><td valign=top><font size=-1> )"
+     R"(<td valign=top>And God said Let there be light.</td><td valign=top><font size=-1> )"
      R"(<a href="lc:0,2"><font color="008080">CMT</font></a> <a href="ld:0,3"><font color="808000">BK</font></a> )"
      R"(<a href="ec:0,2"><font color="008080">Edit&nbsp;USR</font></a></font></td></tr>)"
      R"(<tr><td valign=top><a name="#5"><b>Genesis&nbsp;1:5</b></a></td><td valign=top>Text of Genesis 1:5.</td>)"
-     R"(<td valign=top></td><td valign=top><font size=-1> )"
+     R"(<td valign=top><font size=-1> )"
      R"(<a href="ec:0,4"><font color="008080">Edit&nbsp;USR</font></a></font></td></tr></table>)"},
     {"next_chapter_link",
      [](TextViewTest&, TRenderRequest& r) {

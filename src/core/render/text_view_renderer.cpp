@@ -310,7 +310,8 @@ void TTextViewRenderer::RenderEntry(int v, Pass& pass) const {
     for (size_t k = 0; k < texts.size(); ++k) html += parallel_cell(texts[k], right_to_left[k]);
   } else if (refs && pass.column) {
     html += "<td valign=top><a name=\"#" + vs + "\"><a href=\"lp:" + vs + "\"><b>" + label + "</b></a></td>" +
-            cell(text1, right_to_left[0]) + cell(text2, pass.two_version && right_to_left[1]);
+            cell(text1, right_to_left[0]);
+    if (pass.two_version) html += cell(text2, right_to_left[1]);
   } else if (refs && pass.two_version) {
     html += "<a name=\"#" + vs + "\"><a href=\"lp:" + vs + "\"><b>" + label + "</b></a>&nbsp;" + text1 +
             "</a><br><a href=\"lp:" + vs + "\"><b>" + label + "</b></a>&nbsp;" + text2 + "</a>";
@@ -322,8 +323,8 @@ void TTextViewRenderer::RenderEntry(int v, Pass& pass) const {
   } else if (view.ParaMode) {
     html += "<a name=\"#" + vs + "\"><sup>" + IntText(verse) + "</sup></a>&nbsp;" + text1 + " ";
   } else if (pass.column) {
-    html += "<td valign=top><a name=\"#" + vs + "\"><b>" + label + "</b></a></td>" + cell(text1, right_to_left[0]) +
-            cell(text2, pass.two_version && right_to_left[1]);
+    html += "<td valign=top><a name=\"#" + vs + "\"><b>" + label + "</b></a></td>" + cell(text1, right_to_left[0]);
+    if (pass.two_version) html += cell(text2, right_to_left[1]);
   } else if (pass.two_version) {
     html += "<a name=\"#" + vs + "\"><b>" + label + "</b></a>&nbsp;" + text1 + "<br><b>" + label + "</b></a>&nbsp;" +
             text2;
