@@ -210,17 +210,17 @@ const LayoutCase kLayoutCases[] = {
      },
      {1}, false, 1,
      R"(<div><a name="#1"><b>Genesis&nbsp;1:1</b></a>&nbsp;In the beginning God created <I>the</I> heaven.<br><font size=-1> )"
-     R"(<a href="lc:0,0"><font color="008080">CMT</font></a> <a href="lc:1,0"><font color="008080">USR</font></a> )"
-     R"(<a href="ld:0,1"><font color="808000">BK</font></a> )"
-     R"(<a href="ec:0,0"><font color="008080">Edit&nbsp;USR</font></a></font></div>)"},
+     R"(<a href="lc:0,0" color="008080">CMT</a> <a href="lc:1,0" color="008080">USR</a> )"
+     R"(<a href="ld:0,1" color="808000">BK</a> )"
+     R"(<a href="ec:0,0" color="008080">Edit&nbsp;USR</a></font></div>)"},
     {"verse_links_column", [](TextViewTest& f, TRenderRequest&) { f.UseLinks(); }, {3, 5}, false, 2,
      R"(<table cellspacing=0 cellpadding=2><tr><td valign=top><a name="#3"><b>Genesis&nbsp;1:3</b></a></td>)"
      R"(<td valign=top>And God said Let there be light.</td><td valign=top><font size=-1> )"
-     R"(<a href="lc:0,2"><font color="008080">CMT</font></a> <a href="ld:0,3"><font color="808000">BK</font></a> )"
-     R"(<a href="ec:0,2"><font color="008080">Edit&nbsp;USR</font></a></font></td></tr>)"
+     R"(<a href="lc:0,2" color="008080">CMT</a> <a href="ld:0,3" color="808000">BK</a> )"
+     R"(<a href="ec:0,2" color="008080">Edit&nbsp;USR</a></font></td></tr>)"
      R"(<tr><td valign=top><a name="#5"><b>Genesis&nbsp;1:5</b></a></td><td valign=top>Text of Genesis 1:5.</td>)"
      R"(<td valign=top><font size=-1> )"
-     R"(<a href="ec:0,4"><font color="008080">Edit&nbsp;USR</font></a></font></td></tr></table>)"},
+     R"(<a href="ec:0,4" color="008080">Edit&nbsp;USR</a></font></td></tr></table>)"},
     {"next_chapter_link",
      [](TextViewTest&, TRenderRequest& r) {
        r.View.ColumnMode = false;
@@ -458,9 +458,9 @@ TEST_F(TextViewTest, ParallelColumnsEachCarryLinksHighlightsAndFootnotes) {
   EXPECT_EQ(row1.find(R"(<a href="h:430">)"), row1.rfind(R"(<a href="h:430">)")) << "only the Strong's version";
   EXPECT_NE(row1.find(R"(<font face="Doulos">In the beginning )" HI("God")), std::string::npos) << row1;
   // The verse links once per row, in the notes cell at its end.
-  const size_t notes = row1.find(R"(<a href="lc:0,0">)");
+  const size_t notes = row1.find(R"(<a href="lc:0,0" )");
   ASSERT_NE(notes, std::string::npos);
-  EXPECT_EQ(notes, row1.rfind(R"(<a href="lc:0,0">)"));
+  EXPECT_EQ(notes, row1.rfind(R"(<a href="lc:0,0" )"));
   EXPECT_GT(notes, row1.rfind("</td><td valign=top"));
   // Footnotes of every version with footnotes, numbered across the row.
   const std::string row3_html = doc.substr(row3);
@@ -534,7 +534,7 @@ TEST_F(TextViewTest, HiddenModulesGiveNoLinks) {
   m.Books()[0]->SetShowLinks(true);
   EXPECT_EQ(Document(),
             R"(<div><a name="#1"><b>Genesis&nbsp;1:1</b></a>&nbsp;In the beginning God created <I>the</I> heaven.<br><font size=-1> )"
-            R"(<a href="lc:1,0"><font color="008080">USR</font></a> <a href="ec:0,0"><font color="008080">Edit&nbsp;USR</font></a></font></div>)");
+            R"(<a href="lc:1,0" color="008080">USR</a> <a href="ec:0,0" color="008080">Edit&nbsp;USR</a></font></div>)");
 }
 
 TEST(TextViewFixture, VerseConstantsMatchTheVersification) {

@@ -545,6 +545,9 @@ void TTextViewRenderer::AppendVerseLinks(int v, Pass& pass) const {
   const TQMCommentaryModuleArray* commentaries = pass.sources.Commentaries;
   const TQMDictionaryModuleArray* books = pass.sources.Books;
   const std::vector<TQMCommentaryModule*>* editable = pass.sources.EditableCommentaries;
+  // Each link carries its colour itself rather than in a <font> inside it:
+  // a verse can carry many links, and one element per link halves what the
+  // display parses.
   std::string run;
   auto flush = [&pass, &run] {
     if (run.empty()) return;
@@ -557,8 +560,8 @@ void TTextViewRenderer::AppendVerseLinks(int v, Pass& pass) const {
     for (size_t j = 0; j < commentaries->size(); ++j) {
       const TQMCommentaryModule& c = *(*commentaries)[j];
       if (!c.ShowLinks() || !c.HasComment(v - 1)) continue;
-      run += "<a href=\"lc:" + IntText(static_cast<int64_t>(j)) + "," + IntText(v - 1) + "\"><font color=\"" +
-             pass.comment_color + "\">" + c.GetAbbreviation() + "</font></a> ";
+      run += "<a href=\"lc:" + IntText(static_cast<int64_t>(j)) + "," + IntText(v - 1) + "\" color=\"" +
+             pass.comment_color + "\">" + c.GetAbbreviation() + "</a> ";
     }
     flush();
   }
@@ -566,15 +569,15 @@ void TTextViewRenderer::AppendVerseLinks(int v, Pass& pass) const {
     for (size_t j = 0; j < books->size(); ++j) {
       const TQMDictionaryModule& b = *(*books)[j];
       if (!b.ShowLinks() || !b.HasVerseLinks(v - 1)) continue;
-      run += "<a href=\"ld:" + IntText(static_cast<int64_t>(j)) + "," + IntText(v) + "\"><font color=\"" +
-             pass.dict_color + "\">" + b.GetAbbreviation() + "</font></a> ";
+      run += "<a href=\"ld:" + IntText(static_cast<int64_t>(j)) + "," + IntText(v) + "\" color=\"" +
+             pass.dict_color + "\">" + b.GetAbbreviation() + "</a> ";
     }
     flush();
   }
   if (view.ShowEditLinks && editable) {
     for (size_t j = 0; j < editable->size(); ++j) {
-      run += "<a href=\"ec:" + IntText(static_cast<int64_t>(j)) + "," + IntText(v - 1) + "\"><font color=\"" +
-             pass.comment_color + "\">Edit&nbsp;" + (*editable)[j]->GetAbbreviation() + "</font></a> ";
+      run += "<a href=\"ec:" + IntText(static_cast<int64_t>(j)) + "," + IntText(v - 1) + "\" color=\"" +
+             pass.comment_color + "\">Edit&nbsp;" + (*editable)[j]->GetAbbreviation() + "</a> ";
     }
     flush();
   }

@@ -59,6 +59,7 @@ void RewriteTag(std::string_view tag, const TScriptFonts& fonts, const TThemeCol
   ParseHtmlTag(tag, &name, &attrs);
   const Script current = fonts_open->empty() ? Script::kNone : fonts_open->back();
   const bool is_font = EqualsNoCase(name, "font");
+  const bool is_link = EqualsNoCase(name, "a");
   if (EqualsNoCase(name, "/font")) {
     if (!fonts_open->empty()) fonts_open->pop_back();
   }
@@ -69,6 +70,16 @@ void RewriteTag(std::string_view tag, const TScriptFonts& fonts, const TThemeCol
     std::string_view value = tag.substr(a.value_begin, a.value_end - a.value_begin);
     QString replacement;
     bool replace = false;
+    if (is_link && EqualsNoCase(a.name, "color")) {
+      // The display reads no colour attribute on a link: it becomes the
+      // link's one-colour style.
+      QString color = DisplayColor(value, colors);
+      if (color.isEmpty()) color = AnsiToDisplay(value);
+      out += AnsiToDisplay(tag.substr(pos, a.raw_begin - pos));
+      out += QStringLiteral("style=\"color:") + color + QLatin1Char('"');
+      pos = a.raw_end;
+      continue;
+    }
     if (EqualsNoCase(a.name, "color") || EqualsNoCase(a.name, "bgcolor")) {
       replacement = DisplayColor(value, colors);
       replace = !replacement.isEmpty();

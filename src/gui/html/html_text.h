@@ -12,6 +12,8 @@
 //     digits without "#" get the "#" (the widget draws them black otherwise);
 //     with a colour map, each such colour (with or without "#") becomes the
 //     colour the map shows for it (the screen theme, gui/html/screen_theme.h);
+//   - a "color" attribute on a link (<a>), which the widget does not read,
+//     becomes the link's style "color:#rrggbb", mapped as above;
 //   - text inside <font face="Symbol"> and <font face="Basic Hebrew"> is
 //     stored in those legacy fonts' encodings and becomes Unicode Greek and
 //     Hebrew through the core's mapping (core/render/legacy_fonts.h); both
