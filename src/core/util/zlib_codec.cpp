@@ -13,15 +13,13 @@
 
 namespace qm {
 
-namespace {
-
-// Inflates one complete stream into *out, which starts at first bytes and
-// grows by step while inflate needs room; *out is trimmed to the inflated
-// length. With Z_FINISH a stream that fits the first buffer inflates in one
-// call, without zlib's sliding window.
-void InflateWith(std::string_view compressed, std::string* out, size_t first, size_t step, int flush) {
+std::string Inflate(std::string_view compressed) {
   if (compressed.size() > UINT_MAX) throw ZlibError("input too large");
-  out->resize(first);
+  // The buffer starts at the input size rounded up to 256 bytes and grows by
+  // that much while inflate needs room. With Z_FINISH a stream that fits the
+  // first buffer inflates in one call, without zlib's sliding window.
+  const size_t step = (compressed.size() + 255) / 256 * 256 + (compressed.empty() ? 256 : 0);
+  std::string out(step, '\0');
 
   z_stream zs{};
   if (inflateInit(&zs) != Z_OK) throw ZlibError("inflateInit failed");
@@ -30,15 +28,15 @@ void InflateWith(std::string_view compressed, std::string* out, size_t first, si
   size_t produced = 0;
   int rc = Z_OK;
   for (;;) {
-    zs.next_out = reinterpret_cast<Bytef*>(out->data() + produced);
-    zs.avail_out = static_cast<uInt>(out->size() - produced);
-    rc = inflate(&zs, flush);
-    produced = out->size() - zs.avail_out;
+    zs.next_out = reinterpret_cast<Bytef*>(out.data() + produced);
+    zs.avail_out = static_cast<uInt>(out.size() - produced);
+    rc = inflate(&zs, Z_FINISH);
+    produced = out.size() - zs.avail_out;
     if (rc == Z_STREAM_END) break;
     if (rc == Z_BUF_ERROR && zs.avail_out == 0) rc = Z_OK;  // just out of room
     if (rc != Z_OK) break;
     if (zs.avail_out == 0) {
-      out->resize(out->size() + step);
+      out.resize(out.size() + step);
     } else if (zs.avail_in == 0) {
       rc = Z_DATA_ERROR;  // input ended inside the stream
       break;
@@ -51,15 +49,7 @@ void InflateWith(std::string_view compressed, std::string* out, size_t first, si
                                                                    : zError(rc);
     throw ZlibError(msg);
   }
-  out->resize(produced);
-}
-
-}  // namespace
-
-std::string Inflate(std::string_view compressed) {
-  const size_t step = (compressed.size() + 255) / 256 * 256 + (compressed.empty() ? 256 : 0);
-  std::string out;
-  InflateWith(compressed, &out, step, step, Z_FINISH);
+  out.resize(produced);
   return out;
 }
 
