@@ -331,6 +331,14 @@ TEST_F(ReaderSearchTest, PunctuationPossessivesAndHyphenatedNames) {
       {"sheba-beer", kAll, false, true, {}},
       {"Maher-shalal-hash-baz", kAny, false, true, {7}},
       {"Beer-sheba", kAll, false, false, {5, 12}},  // the footnote left out joins them
+      // Every term checked in the text of the verses where all of them occur.
+      {"beer well", kAll, false, false, {}},
+      {"beer well", kAll, false, true, {12}},
+      {"Beer-sheba far", kAll, false, false, {12}},
+      {"Beer-sheba far", kAll, false, true, {}},
+      {"verily master", kAll, false, false, {}},
+      {"Verily Lord", kAll, true, false, {11}},
+      {"saith the Lord", kPhrase, true, false, {11}},
       // Whole words still: no substrings.
       {"love", kAll, false, true, {8}},
       {"son", kAll, false, true, {4, 9}},

@@ -371,13 +371,26 @@ bool ContainsPhrase(std::string text, const std::vector<PhraseWord>& phrase, boo
   return false;
 }
 
+// Which verses the text checks of a term decode (footnotes excluded,
+// capitals under a case-sensitive search, the words of a hyphenated term
+// standing together). With index_only none: every verse where the index
+// finds the term's words counts, a superset of the term's verses. Otherwise
+// only the verses of *within (all when null): the term's verses are exact
+// there, and outside it they may lack verses that match, never hold one that
+// does not. A search that keeps only the verses every term matches decodes
+// just the verses where the index finds them all.
+struct CheckScope {
+  bool index_only = false;
+  const TKeyLocation* within = nullptr;
+};
+
 // The verses of one word's forms (or a wildcard's candidates) in [lo, hi],
-// ORed into *result; appends the words found to *keys. Candidates that need
-// their verses' text (footnotes excluded, or capitals under a case-sensitive
-// search) are checked together, each verse decoded once.
+// ORed into *result (see CheckScope); appends the words found to *keys.
+// Candidates that need their verses' text are checked together, each verse
+// decoded once.
 void CandidateVerses(const TQMBibleModule& module, const std::vector<std::string>& candidates,
                      bool include_footnotes, int lo, int hi, TKeyArray* keys, bool case_sensitive,
-                     Ticker* ticker, TKeyLocation* result) {
+                     CheckScope scope, Ticker* ticker, TKeyLocation* result) {
   const auto& words = module.Words();
   const int verse_count = module.VerseCount();
   const bool exclude_footnotes = !include_footnotes && module.HasFootnotes();
@@ -396,7 +409,7 @@ void CandidateVerses(const TQMBibleModule& module, const std::vector<std::string
     if (lo > hi) continue;
 
     const bool check_case = case_sensitive && candidate != AnsiLowerCase(candidate);
-    if (!exclude_footnotes && !check_case) {
+    if (scope.index_only || (!exclude_footnotes && !check_case)) {
       // Index only: no text is decoded.
       SetOccurrences(module.WordOccurrences(k), lo, hi, result);
       continue;
@@ -406,6 +419,7 @@ void CandidateVerses(const TQMBibleModule& module, const std::vector<std::string
   }
   ticker->Restore(outer);
   if (checked.empty()) return;
+  if (scope.within != nullptr) work.AndWith(*scope.within);
 
   // Keep a verse when one of the checked words occurs in it outside its
   // footnotes (when they are excluded), spelled as required.
@@ -442,9 +456,10 @@ void CheckPhrase(const TQMBibleModule& module, const std::vector<PhraseWord>& ph
   });
 }
 
+// The verses of one term in range_start..range_end (see CheckScope).
 TKeyLocation TermVerses(const TQMBibleModule& module, const Term& term, bool include_footnotes,
                         int range_start, int range_end, TKeyArray* keys, bool case_sensitive,
-                        Ticker* ticker) {
+                        CheckScope scope, Ticker* ticker) {
   const int verse_count = module.VerseCount();
   TKeyLocation result(static_cast<uint16_t>(verse_count));
   // Positions, 0-based. Clamping to the module keeps every bit below Size
@@ -463,28 +478,44 @@ TKeyLocation TermVerses(const TQMBibleModule& module, const Term& term, bool inc
       return result;
     case Term::kWildcard:
       CandidateVerses(module, WildcardCandidates(module.Words(), term.text), include_footnotes, lo, hi, keys,
-                      case_sensitive, ticker, &result);
+                      case_sensitive, scope, ticker, &result);
       return result;
     case Term::kWords:
       break;
   }
   if (term.words.size() == 1) {
-    CandidateVerses(module, WordForms(term.words[0]), include_footnotes, lo, hi, keys, case_sensitive, ticker,
-                    &result);
+    CandidateVerses(module, WordForms(term.words[0]), include_footnotes, lo, hi, keys, case_sensitive, scope,
+                    ticker, &result);
     return result;
   }
-  // Several words in one term ("Beer-sheba"): verses with all of them,
-  // then those where they stand together.
+  // Several words in one term ("Beer-sheba"): the verses where the index
+  // finds all of them; then, of those, the ones where each passes its text
+  // check and the words stand together.
+  TKeyArray index_keys;
+  TKeyArray* const found_keys = scope.index_only ? keys : &index_keys;
+  Ticker quiet(nullptr, 1);
+  TKeyLocation narrowed(static_cast<uint16_t>(verse_count));
+  for (size_t i = 0; i < term.words.size(); ++i) {
+    TKeyLocation one(static_cast<uint16_t>(verse_count));
+    CandidateVerses(module, WordForms(term.words[i]), include_footnotes, lo, hi, found_keys, case_sensitive,
+                    {true, nullptr}, &quiet, &one);
+    if (i == 0) narrowed = std::move(one);
+    else narrowed.AndWith(one);
+  }
+  if (scope.index_only) return narrowed;
+  if (scope.within != nullptr) narrowed.AndWith(*scope.within);
+
   const int64_t parts = static_cast<int64_t>(term.words.size()) + 1;
   for (size_t i = 0; i < term.words.size(); ++i) {
     const Ticker::Range outer = ticker->Narrow(static_cast<int64_t>(i), parts);
     TKeyLocation one(static_cast<uint16_t>(verse_count));
-    CandidateVerses(module, WordForms(term.words[i]), include_footnotes, lo, hi, keys, case_sensitive, ticker,
-                    &one);
+    CandidateVerses(module, WordForms(term.words[i]), include_footnotes, lo, hi, keys, case_sensitive,
+                    {false, &narrowed}, ticker, &one);
     if (i == 0) result = std::move(one);
     else result.AndWith(one);
     ticker->Restore(outer);
   }
+  result.AndWith(narrowed);
   const Ticker::Range outer = ticker->Narrow(parts - 1, parts);
   CheckPhrase(module, PhraseWords(term), case_sensitive, include_footnotes, ticker, &result);
   ticker->Restore(outer);
@@ -553,7 +584,7 @@ TKeyLocation FindWordVerses(const TQMBibleModule& module, const std::string& ter
                             TKeyArray* keys, bool case_sensitive) {
   Ticker ticker(nullptr, 1);
   return TermVerses(module, ClassifyTerm(module.HasStrongs(), term), include_footnotes, range_start, range_end,
-                    keys, case_sensitive, &ticker);
+                    keys, case_sensitive, {}, &ticker);
 }
 
 SearchOutcome SearchBible(const TQMBibleModule& module, const std::string& query, int mode,
@@ -581,17 +612,33 @@ SearchOutcome SearchBible(const TQMBibleModule& module, const std::string& query
   }
   const bool check_phrase = phrase.size() > 1 && plan.terms.size() > 1;
 
+  const int verse_count = module.VerseCount();
   Ticker ticker(progress, static_cast<int>(terms.size()) + (check_phrase ? 1 : 0));
   try {
+    // When every term must match, only the verses where the index finds
+    // them all can: the terms' text checks decode just those.
+    CheckScope scope;
+    TKeyLocation possible(static_cast<uint16_t>(verse_count));
+    if ((mode == kSearchAllWords || mode == kSearchExactPhrase) && terms.size() > 1) {
+      TKeyArray index_keys;
+      Ticker quiet(nullptr, 1);
+      for (size_t i = 0; i < terms.size(); ++i) {
+        TKeyLocation one = TermVerses(module, terms[i], include_footnotes, range_start, range_end, &index_keys,
+                                      case_sensitive, {true, nullptr}, &quiet);
+        if (i == 0) possible = std::move(one);
+        else possible.AndWith(one);
+      }
+      scope.within = &possible;
+    }
+
     std::vector<TKeyLocation> sets;
     sets.reserve(terms.size());
     for (size_t i = 0; i < terms.size(); ++i) {
       ticker.BeginStep(static_cast<int>(i));
       sets.push_back(TermVerses(module, terms[i], include_footnotes, range_start, range_end, keys,
-                                case_sensitive, &ticker));
+                                case_sensitive, scope, &ticker));
     }
 
-    const int verse_count = module.VerseCount();
     TKeyLocation combined(static_cast<uint16_t>(verse_count));
     switch (mode) {
       case kSearchAllWords:
