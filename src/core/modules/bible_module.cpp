@@ -127,7 +127,11 @@ LineTable TQMBibleModule::ReadList(const ListSection& list, int expected, const 
   if (expected == 0 && list.size == 0) return {};
   LineTable lines;
   try {
-    lines = LineTable::Split(Inflate(sections_->file.Slice(list.offset, list.size)),
+    // The word list is read by every search and every verse shown: a
+    // libdeflate inflater (zlib's verdict on a damaged list) takes it in one
+    // call, at about a third of zlib's time.
+    RecordInflater inflater;
+    lines = LineTable::Split(std::string(inflater.Inflate(sections_->file.Slice(list.offset, list.size))),
                              static_cast<size_t>(expected));
   } catch (const ZlibError& e) {
     Damaged(std::string(what) + ": " + e.what());
