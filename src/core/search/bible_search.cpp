@@ -616,7 +616,8 @@ SearchOutcome SearchBible(const TQMBibleModule& module, const std::string& query
   Ticker ticker(progress, static_cast<int>(terms.size()) + (check_phrase ? 1 : 0));
   try {
     // When every term must match, only the verses where the index finds
-    // them all can: the terms' text checks decode just those.
+    // them all can, less those an earlier term's text check dropped: the
+    // terms' text checks decode just those.
     CheckScope scope;
     TKeyLocation possible(static_cast<uint16_t>(verse_count));
     if ((mode == kSearchAllWords || mode == kSearchExactPhrase) && terms.size() > 1) {
@@ -637,6 +638,8 @@ SearchOutcome SearchBible(const TQMBibleModule& module, const std::string& query
       ticker.BeginStep(static_cast<int>(i));
       sets.push_back(TermVerses(module, terms[i], include_footnotes, range_start, range_end, keys,
                                 case_sensitive, scope, &ticker));
+      // A verse this term does not match is out for the terms after it.
+      if (scope.within != nullptr) possible.AndWith(sets.back());
     }
 
     TKeyLocation combined(static_cast<uint16_t>(verse_count));
