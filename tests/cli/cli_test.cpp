@@ -279,6 +279,12 @@ TEST_F(CliDamageTest, ADamagedVerseIsNamedAndTheRestIsShown) {
   EXPECT_EQ(search.status, 0);
   EXPECT_EQ(search.out, "John 3:17\n1 verses\n");
   EXPECT_EQ(search.err, "A damaged verse was skipped: " + why + "\n");
+  // A verse without every term ("condemn" is not in John 3:16) is never
+  // read for the text checks of the others, so nothing is skipped.
+  const Result narrowed = Run({"search", "KJV", "--case", "God", "condemn"});
+  EXPECT_EQ(narrowed.status, 0);
+  EXPECT_EQ(narrowed.out, "John 3:17\n1 verses\n");
+  EXPECT_EQ(narrowed.err, "");
 }
 
 // A second Bible whose header opens but whose section is damaged is found
