@@ -373,12 +373,12 @@ bool ContainsPhrase(std::string text, const std::vector<PhraseWord>& phrase, boo
 
 // Which verses the text checks of a term decode (footnotes excluded,
 // capitals under a case-sensitive search, the words of a hyphenated term
-// standing together). With index_only none: every verse where the index
-// finds the term's words counts, a superset of the term's verses. Otherwise
-// only the verses of *within (all when null): the term's verses are exact
-// there, and outside it they may lack verses that match, never hold one that
-// does not. A search that keeps only the verses every term matches decodes
-// just the verses where the index finds them all.
+// standing together). index_only: none, and every verse where the index
+// finds the term's words counts (a superset of the term's verses).
+// Otherwise only the verses of *within (all when null): there the term's
+// verses are exact; outside it they may lack verses that match but never
+// hold one that does not. A search that keeps only the verses every term
+// matches thus decodes just the verses where the index finds them all.
 struct CheckScope {
   bool index_only = false;
   const TKeyLocation* within = nullptr;
