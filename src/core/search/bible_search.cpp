@@ -616,8 +616,9 @@ SearchOutcome SearchBible(const TQMBibleModule& module, const std::string& query
   Ticker ticker(progress, static_cast<int>(terms.size()) + (check_phrase ? 1 : 0));
   try {
     // When every term must match, only the verses where the index finds
-    // them all can, less those an earlier term's text check dropped: the
-    // terms' text checks decode just those.
+    // them all can, less those the phrase check or an earlier term's text
+    // check dropped: the terms' text checks decode just those. The phrase,
+    // which rules out the most, is then checked first.
     CheckScope scope;
     TKeyLocation possible(static_cast<uint16_t>(verse_count));
     if ((mode == kSearchAllWords || mode == kSearchExactPhrase) && terms.size() > 1) {
@@ -631,11 +632,16 @@ SearchOutcome SearchBible(const TQMBibleModule& module, const std::string& query
       }
       scope.within = &possible;
     }
+    const bool phrase_first = mode == kSearchExactPhrase && check_phrase && scope.within != nullptr;
+    if (phrase_first) {
+      ticker.BeginStep(0);
+      CheckPhrase(module, phrase, case_sensitive, include_footnotes, &ticker, &possible);
+    }
 
     std::vector<TKeyLocation> sets;
     sets.reserve(terms.size());
     for (size_t i = 0; i < terms.size(); ++i) {
-      ticker.BeginStep(static_cast<int>(i));
+      ticker.BeginStep(static_cast<int>(i) + (phrase_first ? 1 : 0));
       sets.push_back(TermVerses(module, terms[i], include_footnotes, range_start, range_end, keys,
                                 case_sensitive, scope, &ticker));
       // A verse this term does not match is out for the terms after it.
@@ -669,7 +675,9 @@ SearchOutcome SearchBible(const TQMBibleModule& module, const std::string& query
         break;  // no verses
     }
 
-    if (mode == kSearchExactPhrase && check_phrase) {
+    // The term sets are exact only within the verses left possible.
+    if (scope.within != nullptr) combined.AndWith(possible);
+    if (mode == kSearchExactPhrase && check_phrase && !phrase_first) {
       ticker.BeginStep(static_cast<int>(terms.size()));
       CheckPhrase(module, phrase, case_sensitive, include_footnotes, &ticker, &combined);
     }
