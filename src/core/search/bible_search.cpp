@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -379,10 +380,38 @@ bool ContainsPhrase(std::string text, const std::vector<PhraseWord>& phrase, boo
 // verses are exact; outside it they may lack verses that match but never
 // hold one that does not. A search that keeps only the verses every term
 // matches thus decodes just the verses where the index finds them all.
+// texts (when not null) keeps the texts the checks read, by verse position
+// (none for a damaged verse), so that the checks of several terms decode a
+// verse once.
+using CheckedTexts = std::unordered_map<uint32_t, std::optional<std::string>>;
 struct CheckScope {
   bool index_only = false;
   const TKeyLocation* within = nullptr;
+  CheckedTexts* texts = nullptr;
 };
+
+// The text of verse position b as a term's check reads it (footnotes
+// removed when they are excluded), from *texts when it was read before;
+// null when the verse is damaged. *scratch holds it when texts is null.
+const std::string* CheckedText(const TQMBibleModule& module, uint32_t b, bool exclude_footnotes,
+                               bool include_footnotes, CheckedTexts* texts, std::string* scratch) {
+  if (texts != nullptr) {
+    if (auto it = texts->find(b); it != texts->end()) return it->second ? &*it->second : nullptr;
+  }
+  std::optional<std::string> text(std::in_place);
+  if (!RefiningText(module, b, exclude_footnotes || include_footnotes, &*text)) {
+    text.reset();
+  } else if (exclude_footnotes) {
+    RemoveFootnotes(&*text);
+  }
+  if (texts == nullptr) {
+    if (!text) return nullptr;
+    *scratch = std::move(*text);
+    return scratch;
+  }
+  const std::optional<std::string>& kept = (*texts)[b] = std::move(text);
+  return kept ? &*kept : nullptr;
+}
 
 // The verses of one word's forms (or a wildcard's candidates) in [lo, hi],
 // ORed into *result (see CheckScope); appends the words found to *keys.
@@ -425,13 +454,13 @@ void CandidateVerses(const TQMBibleModule& module, const std::vector<std::string
   // footnotes (when they are excluded), spelled as required.
   outer = ticker->Narrow(1, 2);
   uint32_t decoded = 0;
+  std::string scratch;
   ForEachMember(work, static_cast<uint32_t>(verse_count), [&](uint32_t b) {
     if (result->Test(b)) return;  // found already
     if (++decoded % kReportEvery == 0) ticker->Report(b, verse_count);
-    std::string text;
-    if (!RefiningText(module, b, exclude_footnotes || include_footnotes, &text)) return;
-    if (exclude_footnotes) RemoveFootnotes(&text);
-    const bool hit = AnyWord(text, [&](std::string_view w) {
+    const std::string* text = CheckedText(module, b, exclude_footnotes, include_footnotes, scope.texts, &scratch);
+    if (text == nullptr) return;
+    const bool hit = AnyWord(*text, [&](std::string_view w) {
       auto it = checked.find(AnsiLowerCase(w));
       if (it == checked.end()) return false;
       return std::any_of(it->second.begin(), it->second.end(),
@@ -510,7 +539,7 @@ TKeyLocation TermVerses(const TQMBibleModule& module, const Term& term, bool inc
     const Ticker::Range outer = ticker->Narrow(static_cast<int64_t>(i), parts);
     TKeyLocation one(static_cast<uint16_t>(verse_count));
     CandidateVerses(module, WordForms(term.words[i]), include_footnotes, lo, hi, keys, case_sensitive,
-                    {false, &narrowed}, ticker, &one);
+                    {false, &narrowed, scope.texts}, ticker, &one);
     if (i == 0) result = std::move(one);
     else result.AndWith(one);
     ticker->Restore(outer);
@@ -621,6 +650,7 @@ SearchOutcome SearchBible(const TQMBibleModule& module, const std::string& query
     // which rules out the most, is then checked first.
     CheckScope scope;
     TKeyLocation possible(static_cast<uint16_t>(verse_count));
+    CheckedTexts texts;
     if ((mode == kSearchAllWords || mode == kSearchExactPhrase) && terms.size() > 1) {
       TKeyArray index_keys;
       Ticker quiet(nullptr, 1);
@@ -631,6 +661,7 @@ SearchOutcome SearchBible(const TQMBibleModule& module, const std::string& query
         else possible.AndWith(one);
       }
       scope.within = &possible;
+      scope.texts = &texts;
     }
     const bool phrase_first = mode == kSearchExactPhrase && check_phrase && scope.within != nullptr;
     if (phrase_first) {
