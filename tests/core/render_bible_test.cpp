@@ -78,7 +78,7 @@ struct LayoutCase {
 class LayoutTest : public TextViewTest, public ::testing::WithParamInterface<LayoutCase> {};
 
 const char kRow5[] =
-    R"(<tr><td valign=top><a name="#5"><b>Genesis&nbsp;1:5</b></a></td><td valign=top>Text of Genesis 1:5.</td><td></td></tr>)";
+    R"(<tr><td valign=top><a name="#5"><b>Genesis&nbsp;1:5</b></a></td><td valign=top dir=ltr>Text of Genesis 1:5.</td><td></td></tr>)";
 
 const LayoutCase kLayoutCases[] = {
     {"column_one_verse", [](TextViewTest&, TRenderRequest&) {}, {5}, false, 1,
@@ -96,7 +96,7 @@ const LayoutCase kLayoutCases[] = {
      R"(<div><a name="#5"><a href="lp:5"><b>Genesis&nbsp;1:5</b></a>&nbsp;Text of Genesis 1:5.</a></div>)"},
     {"references_column", [](TextViewTest&, TRenderRequest&) {}, {5}, true, 1,
      R"(<table cellspacing=0 cellpadding=2><tr><td valign=top><a name="#5"><a href="lp:5"><b>Genesis&nbsp;1:5</b></a></td>)"
-     R"(<td valign=top>Text of Genesis 1:5.</td><td></td></tr></table>)"},
+     R"(<td valign=top dir=ltr>Text of Genesis 1:5.</td><td></td></tr></table>)"},
     {"two_versions_running",
      [](TextViewTest& f, TRenderRequest& r) {
        r.View.ColumnMode = false;
@@ -107,7 +107,7 @@ const LayoutCase kLayoutCases[] = {
     {"two_versions_column", [](TextViewTest& f, TRenderRequest& r) { r.Bibles.push_back(&f.m.Compare()); }, {5},
      false, 1,
      R"(<table cellspacing=0 cellpadding=2><tr><td valign=top><a name="#5"><b>Genesis&nbsp;1:5</b></a></td>)"
-     R"(<td valign=top>Text of Genesis 1:5. (TST)</td><td valign=top>Text of Genesis 1:5. (CMP)</td><td></td></tr></table>)"},
+     R"(<td valign=top dir=ltr>Text of Genesis 1:5. (TST)</td><td valign=top dir=ltr>Text of Genesis 1:5. (CMP)</td><td></td></tr></table>)"},
     {"two_versions_references",
      [](TextViewTest& f, TRenderRequest& r) {
        r.View.ColumnMode = false;
@@ -188,11 +188,11 @@ const LayoutCase kLayoutCases[] = {
     {"footnotes_numbered_across_verses_in_columns",
      [](TextViewTest&, TRenderRequest& r) { r.View.ShowFootnotes = true; }, {2, 3}, false, 2,
      R"(<table cellspacing=0 cellpadding=2><tr><td valign=top><a name="#2"><b>Genesis&nbsp;1:2</b></a></td>)"
-     R"(<td valign=top>And the earth<sup>1 </sup> was void<sup>2 </sup> and dark.</td>)"
+     R"(<td valign=top dir=ltr>And the earth<sup>1 </sup> was void<sup>2 </sup> and dark.</td>)"
      R"(<td valign=top width=35%><font size=-1><font color="#800080">1. Or, land</font><br>)"
      R"(<font color="#800080">2. Heb. emptiness</font><br></font></td></tr>)"
      R"(<tr><td valign=top><a name="#3"><b>Genesis&nbsp;1:3</b></a></td>)"
-     R"(<td valign=top>And God said<sup>3 </sup> Let there be light.</td>)"
+     R"(<td valign=top dir=ltr>And God said<sup>3 </sup> Let there be light.</td>)"
      R"(<td valign=top width=35%><font size=-1><font color="#800080">3. Heb. spoke</font><br></font></td></tr></table>)"},
     {"own_font_module_with_footnote",
      [](TextViewTest& f, TRenderRequest& r) {
@@ -201,7 +201,7 @@ const LayoutCase kLayoutCases[] = {
      },
      {3}, false, 1,
      R"(<table cellspacing=0 cellpadding=2><tr><td valign=top><a name="#3"><b>Genesis&nbsp;1:3</b></a></td>)"
-     R"(<td valign=top><font face="Doulos">And God said<sup>1 </sup> Let there be light.</font></td>)"
+     R"(<td valign=top dir=ltr><font face="Doulos">And God said<sup>1 </sup> Let there be light.</font></td>)"
      R"(<td valign=top width=35%><font size=-1><font color="#800080">1. <font face="Doulos">Heb. spoke</font></font><br></font></td></tr></table>)"},
     {"verse_links_running",
      [](TextViewTest& f, TRenderRequest& r) {
@@ -215,10 +215,10 @@ const LayoutCase kLayoutCases[] = {
      R"(<a href="ec:0,0" color="008080">Edit&nbsp;USR</a></font></div>)"},
     {"verse_links_column", [](TextViewTest& f, TRenderRequest&) { f.UseLinks(); }, {3, 5}, false, 2,
      R"(<table cellspacing=0 cellpadding=2><tr><td valign=top><a name="#3"><b>Genesis&nbsp;1:3</b></a></td>)"
-     R"(<td valign=top>And God said Let there be light.</td><td valign=top><font size=-1> )"
+     R"(<td valign=top dir=ltr>And God said Let there be light.</td><td valign=top><font size=-1> )"
      R"(<a href="lc:0,2" color="008080">CMT</a> <a href="ld:0,3" color="808000">BK</a> )"
      R"(<a href="ec:0,2" color="008080">Edit&nbsp;USR</a></font></td></tr>)"
-     R"(<tr><td valign=top><a name="#5"><b>Genesis&nbsp;1:5</b></a></td><td valign=top>Text of Genesis 1:5.</td>)"
+     R"(<tr><td valign=top><a name="#5"><b>Genesis&nbsp;1:5</b></a></td><td valign=top dir=ltr>Text of Genesis 1:5.</td>)"
      R"(<td valign=top><font size=-1> )"
      R"(<a href="ec:0,4" color="008080">Edit&nbsp;USR</a></font></td></tr></table>)"},
     {"next_chapter_link",
@@ -401,17 +401,17 @@ const std::string kHebrewCell = std::string(R"(<td valign=top width=30% align=ri
 const ParallelCase kParallelCases[] = {
     {"column", true, false,
      std::string(kParallelTable) + R"(<tr><td valign=top width=10%><a name="#5"><b>Genesis&nbsp;1:5</b></a></td>)"
-     R"(<td valign=top width=30%>Text of Genesis 1:5.</td><td valign=top width=30%>Text of Genesis 1:5.</td>)" +
+     R"(<td valign=top width=30% dir=ltr>Text of Genesis 1:5.</td><td valign=top width=30% dir=ltr>Text of Genesis 1:5.</td>)" +
          kHebrewCell + "<td></td></tr></table>"},
     // Without column mode the versions still line up in columns.
     {"running_view_still_aligned", false, false,
      std::string(kParallelTable) + R"(<tr><td valign=top width=10%><a name="#5"><b>Genesis&nbsp;1:5</b></a></td>)"
-     R"(<td valign=top width=30%>Text of Genesis 1:5.</td><td valign=top width=30%>Text of Genesis 1:5.</td>)" +
+     R"(<td valign=top width=30% dir=ltr>Text of Genesis 1:5.</td><td valign=top width=30% dir=ltr>Text of Genesis 1:5.</td>)" +
          kHebrewCell + "<td></td></tr></table>"},
     {"references", true, true,
      std::string(kParallelTable) +
          R"(<tr><td valign=top width=10%><a name="#5"><a href="lp:5"><b>Genesis&nbsp;1:5</b></a></td>)"
-         R"(<td valign=top width=30%>Text of Genesis 1:5.</td><td valign=top width=30%>Text of Genesis 1:5.</td>)" +
+         R"(<td valign=top width=30% dir=ltr>Text of Genesis 1:5.</td><td valign=top width=30% dir=ltr>Text of Genesis 1:5.</td>)" +
          kHebrewCell + "<td></td></tr></table>"},
 };
 
@@ -426,6 +426,42 @@ TEST_P(ParallelTest, RendersAlignedColumns) {
 
 INSTANTIATE_TEST_SUITE_P(Golden, ParallelTest, ::testing::ValuesIn(kParallelCases),
                          [](const auto& p) { return std::string(p.param.name); });
+
+// Every text cell states its direction: a verse of a Latin-script Bible
+// that opens with a Hebrew letter (a stanza of an acrostic psalm) stays left
+// to right, in one, two and parallel columns; a Hebrew verse reads right to
+// left.
+TEST_F(TextViewTest, TextCellsStateTheirDirection) {
+  constexpr int kVerse = t::kPsalm119v1 + 168;  // Psalm 119:169
+  t::TempDir dir;
+  const TQMBibleModule acrostic(t::BuildStandardBible(
+      dir.File("acr.qmb"), BibleModuleInfo{"Acrostic Bible", "ACR", "", false, false, false, false},
+      [](int index, int b, int c, int v) -> std::optional<std::string> {
+        if (index == kVerse) return "\x01\xFA\x08 TAU. Let my cry come near.";
+        return t::DefaultVerseText(index, b, c, v);
+      }));
+  const std::string acrostic_text = R"(<font face="Basic Hebrew" size=+1>)" "\xFA" R"(</font> TAU. Let my cry come near.)";
+  const std::string hebrew_text = R"(<font face="Basic Hebrew" size=+1>)" + std::string(t::kHebrewVerse).substr(1, 6) +
+                                  "</font> " + std::to_string(kVerse);
+  struct Case {
+    std::vector<const TQMBibleModule*> bibles;
+    std::vector<std::string> cells;
+  };
+  const Case cases[] = {
+      {{&acrostic}, {"<td valign=top dir=ltr>" + acrostic_text + "</td><td></td>"}},
+      {{&acrostic, &m.Hebrew()},
+       {"<td valign=top dir=ltr>" + acrostic_text + " (ACR)</td>",
+        "<td valign=top align=right dir=rtl>" + hebrew_text + " (HEB)</td>"}},
+      {{&acrostic, &m.Compare(), &m.Hebrew()},
+       {"<td valign=top width=30% dir=ltr>" + acrostic_text + "</td>",
+        "<td valign=top width=30% align=right dir=rtl>" + hebrew_text + "</td>"}},
+  };
+  for (const Case& c : cases) {
+    r.Bibles = c.bibles;
+    ASSERT_EQ(Render({static_cast<uint16_t>(kVerse)}, {}, false, false), 1);
+    for (const std::string& cell : c.cells) EXPECT_NE(Document().find(cell), std::string::npos) << Document();
+  }
+}
 
 TEST_F(TextViewTest, ParallelVersionsDropRepeatsAndParagraphModeShowsOne) {
   // A version named twice (or null) is shown once: two versions remain.

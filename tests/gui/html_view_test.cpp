@@ -317,6 +317,33 @@ TEST_F(HtmlViewTest, ParallelHebrewColumnReadsRightToLeft) {
   }
 }
 
+// A verse of a Latin-script Bible that opens with a Hebrew letter (the
+// stanza letter of an acrostic psalm) is laid out left to right in the
+// column view, its letter a short right to left run inside it.
+TEST_F(HtmlViewTest, VerseOpeningWithAHebrewLetterReadsLeftToRight) {
+  qm::testing::TempDir dir;
+  BibleModuleInfo latin;
+  latin.title = "Latin Letters";
+  latin.abbrev = "LAT";
+  TQMBibleModule a(qm::testing::BuildStandardBible(dir.File("a.qmb"), latin, [](int, int, int, int) {
+    return std::optional<std::string>("\x01\xFA\x08 TAU. Let my cry come near.");
+  }));
+  TSettings settings;
+  TTextViewRenderer renderer(settings);
+  TRenderRequest request;
+  request.Bibles = {&a};
+  request.Verses = {1};
+  view.LoadHtml(renderer.Render(request).Html);
+  QTextTable* table = nullptr;
+  for (QTextFrame* f : view.document()->rootFrame()->childFrames()) {
+    if (auto* t = qobject_cast<QTextTable*>(f)) table = t;
+  }
+  ASSERT_NE(table, nullptr);
+  const QTextBlock text = table->cellAt(0, 1).firstCursorPosition().block();
+  ASSERT_TRUE(text.text().startsWith(QChar(0x05EA))) << text.text().toStdString();
+  EXPECT_EQ(text.textDirection(), Qt::LeftToRight);
+}
+
 // Pages that name files and devices to load. The folder holds a regular
 // file and a FIFO with no writer; a watch on the folder sees any open, and
 // a helper thread sees a reader on the FIFO (opening it would block) and

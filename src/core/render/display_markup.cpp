@@ -33,9 +33,9 @@ constexpr std::array<std::string_view, 24> kBreaking = {
     "blockquote", "br", "center", "dd", "div", "dl", "dt", "h1", "h2", "h3", "h4", "h5",
     "h6",         "hr", "li",     "ol", "p",   "pre", "table", "td", "th", "tr", "ul", "title"};
 
-constexpr std::array<std::string_view, 17> kKeptAttributes = {
+constexpr std::array<std::string_view, 18> kKeptAttributes = {
     "href",  "name",        "face",        "size",    "color",   "bgcolor", "align", "valign", "width",
-    "border", "cellpadding", "cellspacing", "colspan", "rowspan", "nowrap",  "type",  "start"};
+    "border", "cellpadding", "cellspacing", "colspan", "rowspan", "nowrap",  "type",  "start", "dir"};
 
 bool IsUnstacked(std::string_view name) {
   return InList(name, kUnstacked.data(), kUnstacked.size()) ||
