@@ -164,9 +164,9 @@ const LayoutCase kLayoutCases[] = {
      },
      {1}, false, 1,
      R"(<div><a name="#1"><b>Genesis&nbsp;1:1</b></a>&nbsp;In the beginning )"
-     R"(<a href="h:7225"><font face="Basic Hebrew" color="008000">ryarb</font></a> God )"
-     R"(<a href="h:430"><font face="Basic Hebrew" color="008000">)" + std::string(t::kElohim) +
-         R"(</font></a> created <a href="h:1254"><font face="Basic Hebrew" color="008000">arb</font></a> <I>the</I> heaven.</div>)"},
+     R"(<a href="h:7225" face="Basic Hebrew" color="008000">ryarb</a> God )"
+     R"(<a href="h:430" face="Basic Hebrew" color="008000">)" + std::string(t::kElohim) +
+         R"(</a> created <a href="h:1254" face="Basic Hebrew" color="008000">arb</a> <I>the</I> heaven.</div>)"},
     {"strongs_links_greek_with_own_fonts",
      [](TextViewTest& f, TRenderRequest& r) {
        r.View.ColumnMode = false;
@@ -176,7 +176,7 @@ const LayoutCase kLayoutCases[] = {
      },
      {t::kJohn1v1}, false, 1,
      R"(<div><a name="#26046"><b>John&nbsp;1:1</b></a>&nbsp;In the beginning was the Word )"
-     R"(<a href="g:3056"><font face="SymbolGreek" color="563412">logoV</font></a>.</div>)"},
+     R"(<a href="g:3056" face="SymbolGreek" color="563412">logoV</a>.</div>)"},
     {"footnotes_in_running_text",
      [](TextViewTest&, TRenderRequest& r) {
        r.View.ColumnMode = false;
@@ -189,11 +189,11 @@ const LayoutCase kLayoutCases[] = {
      [](TextViewTest&, TRenderRequest& r) { r.View.ShowFootnotes = true; }, {2, 3}, false, 2,
      R"(<table cellspacing=0 cellpadding=2><tr><td valign=top><a name="#2"><b>Genesis&nbsp;1:2</b></a></td>)"
      R"(<td valign=top dir=ltr>And the earth<sup>1 </sup> was void<sup>2 </sup> and dark.</td>)"
-     R"(<td valign=top width=35%><font size=-1><font color="#800080">1. Or, land</font><br>)"
-     R"(<font color="#800080">2. Heb. emptiness</font><br></font></td></tr>)"
+     R"(<td valign=top width=35%><font size=-1><font color="#800080">1. Or, land<br>)"
+     R"(2. Heb. emptiness<br></font></font></td></tr>)"
      R"(<tr><td valign=top><a name="#3"><b>Genesis&nbsp;1:3</b></a></td>)"
      R"(<td valign=top dir=ltr>And God said<sup>3 </sup> Let there be light.</td>)"
-     R"(<td valign=top width=35%><font size=-1><font color="#800080">3. Heb. spoke</font><br></font></td></tr></table>)"},
+     R"(<td valign=top width=35%><font size=-1><font color="#800080">3. Heb. spoke<br></font></font></td></tr></table>)"},
     {"own_font_module_with_footnote",
      [](TextViewTest& f, TRenderRequest& r) {
        r.View.ShowFootnotes = true;
@@ -202,7 +202,7 @@ const LayoutCase kLayoutCases[] = {
      {3}, false, 1,
      R"(<table cellspacing=0 cellpadding=2><tr><td valign=top><a name="#3"><b>Genesis&nbsp;1:3</b></a></td>)"
      R"(<td valign=top dir=ltr><font face="Doulos">And God said<sup>1 </sup> Let there be light.</font></td>)"
-     R"(<td valign=top width=35%><font size=-1><font color="#800080">1. <font face="Doulos">Heb. spoke</font></font><br></font></td></tr></table>)"},
+     R"(<td valign=top width=35%><font size=-1><font color="#800080">1. <font face="Doulos">Heb. spoke</font><br></font></font></td></tr></table>)"},
     {"verse_links_running",
      [](TextViewTest& f, TRenderRequest& r) {
        f.UseLinks();
@@ -276,17 +276,17 @@ const HighlightCase kHighlightCases[] = {
     {"key_next_to_small_text_markup", false, 6, {"psalm."}, false,
      "<font size=-1>A " HI("Psalm.") "</font> Sing <I>unto</I> him."},
     {"word_key_never_matches_inside_numbers", true, 1, {"ae"}, false,
-     R"(In the beginning <a href="h:7225"><font face="Basic Hebrew" color="008000">ryarb</font></a> God )"
-     R"(<a href="h:430"><font face="Basic Hebrew" color="008000">)" + std::string(t::kElohim) +
-         R"(</font></a> created <a href="h:1254"><font face="Basic Hebrew" color="008000">arb</font></a> <I>the</I> heaven.)"},
+     R"(In the beginning <a href="h:7225" face="Basic Hebrew" color="008000">ryarb</a> God )"
+     R"(<a href="h:430" face="Basic Hebrew" color="008000">)" + std::string(t::kElohim) +
+         R"(</a> created <a href="h:1254" face="Basic Hebrew" color="008000">arb</a> <I>the</I> heaven.)"},
     {"strongs_key_covers_words_since_previous_number", true, 1, {"\x02$01ae"}, false,
-     R"(In the beginning <a href="h:7225"><font face="Basic Hebrew" color="008000">ryarb</font></a>)"
-     R"(<b><font color="#FF0000"> God <a href="h:430"><font face="Basic Hebrew" color="008000">)" + std::string(t::kElohim) +
-         R"(</font></a></font></b> created <a href="h:1254"><font face="Basic Hebrew" color="008000">arb</font></a> <I>the</I> heaven.)"},
+     R"(In the beginning <a href="h:7225" face="Basic Hebrew" color="008000">ryarb</a>)"
+     R"(<b><font color="#FF0000"> God <a href="h:430" face="Basic Hebrew" color="008000">)" + std::string(t::kElohim) +
+         R"(</a></font></b> created <a href="h:1254" face="Basic Hebrew" color="008000">arb</a> <I>the</I> heaven.)"},
     {"strongs_key_on_first_number_marks_the_number", true, 1, {"\x02$1c39"}, false,
-     R"(In the beginning<b><font color="#FF0000"> <a href="h:7225"><font face="Basic Hebrew" color="008000">ryarb</font></a></font></b> God )"
-     R"(<a href="h:430"><font face="Basic Hebrew" color="008000">)" + std::string(t::kElohim) +
-         R"(</font></a> created <a href="h:1254"><font face="Basic Hebrew" color="008000">arb</font></a> <I>the</I> heaven.)"},
+     R"(In the beginning<b><font color="#FF0000"> <a href="h:7225" face="Basic Hebrew" color="008000">ryarb</a></font></b> God )"
+     R"(<a href="h:430" face="Basic Hebrew" color="008000">)" + std::string(t::kElohim) +
+         R"(</a> created <a href="h:1254" face="Basic Hebrew" color="008000">arb</a> <I>the</I> heaven.)"},
 };
 
 TEST_P(HighlightTest, MarksKeys) {
@@ -490,8 +490,8 @@ TEST_F(TextViewTest, ParallelColumnsEachCarryLinksHighlightsAndFootnotes) {
   ASSERT_NE(row3, std::string::npos);
   // The Strong's links of the third column and the key highlighted in it.
   const std::string row1 = doc.substr(0, row3);
-  EXPECT_NE(row1.find(R"(<a href="h:430">)"), std::string::npos);
-  EXPECT_EQ(row1.find(R"(<a href="h:430">)"), row1.rfind(R"(<a href="h:430">)")) << "only the Strong's version";
+  EXPECT_NE(row1.find(R"(<a href="h:430" )"), std::string::npos);
+  EXPECT_EQ(row1.find(R"(<a href="h:430" )"), row1.rfind(R"(<a href="h:430" )")) << "only the Strong's version";
   EXPECT_NE(row1.find(R"(<font face="Doulos">In the beginning )" HI("God")), std::string::npos) << row1;
   // The verse links once per row, in the notes cell at its end.
   const size_t notes = row1.find(R"(<a href="lc:0,0" )");

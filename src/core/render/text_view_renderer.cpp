@@ -438,13 +438,16 @@ std::string TTextViewRenderer::TextPass(const TQMBibleModule& m, int v, Pass& pa
 
   if (m.HasFootnotes() && view.ShowFootnotes) {
     if (pass.column) {
+      // The verse's footnotes share one colour element.
+      bool coloured = false;
       while (true) {
         const size_t a = text.find('{');
         const size_t b = text.find('}');
         if (a == std::string::npos || b == std::string::npos || b < a) break;
         const int k = ++pass.footnotes;
         pass.notes_have_footnotes = true;
-        pass.notes += "<font color=\"#" + pass.footnote_color + "\">";
+        if (!coloured) pass.notes += "<font color=\"#" + pass.footnote_color + "\">";
+        coloured = true;
         AppendInt(&pass.notes, k);
         pass.notes += ". ";
         const std::string_view note(text.data() + a + 1, b - a - 1);
@@ -455,11 +458,12 @@ std::string TTextViewRenderer::TextPass(const TQMBibleModule& m, int v, Pass& pa
         } else {
           pass.notes += note;
         }
-        pass.notes += "</font><br>";
+        pass.notes += "<br>";
         // The blank that separates the footnote from its word goes with it.
         const size_t from = (a > 0 && IsBlank(text[a - 1])) ? a - 1 : a;
         text.replace(from, b - from + 1, "<sup>" + IntText(k) + " </sup>");
       }
+      if (coloured) pass.notes += "</font>";
     } else {
       const std::string open = "<font color=\"#" + pass.footnote_color + "\">{";
       ReplaceAll(&text, "{", open);
@@ -551,16 +555,18 @@ void TTextViewRenderer::StrongsLinks(std::string* text, const std::string& link_
     const bool ok = ParseLinkInt(std::string_view(s).substr(i + 1, 5), &n);
     const size_t take = std::min(kStrongsFormLength, s.size() - i);
     if (ok) {
+      // The link carries its face and colour itself (the display shows them
+      // as the link's style): one element per word rather than two.
       const bool hebrew = c == kHebrewMarker;
       out += hebrew ? " <a href=\"h:" : " <a href=\"g:";
       AppendInt(&out, n);
-      out += "\"><font face=\"";
+      out += "\" face=\"";
       out += hebrew ? settings_.HebrewFontName : settings_.GreekFontName;
       out += "\" color=\"";
       out += link_color;
       out += "\">";
       if (strongs) out += hebrew ? strongs->GetHebrewWord(n) : strongs->GetGreekWord(n);
-      out += "</font></a>";
+      out += "</a>";
     }
     i += take;
   }
