@@ -28,8 +28,8 @@ void TPaneTabBar::ReplaceTabs(const std::vector<TPaneTab>& tabs) {
 }
 
 bool TPaneTabBar::Filling(int index) const {
-  const auto i = static_cast<size_t>(index);
-  return filling_ != nullptr && index >= 0 && i < measured_.size() && tabText(index) == (*filling_)[i].caption;
+  // Asked for every tab at each insertion: no more than an index check.
+  return filling_ != nullptr && index >= 0 && index < count() && static_cast<size_t>(index) < measured_.size();
 }
 
 QSize TPaneTabBar::tabSizeHint(int index) const {

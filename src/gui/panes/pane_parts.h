@@ -45,7 +45,8 @@ class TPaneTabBar : public QTabBar {
   QSize minimumTabSizeHint(int index) const override;
 
  private:
-  // While filling: whether tab `index` is one being added, unchanged.
+  // While filling: whether tab `index` is one being added (they are only
+  // appended, under their own captions, until the bar is full).
   bool Filling(int index) const;
 
   // While filling: the tabs being added and the size hint and minimum size
