@@ -11,8 +11,9 @@ namespace qm {
 namespace {
 
 bool InList(std::string_view name, const std::string_view* list, size_t count) {
+  // Names of other lengths never compare the same: only those are compared.
   for (size_t i = 0; i < count; ++i) {
-    if (AnsiSameText(name, list[i])) return true;
+    if (name.size() == list[i].size() && AnsiSameText(name, list[i])) return true;
   }
   return false;
 }
