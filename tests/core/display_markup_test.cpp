@@ -61,6 +61,8 @@ TEST(DisplayMarkupTest, OnlyKeptMarkupIsInterpreted) {
       {"<table background=/dev/zero border=1><tr><td>x</td></tr></table>",
        "<table border=1><tr><td>x</td></tr></table>"},
       {"<body background=\"/etc/passwd\">x", "<body>x"},
+      // The direction of a cell stays (text cells state it).
+      {"<td valign=top dir=ltr>x</td>", "<td valign=top dir=ltr>x</td>"},
       // A style that only colours stays (the panes colour links with it).
       {"<a style=\"color:#0000ff\" href=\"h:1\">1</a>", "<a style=\"color:#0000ff\" href=\"h:1\">1</a>"},
       {"<a style=\"color:red; background:url(/dev/zero)\">x</a>", "<a>x</a>"},

@@ -78,7 +78,7 @@ struct LayoutCase {
 class LayoutTest : public TextViewTest, public ::testing::WithParamInterface<LayoutCase> {};
 
 const char kRow5[] =
-    R"(<tr><td valign=top><a name="#5"><b>Genesis&nbsp;1:5</b></a></td><td valign=top>Text of Genesis 1:5.</td><td></td></tr>)";
+    R"(<tr><td valign=top><a name="#5"><b>Genesis&nbsp;1:5</b></a></td><td valign=top dir=ltr>Text of Genesis 1:5.</td><td></td></tr>)";
 
 const LayoutCase kLayoutCases[] = {
     {"column_one_verse", [](TextViewTest&, TRenderRequest&) {}, {5}, false, 1,
@@ -96,7 +96,7 @@ const LayoutCase kLayoutCases[] = {
      R"(<div><a name="#5"><a href="lp:5"><b>Genesis&nbsp;1:5</b></a>&nbsp;Text of Genesis 1:5.</a></div>)"},
     {"references_column", [](TextViewTest&, TRenderRequest&) {}, {5}, true, 1,
      R"(<table cellspacing=0 cellpadding=2><tr><td valign=top><a name="#5"><a href="lp:5"><b>Genesis&nbsp;1:5</b></a></td>)"
-     R"(<td valign=top>Text of Genesis 1:5.</td><td></td></tr></table>)"},
+     R"(<td valign=top dir=ltr>Text of Genesis 1:5.</td><td></td></tr></table>)"},
     {"two_versions_running",
      [](TextViewTest& f, TRenderRequest& r) {
        r.View.ColumnMode = false;
@@ -107,7 +107,7 @@ const LayoutCase kLayoutCases[] = {
     {"two_versions_column", [](TextViewTest& f, TRenderRequest& r) { r.Bibles.push_back(&f.m.Compare()); }, {5},
      false, 1,
      R"(<table cellspacing=0 cellpadding=2><tr><td valign=top><a name="#5"><b>Genesis&nbsp;1:5</b></a></td>)"
-     R"(<td valign=top>Text of Genesis 1:5. (TST)</td><td valign=top>Text of Genesis 1:5. (CMP)</td><td></td></tr></table>)"},
+     R"(<td valign=top dir=ltr>Text of Genesis 1:5. (TST)</td><td valign=top dir=ltr>Text of Genesis 1:5. (CMP)</td><td></td></tr></table>)"},
     {"two_versions_references",
      [](TextViewTest& f, TRenderRequest& r) {
        r.View.ColumnMode = false;
@@ -164,9 +164,9 @@ const LayoutCase kLayoutCases[] = {
      },
      {1}, false, 1,
      R"(<div><a name="#1"><b>Genesis&nbsp;1:1</b></a>&nbsp;In the beginning )"
-     R"(<a href="h:7225"><font face="Basic Hebrew" color="008000">ryarb</font></a> God )"
-     R"(<a href="h:430"><font face="Basic Hebrew" color="008000">)" + std::string(t::kElohim) +
-         R"(</font></a> created <a href="h:1254"><font face="Basic Hebrew" color="008000">arb</font></a> <I>the</I> heaven.</div>)"},
+     R"(<a href="h:7225" face="Basic Hebrew" color="008000">ryarb</a> God )"
+     R"(<a href="h:430" face="Basic Hebrew" color="008000">)" + std::string(t::kElohim) +
+         R"(</a> created <a href="h:1254" face="Basic Hebrew" color="008000">arb</a> <I>the</I> heaven.</div>)"},
     {"strongs_links_greek_with_own_fonts",
      [](TextViewTest& f, TRenderRequest& r) {
        r.View.ColumnMode = false;
@@ -176,7 +176,7 @@ const LayoutCase kLayoutCases[] = {
      },
      {t::kJohn1v1}, false, 1,
      R"(<div><a name="#26046"><b>John&nbsp;1:1</b></a>&nbsp;In the beginning was the Word )"
-     R"(<a href="g:3056"><font face="SymbolGreek" color="563412">logoV</font></a>.</div>)"},
+     R"(<a href="g:3056" face="SymbolGreek" color="563412">logoV</a>.</div>)"},
     {"footnotes_in_running_text",
      [](TextViewTest&, TRenderRequest& r) {
        r.View.ColumnMode = false;
@@ -188,12 +188,12 @@ const LayoutCase kLayoutCases[] = {
     {"footnotes_numbered_across_verses_in_columns",
      [](TextViewTest&, TRenderRequest& r) { r.View.ShowFootnotes = true; }, {2, 3}, false, 2,
      R"(<table cellspacing=0 cellpadding=2><tr><td valign=top><a name="#2"><b>Genesis&nbsp;1:2</b></a></td>)"
-     R"(<td valign=top>And the earth<sup>1 </sup> was void<sup>2 </sup> and dark.</td>)"
-     R"(<td valign=top width=35%><font size=-1><font color="#800080">1. Or, land</font><br>)"
-     R"(<font color="#800080">2. Heb. emptiness</font><br></font></td></tr>)"
+     R"(<td valign=top dir=ltr>And the earth<sup>1 </sup> was void<sup>2 </sup> and dark.</td>)"
+     R"(<td valign=top width=35%><font size=-1><font color="#800080">1. Or, land<br>)"
+     R"(2. Heb. emptiness<br></font></font></td></tr>)"
      R"(<tr><td valign=top><a name="#3"><b>Genesis&nbsp;1:3</b></a></td>)"
-     R"(<td valign=top>And God said<sup>3 </sup> Let there be light.</td>)"
-     R"(<td valign=top width=35%><font size=-1><font color="#800080">3. Heb. spoke</font><br></font></td></tr></table>)"},
+     R"(<td valign=top dir=ltr>And God said<sup>3 </sup> Let there be light.</td>)"
+     R"(<td valign=top width=35%><font size=-1><font color="#800080">3. Heb. spoke<br></font></font></td></tr></table>)"},
     {"own_font_module_with_footnote",
      [](TextViewTest& f, TRenderRequest& r) {
        r.View.ShowFootnotes = true;
@@ -201,8 +201,8 @@ const LayoutCase kLayoutCases[] = {
      },
      {3}, false, 1,
      R"(<table cellspacing=0 cellpadding=2><tr><td valign=top><a name="#3"><b>Genesis&nbsp;1:3</b></a></td>)"
-     R"(<td valign=top><font face="Doulos">And God said<sup>1 </sup> Let there be light.</font></td>)"
-     R"(<td valign=top width=35%><font size=-1><font color="#800080">1. <font face="Doulos">Heb. spoke</font></font><br></font></td></tr></table>)"},
+     R"(<td valign=top dir=ltr><font face="Doulos">And God said<sup>1 </sup> Let there be light.</font></td>)"
+     R"(<td valign=top width=35%><font size=-1><font color="#800080">1. <font face="Doulos">Heb. spoke</font><br></font></font></td></tr></table>)"},
     {"verse_links_running",
      [](TextViewTest& f, TRenderRequest& r) {
        f.UseLinks();
@@ -215,10 +215,10 @@ const LayoutCase kLayoutCases[] = {
      R"(<a href="ec:0,0" color="008080">Edit&nbsp;USR</a></font></div>)"},
     {"verse_links_column", [](TextViewTest& f, TRenderRequest&) { f.UseLinks(); }, {3, 5}, false, 2,
      R"(<table cellspacing=0 cellpadding=2><tr><td valign=top><a name="#3"><b>Genesis&nbsp;1:3</b></a></td>)"
-     R"(<td valign=top>And God said Let there be light.</td><td valign=top><font size=-1> )"
+     R"(<td valign=top dir=ltr>And God said Let there be light.</td><td valign=top><font size=-1> )"
      R"(<a href="lc:0,2" color="008080">CMT</a> <a href="ld:0,3" color="808000">BK</a> )"
      R"(<a href="ec:0,2" color="008080">Edit&nbsp;USR</a></font></td></tr>)"
-     R"(<tr><td valign=top><a name="#5"><b>Genesis&nbsp;1:5</b></a></td><td valign=top>Text of Genesis 1:5.</td>)"
+     R"(<tr><td valign=top><a name="#5"><b>Genesis&nbsp;1:5</b></a></td><td valign=top dir=ltr>Text of Genesis 1:5.</td>)"
      R"(<td valign=top><font size=-1> )"
      R"(<a href="ec:0,4" color="008080">Edit&nbsp;USR</a></font></td></tr></table>)"},
     {"next_chapter_link",
@@ -276,17 +276,17 @@ const HighlightCase kHighlightCases[] = {
     {"key_next_to_small_text_markup", false, 6, {"psalm."}, false,
      "<font size=-1>A " HI("Psalm.") "</font> Sing <I>unto</I> him."},
     {"word_key_never_matches_inside_numbers", true, 1, {"ae"}, false,
-     R"(In the beginning <a href="h:7225"><font face="Basic Hebrew" color="008000">ryarb</font></a> God )"
-     R"(<a href="h:430"><font face="Basic Hebrew" color="008000">)" + std::string(t::kElohim) +
-         R"(</font></a> created <a href="h:1254"><font face="Basic Hebrew" color="008000">arb</font></a> <I>the</I> heaven.)"},
+     R"(In the beginning <a href="h:7225" face="Basic Hebrew" color="008000">ryarb</a> God )"
+     R"(<a href="h:430" face="Basic Hebrew" color="008000">)" + std::string(t::kElohim) +
+         R"(</a> created <a href="h:1254" face="Basic Hebrew" color="008000">arb</a> <I>the</I> heaven.)"},
     {"strongs_key_covers_words_since_previous_number", true, 1, {"\x02$01ae"}, false,
-     R"(In the beginning <a href="h:7225"><font face="Basic Hebrew" color="008000">ryarb</font></a>)"
-     R"(<b><font color="#FF0000"> God <a href="h:430"><font face="Basic Hebrew" color="008000">)" + std::string(t::kElohim) +
-         R"(</font></a></font></b> created <a href="h:1254"><font face="Basic Hebrew" color="008000">arb</font></a> <I>the</I> heaven.)"},
+     R"(In the beginning <a href="h:7225" face="Basic Hebrew" color="008000">ryarb</a>)"
+     R"(<b><font color="#FF0000"> God <a href="h:430" face="Basic Hebrew" color="008000">)" + std::string(t::kElohim) +
+         R"(</a></font></b> created <a href="h:1254" face="Basic Hebrew" color="008000">arb</a> <I>the</I> heaven.)"},
     {"strongs_key_on_first_number_marks_the_number", true, 1, {"\x02$1c39"}, false,
-     R"(In the beginning<b><font color="#FF0000"> <a href="h:7225"><font face="Basic Hebrew" color="008000">ryarb</font></a></font></b> God )"
-     R"(<a href="h:430"><font face="Basic Hebrew" color="008000">)" + std::string(t::kElohim) +
-         R"(</font></a> created <a href="h:1254"><font face="Basic Hebrew" color="008000">arb</font></a> <I>the</I> heaven.)"},
+     R"(In the beginning<b><font color="#FF0000"> <a href="h:7225" face="Basic Hebrew" color="008000">ryarb</a></font></b> God )"
+     R"(<a href="h:430" face="Basic Hebrew" color="008000">)" + std::string(t::kElohim) +
+         R"(</a> created <a href="h:1254" face="Basic Hebrew" color="008000">arb</a> <I>the</I> heaven.)"},
 };
 
 TEST_P(HighlightTest, MarksKeys) {
@@ -401,17 +401,17 @@ const std::string kHebrewCell = std::string(R"(<td valign=top width=30% align=ri
 const ParallelCase kParallelCases[] = {
     {"column", true, false,
      std::string(kParallelTable) + R"(<tr><td valign=top width=10%><a name="#5"><b>Genesis&nbsp;1:5</b></a></td>)"
-     R"(<td valign=top width=30%>Text of Genesis 1:5.</td><td valign=top width=30%>Text of Genesis 1:5.</td>)" +
+     R"(<td valign=top width=30% dir=ltr>Text of Genesis 1:5.</td><td valign=top width=30% dir=ltr>Text of Genesis 1:5.</td>)" +
          kHebrewCell + "<td></td></tr></table>"},
     // Without column mode the versions still line up in columns.
     {"running_view_still_aligned", false, false,
      std::string(kParallelTable) + R"(<tr><td valign=top width=10%><a name="#5"><b>Genesis&nbsp;1:5</b></a></td>)"
-     R"(<td valign=top width=30%>Text of Genesis 1:5.</td><td valign=top width=30%>Text of Genesis 1:5.</td>)" +
+     R"(<td valign=top width=30% dir=ltr>Text of Genesis 1:5.</td><td valign=top width=30% dir=ltr>Text of Genesis 1:5.</td>)" +
          kHebrewCell + "<td></td></tr></table>"},
     {"references", true, true,
      std::string(kParallelTable) +
          R"(<tr><td valign=top width=10%><a name="#5"><a href="lp:5"><b>Genesis&nbsp;1:5</b></a></td>)"
-         R"(<td valign=top width=30%>Text of Genesis 1:5.</td><td valign=top width=30%>Text of Genesis 1:5.</td>)" +
+         R"(<td valign=top width=30% dir=ltr>Text of Genesis 1:5.</td><td valign=top width=30% dir=ltr>Text of Genesis 1:5.</td>)" +
          kHebrewCell + "<td></td></tr></table>"},
 };
 
@@ -426,6 +426,42 @@ TEST_P(ParallelTest, RendersAlignedColumns) {
 
 INSTANTIATE_TEST_SUITE_P(Golden, ParallelTest, ::testing::ValuesIn(kParallelCases),
                          [](const auto& p) { return std::string(p.param.name); });
+
+// Every text cell states its direction: a verse of a Latin-script Bible
+// that opens with a Hebrew letter (a stanza of an acrostic psalm) stays left
+// to right, in one, two and parallel columns; a Hebrew verse reads right to
+// left.
+TEST_F(TextViewTest, TextCellsStateTheirDirection) {
+  constexpr int kVerse = t::kPsalm119v1 + 168;  // Psalm 119:169
+  t::TempDir dir;
+  const TQMBibleModule acrostic(t::BuildStandardBible(
+      dir.File("acr.qmb"), BibleModuleInfo{"Acrostic Bible", "ACR", "", false, false, false, false},
+      [](int index, int b, int c, int v) -> std::optional<std::string> {
+        if (index == kVerse) return "\x01\xFA\x08 TAU. Let my cry come near.";
+        return t::DefaultVerseText(index, b, c, v);
+      }));
+  const std::string acrostic_text = R"(<font face="Basic Hebrew" size=+1>)" "\xFA" R"(</font> TAU. Let my cry come near.)";
+  const std::string hebrew_text = R"(<font face="Basic Hebrew" size=+1>)" + std::string(t::kHebrewVerse).substr(1, 6) +
+                                  "</font> " + std::to_string(kVerse);
+  struct Case {
+    std::vector<const TQMBibleModule*> bibles;
+    std::vector<std::string> cells;
+  };
+  const Case cases[] = {
+      {{&acrostic}, {"<td valign=top dir=ltr>" + acrostic_text + "</td><td></td>"}},
+      {{&acrostic, &m.Hebrew()},
+       {"<td valign=top dir=ltr>" + acrostic_text + " (ACR)</td>",
+        "<td valign=top align=right dir=rtl>" + hebrew_text + " (HEB)</td>"}},
+      {{&acrostic, &m.Compare(), &m.Hebrew()},
+       {"<td valign=top width=30% dir=ltr>" + acrostic_text + "</td>",
+        "<td valign=top width=30% align=right dir=rtl>" + hebrew_text + "</td>"}},
+  };
+  for (const Case& c : cases) {
+    r.Bibles = c.bibles;
+    ASSERT_EQ(Render({static_cast<uint16_t>(kVerse)}, {}, false, false), 1);
+    for (const std::string& cell : c.cells) EXPECT_NE(Document().find(cell), std::string::npos) << Document();
+  }
+}
 
 TEST_F(TextViewTest, ParallelVersionsDropRepeatsAndParagraphModeShowsOne) {
   // A version named twice (or null) is shown once: two versions remain.
@@ -454,8 +490,8 @@ TEST_F(TextViewTest, ParallelColumnsEachCarryLinksHighlightsAndFootnotes) {
   ASSERT_NE(row3, std::string::npos);
   // The Strong's links of the third column and the key highlighted in it.
   const std::string row1 = doc.substr(0, row3);
-  EXPECT_NE(row1.find(R"(<a href="h:430">)"), std::string::npos);
-  EXPECT_EQ(row1.find(R"(<a href="h:430">)"), row1.rfind(R"(<a href="h:430">)")) << "only the Strong's version";
+  EXPECT_NE(row1.find(R"(<a href="h:430" )"), std::string::npos);
+  EXPECT_EQ(row1.find(R"(<a href="h:430" )"), row1.rfind(R"(<a href="h:430" )")) << "only the Strong's version";
   EXPECT_NE(row1.find(R"(<font face="Doulos">In the beginning )" HI("God")), std::string::npos) << row1;
   // The verse links once per row, in the notes cell at its end.
   const size_t notes = row1.find(R"(<a href="lc:0,0" )");

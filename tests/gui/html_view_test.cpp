@@ -25,6 +25,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
+#include <tuple>
 #include <unistd.h>
 
 #include "core/modules/bible_module.h"
@@ -35,6 +36,7 @@
 #include "gui/dialogs/export_dialogs.h"
 #include "gui/html/html_text.h"
 #include "gui/html/html_view.h"
+#include "gui/html/screen_theme.h"
 #include "gui/widgets/messages.h"
 #include "gui/widgets/user_prompts.h"
 #include "support/ui_driver.h"
@@ -137,6 +139,48 @@ TEST_F(HtmlViewTest, LegacyFontRunsBecomeUnicode) {
   QTextCursor cur(view.document());
   cur.setPosition(pos + 1);
   EXPECT_NE(cur.charFormat().fontFamilies().toStringList().value(0), QStringLiteral("Symbol"));
+}
+
+// A link that carries its face and colour (one element per Strong's word)
+// shows as the same link with a <font> inside it did: the same letters of
+// the script, family, colour, underline and target, on screen (themed
+// colours) and in print (the page's own), also with the link nested in
+// highlighting and followed by text in no legacy face.
+TEST_F(HtmlViewTest, LinkWithFaceAndColourShowsAsLinkAroundFont) {
+  const std::string one =
+      "A <a href=\"h:430\" face=\"Basic Hebrew\" color=\"008000\">\xE0\xEC</a> "
+      "<b><font color=\"#FF0000\"> B <a href=\"g:3056\" face=\"Symbol\" color=\"008000\">logoV</a></font></b> "
+      "<a href=\"lc:0,0\" color=\"008080\">CMT</a> logoV <a href=\"g:1\" face=\"Symbol\">a<b>b</a>c";
+  const std::string two =
+      "A <a href=\"h:430\"><font face=\"Basic Hebrew\" color=\"008000\">\xE0\xEC</font></a> "
+      "<b><font color=\"#FF0000\"> B <a href=\"g:3056\"><font face=\"Symbol\" color=\"008000\">logoV</font></a></font></b> "
+      "<a href=\"lc:0,0\"><font color=\"008080\">CMT</font></a> logoV <a href=\"g:1\"><font face=\"Symbol\">a<b>b</font></a>c";
+  // Character by character: the letter and what the display draws it with.
+  auto shown = [](const std::string& html, const TThemeColorMap* colors) {
+    QTextDocument doc;
+    doc.setHtml(PrepareHtmlForDisplay(html, InstalledScriptFonts(), colors));
+    std::vector<std::tuple<QChar, QStringList, QColor, bool, QString>> chars;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+      for (auto it = b.begin(); !it.atEnd(); ++it) {
+        const QTextCharFormat f = it.fragment().charFormat();
+        for (QChar c : it.fragment().text()) {
+          chars.emplace_back(c, f.fontFamilies().toStringList(),
+                             f.hasProperty(QTextFormat::ForegroundBrush) ? f.foreground().color() : QColor(),
+                             f.fontUnderline(), f.anchorHref());
+        }
+      }
+    }
+    return chars;
+  };
+  for (const TThemeColorMap* colors : {static_cast<const TThemeColorMap*>(nullptr), &ScreenColorMap()}) {
+    const auto got = shown(one, colors);
+    EXPECT_EQ(got, shown(two, colors));
+    QString text;
+    for (const auto& c : got) text += std::get<0>(c);
+    for (const char* part : {"\u05D0\u05DC", "\u03BB\u03BF\u03B3\u03BF\u03C2", "CMT logoV \u03B1\u03B2c"}) {
+      EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << text.toStdString();
+    }
+  }
 }
 
 TEST_F(HtmlViewTest, ScrollToAnchorBeforeShowLandsOnTheAnchor) {
@@ -315,6 +359,33 @@ TEST_F(HtmlViewTest, ParallelHebrewColumnReadsRightToLeft) {
     const QRect end = view.cursorRect(table->cellAt(0, 2).lastCursorPosition());
     EXPECT_GT(first_letter.left(), end.left()) << row;
   }
+}
+
+// A verse of a Latin-script Bible that opens with a Hebrew letter (the
+// stanza letter of an acrostic psalm) is laid out left to right in the
+// column view, its letter a short right to left run inside it.
+TEST_F(HtmlViewTest, VerseOpeningWithAHebrewLetterReadsLeftToRight) {
+  qm::testing::TempDir dir;
+  BibleModuleInfo latin;
+  latin.title = "Latin Letters";
+  latin.abbrev = "LAT";
+  TQMBibleModule a(qm::testing::BuildStandardBible(dir.File("a.qmb"), latin, [](int, int, int, int) {
+    return std::optional<std::string>("\x01\xFA\x08 TAU. Let my cry come near.");
+  }));
+  TSettings settings;
+  TTextViewRenderer renderer(settings);
+  TRenderRequest request;
+  request.Bibles = {&a};
+  request.Verses = {1};
+  view.LoadHtml(renderer.Render(request).Html);
+  QTextTable* table = nullptr;
+  for (QTextFrame* f : view.document()->rootFrame()->childFrames()) {
+    if (auto* t = qobject_cast<QTextTable*>(f)) table = t;
+  }
+  ASSERT_NE(table, nullptr);
+  const QTextBlock text = table->cellAt(0, 1).firstCursorPosition().block();
+  ASSERT_TRUE(text.text().startsWith(QChar(0x05EA))) << text.text().toStdString();
+  EXPECT_EQ(text.textDirection(), Qt::LeftToRight);
 }
 
 // Pages that name files and devices to load. The folder holds a regular

@@ -1261,26 +1261,26 @@ TEST_F(MainWindowTest, PagesShowTheThemeColoursButPrintTheirOwn) {
   settings.Theme = kThemeDark;
   ApplyScreenTheme(settings);
   // The default key highlight (red) in both spellings, a colour no setting
-  // holds, and a link that carries its colour (which the display reads only
-  // as the link's style).
+  // holds, and links that carry their colour (and face), which the display
+  // reads only as the link's style.
   const std::string page =
       "<font color=\"#FF0000\">a</font> - <font color=FF0000>b</font> - <font color=123456>c</font> - "
-      "<a href=\"lc:0,0\" color=\"FF0000\">d</a>";
+      "<a href=\"lc:0,0\" color=\"FF0000\">d</a> - <a href=\"g:1\" face=\"Symbol\" color=\"FF0000\">a</a>";
   const QString shown = PrepareHtmlForDisplay(page, InstalledScriptFonts(), &ScreenColorMap());
-  EXPECT_EQ(shown.count(QStringLiteral("#FF8080"), Qt::CaseInsensitive), 3) << shown.toStdString();
+  EXPECT_EQ(shown.count(QStringLiteral("#FF8080"), Qt::CaseInsensitive), 4) << shown.toStdString();
   EXPECT_TRUE(shown.contains(QStringLiteral("#123456")));
   EXPECT_TRUE(shown.contains(QStringLiteral("<a href=\"lc:0,0\" style=\"color:#")));
   TDisplayDocument on_screen;
   on_screen.setHtml(shown);
   const std::vector<QColor> screen = TextColors(&on_screen);
-  EXPECT_EQ(std::count(screen.begin(), screen.end(), QColor(0xFF, 0x80, 0x80)), 3);
+  EXPECT_EQ(std::count(screen.begin(), screen.end(), QColor(0xFF, 0x80, 0x80)), 4);
 
   QPrinter printer(QPrinter::HighResolution);
   printer.setOutputFormat(QPrinter::PdfFormat);
   printer.setOutputFileName(QString::fromStdString(settings_dir_.File("out.pdf")));
   const std::unique_ptr<QTextDocument> doc = LayOutForPrinter(page, printer);
   const std::vector<QColor> printed = TextColors(doc.get());
-  EXPECT_EQ(std::count(printed.begin(), printed.end(), QColor(0xFF, 0, 0)), 3);
+  EXPECT_EQ(std::count(printed.begin(), printed.end(), QColor(0xFF, 0, 0)), 4);
 }
 
 TEST_F(MainWindowTest, FindBarFindsCountsWrapsHighlightsAndCloses) {

@@ -11,8 +11,9 @@ namespace qm {
 namespace {
 
 bool InList(std::string_view name, const std::string_view* list, size_t count) {
+  // Names of other lengths never compare the same: only those are compared.
   for (size_t i = 0; i < count; ++i) {
-    if (AnsiSameText(name, list[i])) return true;
+    if (name.size() == list[i].size() && AnsiSameText(name, list[i])) return true;
   }
   return false;
 }
@@ -33,9 +34,9 @@ constexpr std::array<std::string_view, 24> kBreaking = {
     "blockquote", "br", "center", "dd", "div", "dl", "dt", "h1", "h2", "h3", "h4", "h5",
     "h6",         "hr", "li",     "ol", "p",   "pre", "table", "td", "th", "tr", "ul", "title"};
 
-constexpr std::array<std::string_view, 17> kKeptAttributes = {
+constexpr std::array<std::string_view, 18> kKeptAttributes = {
     "href",  "name",        "face",        "size",    "color",   "bgcolor", "align", "valign", "width",
-    "border", "cellpadding", "cellspacing", "colspan", "rowspan", "nowrap",  "type",  "start"};
+    "border", "cellpadding", "cellspacing", "colspan", "rowspan", "nowrap",  "type",  "start", "dir"};
 
 bool IsUnstacked(std::string_view name) {
   return InList(name, kUnstacked.data(), kUnstacked.size()) ||

@@ -15,9 +15,9 @@
 //     dropped;
 //   - kept attributes (IsKeptAttribute): href name face size color bgcolor
 //     align valign width border cellpadding cellspacing colspan rowspan
-//     nowrap type start, and a style that is one colour ("color: #0000ff");
-//     others (src, background, other styles, class, on...) are dropped, so
-//     no markup names a file or address to load;
+//     nowrap type start dir, and a style that is one colour ("color:
+//     #0000ff"); others (src, background, other styles, class, on...) are
+//     dropped, so no markup names a file or address to load;
 //   - nesting: at most kMaxMarkupDepth block elements (tables, lists,
 //     divisions, ...) are open at once, at most kMaxTableDepth of them
 //     tables, and at most kMaxInlineDepth inline elements (a, b, font, ...)

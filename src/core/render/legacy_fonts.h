@@ -5,9 +5,10 @@
 // the core (Greek: Symbol font layout; Hebrew: Windows-1255; the byte
 // mappings live in util/script_fonts.h). The renderers mark every such run
 // with a font face, and the face is what identifies the script:
-//   - Strong's words of Bible text and exported verses: <font face=
-//     HebrewFontName ...> / <font face=GreekFontName ...> (settings; by
-//     default "Basic Hebrew" and "Symbol");
+//   - Strong's words of exported verses: <font face=HebrewFontName ...> /
+//     <font face=GreekFontName ...> (settings; by default "Basic Hebrew"
+//     and "Symbol"); of shown Bible text: the link itself carries the face,
+//     <a href=... face=... color=...> (the GUI display adapter reads it);
 //   - font runs of book and commentary text (codes 0x01 and 0x02):
 //     <font face="Basic Hebrew" size=+1> and <font face="Symbol" size=+1>.
 // A display edge (GUI, command line) converts the Windows-1252 document to

@@ -7,6 +7,7 @@
 #include "core/render/legacy_fonts.h"
 #include "core/render/text_ops.h"
 #include "core/util/ansi.h"
+#include "core/util/script_fonts.h"
 
 namespace qm {
 
@@ -19,6 +20,31 @@ constexpr char kGreekMarker = '\x03';
 constexpr size_t kStrongsFormLength = 6;  // marker byte + "$" + four hex digits
 
 bool IsStrongsMarker(char c) { return c == kHebrewMarker || c == kGreekMarker; }
+
+// Whether verse text (before markup) is Hebrew text: it opens with a Hebrew
+// run and no Latin letter follows outside such runs, Strong's markers and
+// footnotes. A verse of a Latin-script Bible that merely opens with a
+// Hebrew letter (the stanza letters of an acrostic psalm) is not.
+bool IsHebrewVerse(std::string_view text) {
+  size_t i = text.find_first_not_of(' ');
+  if (i == std::string_view::npos || text[i] != '\x01') return false;
+  while (i < text.size()) {
+    const char c = text[i];
+    if (c == '\x01') {
+      i = FontRunEnd(text, i);
+    } else if (IsStrongsMarker(c)) {
+      i += kStrongsFormLength;
+    } else if (c == '{') {
+      const size_t end = text.find('}', i);
+      i = end == std::string_view::npos ? text.size() : end + 1;
+    } else if (IsAsciiLetter(c)) {
+      return false;
+    } else {
+      ++i;
+    }
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -292,13 +318,16 @@ void TTextViewRenderer::RenderEntry(int v, Pass& pass) const {
   const bool paragraph_start =
       v >= 1 && static_cast<size_t>(v) <= paragraph_map.size() && paragraph_map[static_cast<size_t>(v) - 1] != 0;
   const bool refs = pass.request.ShowReferences;
-  // A text cell; right to left text reads from the right edge.
+  // A text cell; right to left text reads from the right edge. Every cell
+  // states its direction: the display otherwise takes it from the first
+  // letter, and a left to right verse that opens with a Hebrew letter would
+  // be laid out right to left.
   auto cell = [](const std::string& text, bool rtl) {
-    return (rtl ? "<td valign=top align=right dir=rtl>" : "<td valign=top>") + text + "</td>";
+    return (rtl ? "<td valign=top align=right dir=rtl>" : "<td valign=top dir=ltr>") + text + "</td>";
   };
   auto parallel_cell = [&pass](const std::string& text, bool rtl) {
     std::string td = pass.text_td;
-    if (rtl) td.insert(td.size() - 1, " align=right dir=rtl");
+    td.insert(td.size() - 1, rtl ? " align=right dir=rtl" : " dir=ltr");
     return td + text + "</td>";
   };
   std::string html;
@@ -379,10 +408,9 @@ void TTextViewRenderer::RenderEntry(int v, Pass& pass) const {
 std::string TTextViewRenderer::TextPass(const TQMBibleModule& m, int v, Pass& pass, bool* right_to_left) const {
   const TPropertiesBibleView& view = pass.view;
   std::string text = SafeVerseText(m, v, m.ShowStrongs(), view.ShowFootnotes);
-  // Hebrew text (a verse that opens with a Hebrew run, or a module in a
-  // Hebrew face) reads right to left.
-  const size_t first = text.find_first_not_of(' ');
-  *right_to_left = (first != std::string::npos && text[first] == '\x01') ||
+  // Hebrew text (a verse of Hebrew runs, or a module in a Hebrew face)
+  // reads right to left.
+  *right_to_left = IsHebrewVerse(text) ||
                    (m.UsesOwnFont() && LegacyFontForFace(m.GetFontName(), settings_.HebrewFontName) ==
                                            TLegacyFont::kHebrew);
 
@@ -410,13 +438,16 @@ std::string TTextViewRenderer::TextPass(const TQMBibleModule& m, int v, Pass& pa
 
   if (m.HasFootnotes() && view.ShowFootnotes) {
     if (pass.column) {
+      // The verse's footnotes share one colour element.
+      bool coloured = false;
       while (true) {
         const size_t a = text.find('{');
         const size_t b = text.find('}');
         if (a == std::string::npos || b == std::string::npos || b < a) break;
         const int k = ++pass.footnotes;
         pass.notes_have_footnotes = true;
-        pass.notes += "<font color=\"#" + pass.footnote_color + "\">";
+        if (!coloured) pass.notes += "<font color=\"#" + pass.footnote_color + "\">";
+        coloured = true;
         AppendInt(&pass.notes, k);
         pass.notes += ". ";
         const std::string_view note(text.data() + a + 1, b - a - 1);
@@ -427,11 +458,12 @@ std::string TTextViewRenderer::TextPass(const TQMBibleModule& m, int v, Pass& pa
         } else {
           pass.notes += note;
         }
-        pass.notes += "</font><br>";
+        pass.notes += "<br>";
         // The blank that separates the footnote from its word goes with it.
         const size_t from = (a > 0 && IsBlank(text[a - 1])) ? a - 1 : a;
         text.replace(from, b - from + 1, "<sup>" + IntText(k) + " </sup>");
       }
+      if (coloured) pass.notes += "</font>";
     } else {
       const std::string open = "<font color=\"#" + pass.footnote_color + "\">{";
       ReplaceAll(&text, "{", open);
@@ -523,16 +555,18 @@ void TTextViewRenderer::StrongsLinks(std::string* text, const std::string& link_
     const bool ok = ParseLinkInt(std::string_view(s).substr(i + 1, 5), &n);
     const size_t take = std::min(kStrongsFormLength, s.size() - i);
     if (ok) {
+      // The link carries its face and colour itself (the display shows them
+      // as the link's style): one element per word rather than two.
       const bool hebrew = c == kHebrewMarker;
       out += hebrew ? " <a href=\"h:" : " <a href=\"g:";
       AppendInt(&out, n);
-      out += "\"><font face=\"";
+      out += "\" face=\"";
       out += hebrew ? settings_.HebrewFontName : settings_.GreekFontName;
       out += "\" color=\"";
       out += link_color;
       out += "\">";
       if (strongs) out += hebrew ? strongs->GetHebrewWord(n) : strongs->GetGreekWord(n);
-      out += "</font></a>";
+      out += "</a>";
     }
     i += take;
   }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/render/display_markup.h"
+#include "core/render/text_ops.h"
 #include "core/render/legacy_fonts.h"
 #include "core/render/theme.h"
 #include "core/util/ansi.h"
@@ -38,8 +39,6 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-// Copies one tag (without its angle brackets) with the rewrites applied, and
-// updates the stack of scripts of open <font> elements.
 // The colour of a "color" or "bgcolor" value of six hexadecimal digits,
 // with or without "#", as the display shows it; empty for other values.
 QString DisplayColor(std::string_view value, const TThemeColorMap* colors) {
@@ -52,43 +51,67 @@ QString DisplayColor(std::string_view value, const TThemeColorMap* colors) {
   return QLatin1Char('#') + QString::fromStdString(ColorToHtml(colors->Map(settings_color)));
 }
 
+// An open <font> or link element and the script of the text inside it.
+struct OpenElement {
+  Script script = Script::kNone;
+  bool link = false;
+};
+
+Script CurrentScript(const std::vector<OpenElement>& open) {
+  return open.empty() ? Script::kNone : open.back().script;
+}
+
+// Copies one tag (without its angle brackets) with the rewrites applied, and
+// updates the stack of open <font> and link elements. A link ends where the
+// next one starts; an end tag closes the innermost element of its kind.
 void RewriteTag(std::string_view tag, const TScriptFonts& fonts, const TThemeColorMap* colors,
-                std::vector<Script>* fonts_open, QString& out) {
+                std::vector<OpenElement>* open, QString& out) {
   std::string_view name;
   std::vector<THtmlAttribute> attrs;
   ParseHtmlTag(tag, &name, &attrs);
-  const Script current = fonts_open->empty() ? Script::kNone : fonts_open->back();
   const bool is_font = EqualsNoCase(name, "font");
   const bool is_link = EqualsNoCase(name, "a");
-  if (EqualsNoCase(name, "/font")) {
-    if (!fonts_open->empty()) fonts_open->pop_back();
+  const bool closes_font = EqualsNoCase(name, "/font");
+  if (closes_font || EqualsNoCase(name, "/a") || is_link) {
+    const bool link = !closes_font;
+    for (size_t k = open->size(); k-- > 0;) {
+      if ((*open)[k].link != link) continue;
+      // A link also ends the elements left open inside it.
+      open->erase(open->begin() + static_cast<std::ptrdiff_t>(k), link ? open->end() : open->begin() + k + 1);
+      break;
+    }
   }
-  Script script = current;
+  Script script = CurrentScript(*open);
+  // A link's colour and face, which the widget does not read as attributes,
+  // become its style.
+  QString link_color, link_face;
   size_t pos = 0;
   for (const THtmlAttribute& a : attrs) {
     if (!a.has_value) continue;
     std::string_view value = tag.substr(a.value_begin, a.value_end - a.value_begin);
+    const bool is_color = EqualsNoCase(a.name, "color");
+    const bool is_face = EqualsNoCase(a.name, "face");
     QString replacement;
     bool replace = false;
-    if (is_link && EqualsNoCase(a.name, "color")) {
-      // The display reads no colour attribute on a link: it becomes the
-      // link's one-colour style.
-      QString color = DisplayColor(value, colors);
-      if (color.isEmpty()) color = AnsiToDisplay(value);
-      out += AnsiToDisplay(tag.substr(pos, a.raw_begin - pos));
-      out += QStringLiteral("style=\"color:") + color + QLatin1Char('"');
-      pos = a.raw_end;
-      continue;
-    }
-    if (EqualsNoCase(a.name, "color") || EqualsNoCase(a.name, "bgcolor")) {
-      replacement = DisplayColor(value, colors);
-      replace = !replacement.isEmpty();
-    } else if (is_font && EqualsNoCase(a.name, "face")) {
+    if (is_face && (is_font || is_link)) {
       script = LegacyFontForFace(value);
       if (script != Script::kNone) {
         replacement = script == Script::kGreek ? fonts.greek : fonts.hebrew;
         replace = true;
       }
+    } else if (is_color || EqualsNoCase(a.name, "bgcolor")) {
+      replacement = DisplayColor(value, colors);
+      replace = !replacement.isEmpty();
+    }
+    if (is_link && (is_color || is_face)) {
+      QString& kept = is_color ? link_color : link_face;
+      kept = replace ? replacement : AnsiToDisplay(value);
+      // Dropped here along with the blank before it.
+      std::string_view before = tag.substr(pos, a.raw_begin - pos);
+      if (!before.empty() && IsBlank(before.back())) before.remove_suffix(1);
+      out += AnsiToDisplay(before);
+      pos = a.raw_end;
+      continue;
     }
     if (replace) {
       out += AnsiToDisplay(tag.substr(pos, a.value_begin - pos));
@@ -97,7 +120,17 @@ void RewriteTag(std::string_view tag, const TScriptFonts& fonts, const TThemeCol
     }
   }
   out += AnsiToDisplay(tag.substr(pos));
-  if (is_font) fonts_open->push_back(script);
+  if (!link_color.isEmpty() || !link_face.isEmpty()) {
+    out += QStringLiteral(" style=\"");
+    if (!link_color.isEmpty()) out += QStringLiteral("color:") + link_color;
+    if (!link_face.isEmpty()) {
+      if (!link_color.isEmpty()) out += QStringLiteral("; ");
+      link_face.remove(QLatin1Char('\'')).remove(QLatin1Char('"'));
+      out += QStringLiteral("font-family:'") + link_face + QLatin1Char('\'');
+    }
+    out += QLatin1Char('"');
+  }
+  if (is_font || is_link) open->push_back({script, is_link});
 }
 
 }  // namespace
@@ -252,7 +285,7 @@ QString PrepareHtmlForDisplay(std::string_view page, const TScriptFonts& fonts, 
   const std::string_view html = tamed;
   QString out;
   out.reserve(static_cast<qsizetype>(html.size() + html.size() / 16));
-  std::vector<Script> fonts_open;
+  std::vector<OpenElement> open;
   size_t i = 0;
   while (i < html.size()) {
     const char c = html[i];
@@ -263,12 +296,12 @@ QString PrepareHtmlForDisplay(std::string_view page, const TScriptFonts& fonts, 
         break;
       }
       out += QLatin1Char('<');
-      RewriteTag(html.substr(i + 1, end - i - 1), fonts, colors, &fonts_open, out);
+      RewriteTag(html.substr(i + 1, end - i - 1), fonts, colors, &open, out);
       out += QLatin1Char('>');
       i = end + 1;
       continue;
     }
-    const Script script = fonts_open.empty() ? Script::kNone : fonts_open.back();
+    const Script script = CurrentScript(open);
     if (script == Script::kNone) {
       Append(out, Cp1252ToCodePoint(c));
       ++i;

@@ -12,13 +12,16 @@
 //     digits without "#" get the "#" (the widget draws them black otherwise);
 //     with a colour map, each such colour (with or without "#") becomes the
 //     colour the map shows for it (the screen theme, gui/html/screen_theme.h);
-//   - a "color" attribute on a link (<a>), which the widget does not read,
-//     becomes the link's style "color:#rrggbb", mapped as above;
-//   - text inside <font face="Symbol"> and <font face="Basic Hebrew"> is
-//     stored in those legacy fonts' encodings and becomes Unicode Greek and
-//     Hebrew through the core's mapping (core/render/legacy_fonts.h); both
-//     faces are replaced by an installed family that has the script. Tags
-//     and character entities inside such runs are left alone.
+//   - "color" and "face" attributes on a link (<a>), which the widget does
+//     not read, become the link's one style "color:#rrggbb; font-family:
+//     'face'", the colour mapped as above and the face as below, so that a
+//     link carrying them shows as a link around a <font> with them did;
+//   - text inside <font face="Symbol"> and <font face="Basic Hebrew"> (or a
+//     link with such a face) is stored in those legacy fonts' encodings and
+//     becomes Unicode Greek and Hebrew through the core's mapping
+//     (core/render/legacy_fonts.h); both faces are replaced by an installed
+//     family that has the script. Tags and character entities inside such
+//     runs are left alone. A link ends where the next one starts.
 // Only the listed rewrites happen; the kept HTML is otherwise passed
 // unchanged.
 #pragma once

@@ -25,8 +25,9 @@ struct TPaneTab {
 
 // A pane's tab bar, which can take one tab per module in one go.
 //
-// A plain QTabBar measures every tab again at each insertion, so filling it
-// with N tabs measures N^2/2 tabs. ReplaceTabs measures each tab once while
+// A plain QTabBar measures every tab again at each insertion (its size and,
+// under a shortened caption, its minimum size), so filling it with N tabs
+// measures N^2/2 tabs twice over. ReplaceTabs measures each tab once while
 // it fills the bar and then lets the bar measure every tab afresh, so
 // the result (tabs, order, sizes, signals) is that of inserting them one by
 // one.
@@ -41,13 +42,21 @@ class TPaneTabBar : public QTabBar {
 
  protected:
   QSize tabSizeHint(int index) const override;
+  QSize minimumTabSizeHint(int index) const override;
 
  private:
-  // While filling: the tabs being added and the size hint of each measured
-  // so far (invalid until measured). The bar also measures a tab under a
-  // shortened caption; that size is not kept.
+  // While filling: whether tab `index` is one being added (they are only
+  // appended, under their own captions, until the bar is full).
+  bool Filling(int index) const;
+
+  // While filling: the tabs being added and the size hint and minimum size
+  // hint of each measured so far (invalid until measured). The bar measures
+  // the minimum under a shortened caption; that size is kept only as the
+  // minimum.
   const std::vector<TPaneTab>* filling_ = nullptr;
   mutable std::vector<QSize> measured_;
+  mutable std::vector<QSize> measured_minimum_;
+  mutable bool in_minimum_ = false;
 };
 
 // Tabs sized to their captions, drawn as document tabs.
