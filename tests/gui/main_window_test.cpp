@@ -207,8 +207,10 @@ TEST_F(MainWindowTest, ChapterAndBookMovesWrapAroundTheBible) {
     EXPECT_EQ(shown.front(), Verse(c.book, c.chapter, 1));
     EXPECT_EQ(shown.back(), Verse(c.book, c.chapter, 255));
   }
-  // A move inside the chapter on screen only scrolls: the document stays.
+  // A move inside the chapter on screen only scrolls: the document stays
+  // (once the page has loaded whole).
   Bible()->ShowVerse(Verse(19, 119, 1));
+  Bible()->Frame()->View()->FinishLoading();
   const QTextDocument* doc = Bible()->Frame()->View()->document();
   const int revision = doc->revision();
   Bible()->ShowVerse(Verse(19, 119, 100));

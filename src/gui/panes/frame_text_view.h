@@ -116,6 +116,9 @@ class TFrameTextView : public QWidget {
 
  private:
   void LoadDocument();
+  // The label column width of the request in the display's bold font
+  // (TRenderRequest::LabelColumnWidth), 0 when its layout has none.
+  int LabelColumnWidth() const;
   void OnHover(const std::string& target);
   void OnClick(const std::string& target);
   void OnRightClick(const std::string& link, const std::string& word, const std::string& selection, int caret,
