@@ -159,8 +159,11 @@ TEST_F(HtmlViewTest, ScrollToAnchorBeforeShowLandsOnTheAnchor) {
 TEST_F(HtmlViewTest, LongPageShowsBeforeItIsLaidOutAndScrollsToLateVerses) {
   const std::string filler = " and the word of the Lord came again, saying unto them all these things";
   std::string blocks, tables;
+  std::vector<int32_t> block_parts, table_parts;
   for (int v = 1; v <= 400; ++v) {
     const std::string anchor = "<a name=\"#" + std::to_string(v) + "\"><b>Verse " + std::to_string(v) + "</b></a>";
+    if (v > 1) block_parts.push_back(static_cast<int32_t>(blocks.size()));
+    if (v > 1) table_parts.push_back(static_cast<int32_t>(tables.size()));
     blocks += "<div>" + anchor + filler + filler + "</div>";
     tables += "<table width=100%><tr><td width=10%>" + anchor + "</td><td width=45%>" + filler +
               "</td><td width=45%>" + filler + "</td></tr></table>";
@@ -168,10 +171,18 @@ TEST_F(HtmlViewTest, LongPageShowsBeforeItIsLaidOutAndScrollsToLateVerses) {
   view.resize(500, 300);
   view.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-  for (const std::string* page : {&blocks, &tables}) {
-    SCOPED_TRACE(page == &blocks ? "blocks" : "tables");
-    view.LoadHtml(*page);
+  // Each page loaded whole and loaded in parts (the rest following in steps).
+  struct Page {
+    const char* name;
+    const std::string* html;
+    std::vector<int32_t> parts;
+  } pages[] = {{"blocks", &blocks, {}}, {"tables", &tables, {}}, {"blocks in parts", &blocks, block_parts},
+               {"tables in parts", &tables, table_parts}};
+  for (const Page& page : pages) {
+    SCOPED_TRACE(page.name);
+    view.LoadHtml(*page.html, page.parts);
     EXPECT_FALSE(view.LaidOutWhole()) << "the page is laid out only as far as shown";
+    EXPECT_EQ(view.Loading(), !page.parts.empty());
     for (const char* name : {"#380", "#400"}) {
       ASSERT_TRUE(view.ScrollToAnchorName(name));
       const int y = view.PositionY(view.AnchorPosition(name));
@@ -185,7 +196,7 @@ TEST_F(HtmlViewTest, LongPageShowsBeforeItIsLaidOutAndScrollsToLateVerses) {
       ASSERT_TRUE(view.LaidOutWhole());
       EXPECT_EQ(view.ScrollPos(), wanted) << name;
       EXPECT_EQ(view.PositionY(view.AnchorPosition(name)), y) << name;
-      view.LoadHtml(*page);
+      view.LoadHtml(*page.html, page.parts);
     }
   }
   // The last verse ends up at the bottom of the fully laid-out page.

@@ -90,6 +90,9 @@ int layout_holds = 0;
 constexpr size_t kFirstPartBytes = 6000;
 constexpr size_t kStepBytes = 12000;
 
+// How a page names an anchor.
+std::string AnchorMarkup(const std::string& name) { return "name=\"" + name + "\""; }
+
 }  // namespace
 
 THtmlView::TLayoutHold::TLayoutHold() { ++layout_holds; }
@@ -136,11 +139,15 @@ void THtmlView::SetDefaults(const std::string& face, int size_points, const QCol
   }
 }
 
-void THtmlView::LoadHtml(std::string_view html, const std::vector<int32_t>& part_starts) {
+void THtmlView::LoadHtml(std::string_view html, const std::vector<int32_t>& part_starts, const std::string& through) {
   CancelLoading();
   source_.assign(html);
   part_starts_ = part_starts;
-  const size_t first_end = PartEndAtOrAfter(kFirstPartBytes);
+  size_t first_end = PartEndAtOrAfter(kFirstPartBytes);
+  if (!through.empty() && !part_starts_.empty()) {
+    const size_t at = source_.find(AnchorMarkup(through));
+    if (at != std::string::npos) first_end = std::max(first_end, PartEndAtOrAfter(at + kFirstPartBytes));
+  }
   QString body = QStringLiteral("<body>");
   body += PrepareHtmlForDisplay(std::string_view(source_).substr(0, first_end), InstalledScriptFonts(),
                                 &ScreenColorMap());
@@ -220,8 +227,7 @@ void THtmlView::LoadThroughY(int y) {
 
 bool THtmlView::LoadThroughAnchor(const QString& name) {
   if (!Loading()) return false;
-  const std::string key = "name=\"" + DisplayToAnsi(name) + "\"";
-  const size_t at = source_.find(key, loaded_end_);
+  const size_t at = source_.find(AnchorMarkup(DisplayToAnsi(name)), loaded_end_);
   if (at == std::string::npos) return false;
   AppendParts(PartEndAtOrAfter(at + 1));
   return true;

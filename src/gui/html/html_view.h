@@ -115,8 +115,11 @@ class THtmlView : public QTextBrowser {
 
   // Replaces the document. Keeps the scroll position at the top.
   // part_starts: offsets in html, ascending, where a part that stands alone
-  // begins; with any, the page loads in parts (see above).
-  void LoadHtml(std::string_view html, const std::vector<int32_t>& part_starts = {});
+  // begins; with any, the page loads in parts (see above), the first load
+  // reaching a screenful past the named anchor `through` when given (the
+  // place the page is about to be scrolled to).
+  void LoadHtml(std::string_view html, const std::vector<int32_t>& part_starts = {},
+                const std::string& through = "");
   // Loads at once whatever of the page is still to come.
   void FinishLoading();
   // Whether part of the page is still to come.

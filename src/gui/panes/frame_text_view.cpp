@@ -114,7 +114,7 @@ void TFrameTextView::ApplyBackground(const TPropertiesBibleView& v) {
   view_->SetDefaults(v.MainFont, v.MainSize, SettingsColor(v.BackgroundColor), SettingsColor(v.TextColor));
 }
 
-int TFrameTextView::Render(TRenderRequest request) {
+int TFrameTextView::Render(TRenderRequest request, int top_verse) {
   if (request.Bible() == nullptr) return 0;
   request_ = std::move(request);
   ++own_scrolls_;
@@ -133,7 +133,7 @@ int TFrameTextView::Render(TRenderRequest request) {
     --own_scrolls_;
     return 0;
   }
-  LoadDocument();
+  LoadDocument(top_verse);
   --own_scrolls_;
   return result_.Count;
 }
@@ -146,12 +146,13 @@ int TFrameTextView::RenderPage(int first_shown) {
   return count;
 }
 
-void TFrameTextView::LoadDocument() {
+void TFrameTextView::LoadDocument(int top_verse) {
   // A new document starts at its top.
   pinned_verse_ = 0;
   pin_stale_ = false;
   view_->SetHint("");
-  view_->LoadHtml(result_.Html, result_.PartStarts);
+  view_->LoadHtml(result_.Html, result_.PartStarts,
+                  top_verse > 0 ? TTextViewRenderer::VerseAnchor(top_verse) : std::string());
 }
 
 int TFrameTextView::LabelColumnWidth() const {

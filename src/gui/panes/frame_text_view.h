@@ -73,7 +73,9 @@ class TFrameTextView : public QWidget {
   // Hands the request's view settings to the display as defaults, shows
   // "Loading...", builds the document and loads it. Returns the number of
   // verses shown. A request without a Bible changes nothing and returns 0.
-  int Render(TRenderRequest request);
+  // top_verse: the verse the caller scrolls to next, which the display then
+  // loads along with the first screenful (0: the top of the page).
+  int Render(TRenderRequest request, int top_verse = 0);
   // Renders the last request again from list position first_shown.
   int RenderPage(int first_shown);
   // Only the display's defaults (a redraw without a list).
@@ -115,7 +117,7 @@ class TFrameTextView : public QWidget {
   void LookupRequested(const qm::TQMDictionaryModule* book, int entry);
 
  private:
-  void LoadDocument();
+  void LoadDocument(int top_verse);
   // The label column width of the request in the display's bold font
   // (TRenderRequest::LabelColumnWidth), 0 when its layout has none.
   int LabelColumnWidth() const;

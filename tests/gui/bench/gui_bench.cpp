@@ -74,8 +74,9 @@ struct Program {
   bool ok = false;
 };
 
-// Lays the whole document out and paints the visible part.
+// Loads and lays out the whole document and paints the visible part.
 void LayOut(qm::gui::THtmlView* view) {
+  view->FinishLoading();
   benchmark::DoNotOptimize(view->document()->size());
   view->viewport()->repaint();
 }
