@@ -106,6 +106,9 @@ struct TRenderResult {
 
 // Layouts by the number of versions shown (ParaMode off):
 //   one: the labels and text of the column, running or reference layout;
+//     in columns one table, or with LabelColumnWidth a full-width table
+//     per verse row (label column that wide, notes column a fixed share
+//     when a row can have notes, the text the rest);
 //   two: every verse in both translations, each text followed by " (abbr)";
 //   three or more: always aligned columns, a header row with each
 //     version's abbreviation, one row per verse with its label once, a cell

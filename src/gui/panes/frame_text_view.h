@@ -18,6 +18,11 @@
 // Below the display sits the find bar (gui/widgets/find_bar.h): Ctrl+F
 // anywhere in the frame opens it, Escape closes it.
 //
+// Loading: long pages load in parts (THtmlView): the renderer marks where
+// the page may be cut, the one-version column view gets the label column
+// width of its widest label so that its row tables line up, and a chapter
+// entered at a late verse loads through that verse first.
+//
 // Positions: a verse's place on screen is the position of its anchor
 // ("#" + verse index), which is where the renderer's SourcePos points.
 //
