@@ -193,13 +193,25 @@ void THtmlView::AppendParts(size_t end) {
   body += PrepareHtmlForDisplay(parts, InstalledScriptFonts(), &ScreenColorMap());
   body += QStringLiteral("</body>");
   QTextDocument* doc = document();
+  QAbstractTextDocumentLayout* layout = doc->documentLayout();
+  const qreal shown_bottom = ScrollPos() + viewport()->height();
+  const bool below_view = layout_held_ || layout->documentSize().height() >= shown_bottom;
   QTextCursor c(doc);
   c.movePosition(QTextCursor::End);
   const int from = c.position();
-  // Every part starts a block. After a table the document ends in an empty
-  // block that takes the part's first one; after text a new block does.
-  if (c.block().length() > 1) c.insertBlock();
-  c.insertHtml(body);
+  {
+    // The layout reports the grown document as a change of everything,
+    // which would repaint the whole view at every step; what is appended
+    // below the view changes only the scroll range.
+    const QSignalBlocker quiet(layout);
+    // Every part starts a block. After a table the document ends in an
+    // empty block that takes the part's first one; after text a new block
+    // does.
+    if (c.block().length() > 1) c.insertBlock();
+    c.insertHtml(body);
+  }
+  if (!layout_held_) Q_EMIT layout->documentSizeChanged(layout->documentSize());
+  if (!below_view) viewport()->update();
   loaded_end_ = end;
   CollectAnchors(doc->findBlock(from));
   if (!Loading()) CancelLoading();
