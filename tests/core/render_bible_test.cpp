@@ -221,6 +221,24 @@ const LayoutCase kLayoutCases[] = {
      R"(<tr><td valign=top><a name="#5"><b>Genesis&nbsp;1:5</b></a></td><td valign=top dir=ltr>Text of Genesis 1:5.</td>)"
      R"(<td valign=top><font size=-1> )"
      R"(<a href="ec:0,4" color="008080">Edit&nbsp;USR</a></font></td></tr></table>)"},
+    {"column_rows_with_label_width",
+     [](TextViewTest& f, TRenderRequest& r) {
+       f.UseLinks();
+       r.LabelColumnWidth = 90;
+     },
+     {3, kGap, 5}, false, 2,
+     R"(<table cellspacing=0 cellpadding=2 width=100%><tr><td valign=top width=90><a name="#3"><b>Genesis&nbsp;1:3</b></a></td>)"
+     R"(<td valign=top>And God said Let there be light.</td><td valign=top width=12%><font size=-1> )"
+     R"(<a href="lc:0,2" color="008080">CMT</a> <a href="ld:0,3" color="808000">BK</a> )"
+     R"(<a href="ec:0,2" color="008080">Edit&nbsp;USR</a></font></td></tr></table>)"
+     R"(<table cellspacing=0 cellpadding=2 width=100%><tr><td>&nbsp;</td></tr></table>)"
+     R"(<table cellspacing=0 cellpadding=2 width=100%><tr><td valign=top width=90><a name="#5"><b>Genesis&nbsp;1:5</b></a></td>)"
+     R"(<td valign=top>Text of Genesis 1:5.</td><td valign=top width=12%><font size=-1> )"
+     R"(<a href="ec:0,4" color="008080">Edit&nbsp;USR</a></font></td></tr></table>)"},
+    {"column_rows_with_label_width_without_links",
+     [](TextViewTest&, TRenderRequest& r) { r.LabelColumnWidth = 90; }, {5}, false, 1,
+     R"(<table cellspacing=0 cellpadding=2 width=100%><tr><td valign=top width=90><a name="#5"><b>Genesis&nbsp;1:5</b></a></td>)"
+     R"(<td valign=top>Text of Genesis 1:5.</td><td></td></tr></table>)"},
     {"next_chapter_link",
      [](TextViewTest&, TRenderRequest& r) {
        r.View.ColumnMode = false;
@@ -530,6 +548,49 @@ TEST_F(TextViewTest, RecordsVersePositionsAndLabelLengths) {
   EXPECT_EQ(SourcePos(5), 17);
   EXPECT_EQ(result.PositionOf(5)->LabelLength, 1);  // the verse number
   EXPECT_EQ(SourcePos(6), static_cast<int>(Document().find("<a name=\"#6\">")));
+}
+
+// The parts a display may load one after the other: each starts at a verse
+// (with the gap lines before it), and in paragraph mode at a paragraph; the
+// one-table layouts are a single part.
+TEST_F(TextViewTest, PartsStartAtVersesAndParagraphs) {
+  const std::string paragraphs = ParagraphMapWith({1, 3});
+  struct Case {
+    const char* name;
+    std::function<void(TRenderRequest*)> set;
+    std::vector<int> starts;  // verses whose part starts at them (before their gaps)
+  } cases[] = {
+      {"column rows", [](TRenderRequest* q) { q->LabelColumnWidth = 90; }, {2, 3, 5}},
+      {"running", [](TRenderRequest* q) { q->View.ColumnMode = false; }, {2, 3, 5}},
+      {"parallel",
+       [this](TRenderRequest* q) { q->Bibles = {&m.Plain(), &m.Compare(), &m.OwnFont()}; },
+       {2, 3, 5}},
+      {"paragraphs",
+       [&paragraphs](TRenderRequest* q) {
+         q->View.ParaMode = true;
+         q->Sources.ParagraphMap = paragraphs;
+       },
+       {3}},
+      {"one table", [](TRenderRequest*) {}, {}},
+      {"two versions in one table", [this](TRenderRequest* q) { q->Bibles = {&m.Plain(), &m.Compare()}; }, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    r = TRenderRequest{};
+    r.Bibles = {&m.Plain()};
+    c.set(&r);
+    Render({1, 2, 3, kGap, kGap, 5}, {}, false, false);
+    std::vector<int32_t> expected;
+    for (int v : c.starts) {
+      const int32_t at = SourcePos(v) - (r.View.ParaMode ? 17 : 0);
+      // Gap lines before the verse go with it.
+      const std::string gap = r.View.ColumnMode && !r.View.ParaMode
+                                  ? "<table cellspacing=0 cellpadding=2 width=100%><tr><td>&nbsp;</td></tr></table>"
+                                  : "<p>";
+      expected.push_back(v == 5 ? at - 2 * static_cast<int32_t>(gap.size()) : at);
+    }
+    EXPECT_EQ(result.PartStarts, expected);
+  }
 }
 
 TEST_F(TextViewTest, FindsTheVerseUnderTheCaret) {

@@ -20,6 +20,7 @@
 #include <optional>
 #include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
 #include <sys/resource.h>
@@ -202,8 +203,11 @@ TEST_F(HtmlViewTest, ScrollToAnchorBeforeShowLandsOnTheAnchor) {
 TEST_F(HtmlViewTest, LongPageShowsBeforeItIsLaidOutAndScrollsToLateVerses) {
   const std::string filler = " and the word of the Lord came again, saying unto them all these things";
   std::string blocks, tables;
+  std::vector<int32_t> block_parts, table_parts;
   for (int v = 1; v <= 400; ++v) {
     const std::string anchor = "<a name=\"#" + std::to_string(v) + "\"><b>Verse " + std::to_string(v) + "</b></a>";
+    if (v > 1) block_parts.push_back(static_cast<int32_t>(blocks.size()));
+    if (v > 1) table_parts.push_back(static_cast<int32_t>(tables.size()));
     blocks += "<div>" + anchor + filler + filler + "</div>";
     tables += "<table width=100%><tr><td width=10%>" + anchor + "</td><td width=45%>" + filler +
               "</td><td width=45%>" + filler + "</td></tr></table>";
@@ -211,10 +215,18 @@ TEST_F(HtmlViewTest, LongPageShowsBeforeItIsLaidOutAndScrollsToLateVerses) {
   view.resize(500, 300);
   view.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-  for (const std::string* page : {&blocks, &tables}) {
-    SCOPED_TRACE(page == &blocks ? "blocks" : "tables");
-    view.LoadHtml(*page);
+  // Each page loaded whole and loaded in parts (the rest following in steps).
+  struct Page {
+    const char* name;
+    const std::string* html;
+    std::vector<int32_t> parts;
+  } pages[] = {{"blocks", &blocks, {}}, {"tables", &tables, {}}, {"blocks in parts", &blocks, block_parts},
+               {"tables in parts", &tables, table_parts}};
+  for (const Page& page : pages) {
+    SCOPED_TRACE(page.name);
+    view.LoadHtml(*page.html, page.parts);
     EXPECT_FALSE(view.LaidOutWhole()) << "the page is laid out only as far as shown";
+    EXPECT_EQ(view.Loading(), !page.parts.empty());
     for (const char* name : {"#380", "#400"}) {
       ASSERT_TRUE(view.ScrollToAnchorName(name));
       const int y = view.PositionY(view.AnchorPosition(name));
@@ -228,7 +240,7 @@ TEST_F(HtmlViewTest, LongPageShowsBeforeItIsLaidOutAndScrollsToLateVerses) {
       ASSERT_TRUE(view.LaidOutWhole());
       EXPECT_EQ(view.ScrollPos(), wanted) << name;
       EXPECT_EQ(view.PositionY(view.AnchorPosition(name)), y) << name;
-      view.LoadHtml(*page);
+      view.LoadHtml(*page.html, page.parts);
     }
   }
   // The last verse ends up at the bottom of the fully laid-out page.
@@ -625,6 +637,81 @@ QTextCursor CursorAt(THtmlView& view, int pos) {
   QTextCursor c(view.document());
   c.setPosition(pos);
   return c;
+}
+
+// Pages of every layout loaded in parts (the first screenful, then the rest
+// in steps from the event loop) end up as the same document as when loaded
+// whole: text, anchors, links, formats and structure.
+TEST(HtmlViewParts, PageLoadedInPartsEqualsThePageLoadedWhole) {
+  const TQMBibleModule& kjv = qm::testing::StandardBible();
+  TQMBibleModule second(kjv, TQMBibleModule::ShareParsed{});
+  TQMBibleModule third(kjv, TQMBibleModule::ShareParsed{});
+  TSettings settings;
+  settings.VerseListPageSize = 400;
+  TTextViewRenderer renderer(settings);
+  // A paragraph at every fifth verse of the chapter.
+  std::string paragraphs(static_cast<size_t>(kjv.VerseCount()), '\0');
+  const int first = kjv.GetVerseIndex(19, 119, 1), last = kjv.GetVerseIndex(19, 119, 176);
+  for (int v = first; v <= last; v += 5) paragraphs[static_cast<size_t>(v) - 1] = 1;
+  struct Case {
+    const char* name;
+    std::function<void(TRenderRequest*)> set;
+  } cases[] = {
+      {"column rows", [](TRenderRequest* r) { r->LabelColumnWidth = 90; }},
+      {"running", [](TRenderRequest* r) { r->View.ColumnMode = false; }},
+      {"paragraphs", [](TRenderRequest* r) { r->View.ParaMode = true; }},
+      {"two versions", [&](TRenderRequest* r) {
+         r->View.ColumnMode = false;
+         r->Bibles.push_back(&second);
+       }},
+      {"parallel", [&](TRenderRequest* r) { r->Bibles = {&kjv, &second, &third}; }},
+      {"verse list page with gaps",
+       [&](TRenderRequest* r) {
+         r->LabelColumnWidth = 140;
+         r->ShowReferences = true;
+         r->Paged = true;
+         r->FirstShown = 100;
+         r->Keys = {"text"};
+         for (int i = 0; i < 300; ++i) r->Verses.insert(r->Verses.begin() + i * 2, kVerseListGap);
+       }},
+      {"running verse list page", [&](TRenderRequest* r) {
+         r->View.ColumnMode = false;
+         r->ShowReferences = true;
+         r->Paged = true;
+         for (int i = 0; i < 300; ++i) r->Verses.insert(r->Verses.begin() + i * 2, kVerseListGap);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TRenderRequest request;
+    request.Bibles = {&kjv};
+    request.View = settings.BibleView;
+    request.Sources.ParagraphMap = paragraphs;
+    request.ShowNextChapterLink = true;
+    for (int v = first; v <= last + 200; ++v) request.Verses.push_back(static_cast<uint16_t>(v));
+    c.set(&request);
+    const TRenderResult result = renderer.Render(request);
+    ASSERT_GT(result.PartStarts.size(), 10u);
+
+    THtmlView whole, parts;
+    for (THtmlView* v : {&whole, &parts}) {
+      v->resize(600, 300);
+      v->SetDefaults("DejaVu Sans", 10, Qt::white, Qt::black);
+      v->show();
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(v));
+    }
+    whole.LoadHtml(result.Html);
+    parts.LoadHtml(result.Html, result.PartStarts);
+    ASSERT_TRUE(parts.Loading()) << "a long page loads in parts";
+    EXPECT_LT(parts.document()->characterCount(), whole.document()->characterCount() / 2);
+    for (int i = 0; i < 500 && parts.Loading(); ++i) QTest::qWait(2);
+    ASSERT_FALSE(parts.Loading());
+    EXPECT_EQ(parts.document()->toHtml().toStdString(), whole.document()->toHtml().toStdString());
+    for (int v = first; v <= last; v += 7) {
+      const std::string anchor = TTextViewRenderer::VerseAnchor(v);
+      EXPECT_EQ(parts.AnchorPosition(anchor), whole.AnchorPosition(anchor)) << anchor;
+    }
+  }
 }
 
 TEST(HtmlViewLayoutHold, PagesLoadedHiddenUnderAHoldLookAsIfLoadedWhenShown) {

@@ -207,8 +207,10 @@ TEST_F(MainWindowTest, ChapterAndBookMovesWrapAroundTheBible) {
     EXPECT_EQ(shown.front(), Verse(c.book, c.chapter, 1));
     EXPECT_EQ(shown.back(), Verse(c.book, c.chapter, 255));
   }
-  // A move inside the chapter on screen only scrolls: the document stays.
+  // A move inside the chapter on screen only scrolls: the document stays
+  // (once the page has loaded whole).
   Bible()->ShowVerse(Verse(19, 119, 1));
+  Bible()->Frame()->View()->FinishLoading();
   const QTextDocument* doc = Bible()->Frame()->View()->document();
   const int revision = doc->revision();
   Bible()->ShowVerse(Verse(19, 119, 100));
@@ -1329,6 +1331,73 @@ TEST_F(MainWindowTest, FindBarFindsCountsWrapsHighlightsAndCloses) {
   EXPECT_FALSE(bar->isVisible());
   EXPECT_TRUE(BibleTextOf(window_.get())->extraSelections().isEmpty());
   EXPECT_TRUE(BibleTextOf(window_.get())->hasFocus());
+}
+
+// Psalm 119 loads in parts: the first screenful (through the verse asked
+// for) at once, the rest in steps while it is shown.
+TEST_F(MainWindowTest, LongChapterEnteredAtALateVerseLandsThereAndStaysWhileTheRestLoads) {
+  ASSERT_NE(Start(), nullptr);
+  THtmlView* view = BibleTextOf(window_.get());
+  Bible()->ShowVerse(Verse(19, 118, 1));
+  const int target = Verse(19, 119, 100);
+  Bible()->ShowVerse(target);
+  ASSERT_TRUE(view->Loading()) << "the rest of the chapter is still to come";
+  const int y = view->PositionY(view->AnchorPosition(TTextViewRenderer::VerseAnchor(target)));
+  const int landed = view->ScrollPos();
+  EXPECT_GT(landed, 0);
+  EXPECT_EQ(landed, y);
+  for (int i = 0; i < 500 && !view->LaidOutWhole(); ++i) QTest::qWait(2);
+  ASSERT_FALSE(view->Loading());
+  EXPECT_EQ(view->ScrollPos(), landed);
+  EXPECT_EQ(Bible()->Frame()->TopVisibleVerse(), target);
+  EXPECT_NE(view->PlainText().find("Text of Psalms 119:176."), std::string::npos);
+  // The label column holds the widest label: every label on one line, and
+  // the verse texts of all rows start at the same x.
+  const QString plain = view->document()->toPlainText();
+  auto x_of = [&](const QString& text) {
+    QTextCursor c(view->document());
+    c.setPosition(static_cast<int>(plain.indexOf(text)));
+    return view->cursorRect(c).left();
+  };
+  EXPECT_EQ(x_of(QStringLiteral("Text of Psalms 119:9.")), x_of(QStringLiteral("Text of Psalms 119:176.")));
+  EXPECT_EQ(view->PositionY(view->AnchorPosition(TTextViewRenderer::VerseAnchor(Verse(19, 119, 176)))),
+            view->PositionY(static_cast<int>(plain.indexOf(QStringLiteral("Text of Psalms 119:176.")))));
+}
+
+// Whatever needs the whole page sees it while the page is still loading;
+// a new page drops what was still to come of the old one.
+TEST_F(MainWindowTest, FindCopyAndNewPagesWhileAChapterLoads) {
+  ASSERT_NE(Start(), nullptr);
+  THtmlView* view = BibleTextOf(window_.get());
+  TFindBar* bar = window_->BiblePane()->Frame()->FindBar();
+  Bible()->ShowVerse(Verse(19, 119, 1));
+  ASSERT_TRUE(view->Loading());
+  bar->Open();
+  QTest::keyClicks(bar->EditFind, QStringLiteral("psalms 119:17"));
+  // The labels and texts of 119:17 and 119:170 to 119:176.
+  EXPECT_EQ(bar->MatchCount(), 16);
+  bar->Close();
+
+  Bible()->ShowVerse(Verse(19, 118, 1));
+  Bible()->ShowVerse(Verse(19, 119, 1));
+  ASSERT_TRUE(view->Loading());
+  view->setFocus();
+  QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+  view->CopySelection();
+  const QString copied = QApplication::clipboard()->text();
+  EXPECT_TRUE(copied.contains(QStringLiteral("Text of Psalms 119:1."))) << copied.left(40).toStdString();
+  EXPECT_TRUE(copied.contains(QStringLiteral("Text of Psalms 119:176."))) << copied.right(40).toStdString();
+
+  // Psalm 119, then at once Psalm 117 (two verses): only Psalm 117 shows.
+  Bible()->ShowVerse(Verse(19, 118, 1));
+  Bible()->ShowVerse(Verse(19, 119, 1));
+  ASSERT_TRUE(view->Loading());
+  Bible()->ShowVerse(Verse(19, 117, 1));
+  QTest::qWait(50);
+  const std::string text = view->PlainText();
+  EXPECT_NE(text.find("Text of Psalms 117:2."), std::string::npos);
+  EXPECT_EQ(text.find("119:"), std::string::npos);
+  EXPECT_TRUE(view->LaidOutWhole());
 }
 
 TEST_F(MainWindowTest, FindBarFollowsTheNewPageAndServesTheVerseList) {

@@ -46,6 +46,11 @@ bool IsHebrewVerse(std::string_view text) {
   return true;
 }
 
+// Whether the paragraph map has a paragraph start at verse v.
+bool ParagraphStarts(std::string_view paragraph_map, int v) {
+  return v >= 1 && static_cast<size_t>(v) <= paragraph_map.size() && paragraph_map[static_cast<size_t>(v) - 1] != 0;
+}
+
 }  // namespace
 
 // Per-render state shared by the entries of one document.
@@ -62,6 +67,7 @@ struct TTextViewRenderer::Pass {
   // Parallel layout: the attributes that give every column the same share
   // of the width in each verse's table, so that the tables line up.
   std::string table_tag, label_td, text_td, notes_td, text_width;
+  bool row_tables = false;  // one-version column layout: a table per verse row
   int footnotes = 0;  // runs over the whole document
   std::string notes;
   bool notes_have_footnotes = false;  // the entry's notes hold footnote texts
@@ -105,6 +111,12 @@ const TVersePosition* TRenderResult::PositionOf(int verse) const {
 TTextViewRenderer::TTextViewRenderer(const TSettings& settings) : settings_(settings) {}
 
 std::string TTextViewRenderer::VerseAnchor(int verse_index) { return "#" + IntText(verse_index); }
+
+std::string TTextViewRenderer::VerseLabel(const TQMBibleModule& bible, int verse_index) {
+  int book = 0, chapter = 0, verse = 0;
+  bible.GetVerseRef(verse_index, book, chapter, verse);
+  return bible.GetLongBookTitle(book) + "&nbsp;" + IntText(chapter) + ":" + IntText(verse);
+}
 
 int TTextViewRenderer::VerseAtCaret(const TVerseList& verses, const TRenderResult& result, int caret,
                                     const std::function<int(int32_t)>& source_to_display) {
@@ -224,21 +236,32 @@ TRenderResult TTextViewRenderer::Render(const TRenderRequest& request) const {
       doc += "<td valign=bottom width=" + pass.text_width + "><b>" + m->GetBibleAbbrev() + "</b></td>";
     }
     doc += pass.notes_td + "</td></tr></table>";
+  } else if (pass.column && request.LabelColumnWidth > 0 && !pass.two_version) {
+    ColumnRowTables(pass);
   } else if (pass.column) {
     doc += "<table cellspacing=0 cellpadding=2>";
   }
 
+  // The parts of a page start at its verses, with the gap lines before
+  // them (a gap's paragraph spacing goes to the block after it); in
+  // paragraph mode only at the paragraphs, as one runs on over several
+  // verses. The one-table column layouts are one part.
+  const bool parts = pass.parallel || pass.row_tables || !pass.column;
+  size_t part_start = doc.size();
   for (int i = result.FirstShown; i <= result.LastShown; ++i) {
     const uint16_t v = verses[static_cast<size_t>(i)];
     if (v == kVerseListGap) {
-      if (pass.parallel) doc += pass.table_tag + "<tr><td>&nbsp;</td></tr></table>";
+      if (pass.parallel || pass.row_tables) doc += pass.table_tag + "<tr><td>&nbsp;</td></tr></table>";
       else doc += pass.column ? "<tr><td>&nbsp;</td></tr>" : "<p>";
       continue;
     }
+    const bool paragraph_start = !view.ParaMode || ParagraphStarts(request.Sources.ParagraphMap, v);
+    if (parts && result.Count > 0 && paragraph_start) result.PartStarts.push_back(static_cast<int32_t>(part_start));
     RenderEntry(v, pass);
+    part_start = doc.size();
   }
 
-  if (pass.column && !pass.parallel) doc += "</table>";
+  if (pass.column && !pass.parallel && !pass.row_tables) doc += "</table>";
   if (request.ShowNextChapterLink && !verses.empty() && verses.back() < bible->VerseCount()) {
     doc += "<p><font size=-1><a href=\"lp:" + IntText(verses.back() + 1) + "\">Next Chapter</a></font>";
   }
@@ -247,21 +270,8 @@ TRenderResult TTextViewRenderer::Render(const TRenderRequest& request) const {
 }
 
 void TTextViewRenderer::ParallelColumns(Pass& pass) const {
-  const TPropertiesBibleView& view = pass.view;
-  const TRenderSources& sources = pass.sources;
-  bool footnotes = false;
-  for (const TQMBibleModule* m : pass.versions) footnotes = footnotes || (view.ShowFootnotes && m->HasFootnotes());
-  auto any_shows_links = [](const auto* modules) {
-    if (modules == nullptr) return false;
-    for (const auto& module : *modules) {
-      if (module->ShowLinks()) return true;
-    }
-    return false;
-  };
-  const bool links = (view.LinkCommentaries && any_shows_links(sources.Commentaries)) ||
-                     (view.LinkDictionaries && any_shows_links(sources.Books)) ||
-                     (view.ShowEditLinks && sources.EditableCommentaries != nullptr &&
-                      !sources.EditableCommentaries->empty());
+  const bool footnotes = AnyFootnotes(pass);
+  const bool links = AnyVerseLinks(pass);
   // Footnote texts need room beside the verse; links take a few
   // abbreviations; a notes column that can stay empty takes no share.
   const int notes = footnotes ? 25 : links ? 8 : 0;
@@ -272,6 +282,39 @@ void TTextViewRenderer::ParallelColumns(Pass& pass) const {
   pass.text_width = IntText(text) + "%";
   pass.text_td = "<td valign=top width=" + pass.text_width + ">";
   pass.notes_td = notes > 0 ? "<td valign=top width=" + IntText(notes) + "%>" : "<td>";
+}
+
+void TTextViewRenderer::ColumnRowTables(Pass& pass) const {
+  // The label column takes the width it is given, which holds every label
+  // of the page; the notes column a fixed share, so that the text column of
+  // every row gets the same width.
+  const int notes = AnyFootnotes(pass) ? 35 : AnyVerseLinks(pass) ? 12 : 0;
+  pass.row_tables = true;
+  pass.table_tag = "<table cellspacing=0 cellpadding=2 width=100%>";
+  pass.label_td = "<td valign=top width=" + IntText(pass.request.LabelColumnWidth) + ">";
+  pass.notes_td = notes > 0 ? "<td valign=top width=" + IntText(notes) + "%>" : "<td>";
+}
+
+bool TTextViewRenderer::AnyFootnotes(const Pass& pass) {
+  for (const TQMBibleModule* m : pass.versions) {
+    if (pass.view.ShowFootnotes && m->HasFootnotes()) return true;
+  }
+  return false;
+}
+
+bool TTextViewRenderer::AnyVerseLinks(const Pass& pass) {
+  const TPropertiesBibleView& view = pass.view;
+  const TRenderSources& sources = pass.sources;
+  auto any_shows_links = [](const auto* modules) {
+    if (modules == nullptr) return false;
+    for (const auto& module : *modules) {
+      if (module->ShowLinks()) return true;
+    }
+    return false;
+  };
+  return (view.LinkCommentaries && any_shows_links(sources.Commentaries)) ||
+         (view.LinkDictionaries && any_shows_links(sources.Books)) ||
+         (view.ShowEditLinks && sources.EditableCommentaries != nullptr && !sources.EditableCommentaries->empty());
 }
 
 void TTextViewRenderer::RenderEntry(int v, Pass& pass) const {
@@ -301,7 +344,7 @@ void TTextViewRenderer::RenderEntry(int v, Pass& pass) const {
   std::string label;
   int32_t label_length;
   if (!view.ParaMode || pass.request.ShowReferences) {
-    label = bible.GetLongBookTitle(book) + "&nbsp;" + IntText(chapter) + ":" + IntText(verse);
+    label = VerseLabel(bible, v);
     label_length = static_cast<int32_t>(label.size()) - 5;  // "&nbsp;" shows as one character
   } else {
     label = IntText(verse);
@@ -315,8 +358,7 @@ void TTextViewRenderer::RenderEntry(int v, Pass& pass) const {
 
   const std::string_view paragraph_map = pass.sources.ParagraphMap;
   const std::string vs = IntText(v);
-  const bool paragraph_start =
-      v >= 1 && static_cast<size_t>(v) <= paragraph_map.size() && paragraph_map[static_cast<size_t>(v) - 1] != 0;
+  const bool paragraph_start = ParagraphStarts(paragraph_map, v);
   const bool refs = pass.request.ShowReferences;
   // A text cell; right to left text reads from the right edge. Every cell
   // states its direction: the display otherwise takes it from the first
@@ -338,7 +380,7 @@ void TTextViewRenderer::RenderEntry(int v, Pass& pass) const {
     html += "</td>";
     for (size_t k = 0; k < texts.size(); ++k) html += parallel_cell(texts[k], right_to_left[k]);
   } else if (refs && pass.column) {
-    html += "<td valign=top><a name=\"#" + vs + "\"><a href=\"lp:" + vs + "\"><b>" + label + "</b></a></td>" +
+    html += (pass.row_tables ? pass.label_td : "<td valign=top>") + "<a name=\"#" + vs + "\"><a href=\"lp:" + vs + "\"><b>" + label + "</b></a></td>" +
             cell(text1, right_to_left[0]);
     if (pass.two_version) html += cell(text2, right_to_left[1]);
   } else if (refs && pass.two_version) {
@@ -352,7 +394,7 @@ void TTextViewRenderer::RenderEntry(int v, Pass& pass) const {
   } else if (view.ParaMode) {
     html += "<a name=\"#" + vs + "\"><sup>" + IntText(verse) + "</sup></a>&nbsp;" + text1 + " ";
   } else if (pass.column) {
-    html += "<td valign=top><a name=\"#" + vs + "\"><b>" + label + "</b></a></td>" + cell(text1, right_to_left[0]);
+    html += (pass.row_tables ? pass.label_td : "<td valign=top>") + "<a name=\"#" + vs + "\"><b>" + label + "</b></a></td>" + cell(text1, right_to_left[0]);
     if (pass.two_version) html += cell(text2, right_to_left[1]);
   } else if (pass.two_version) {
     html += "<a name=\"#" + vs + "\"><b>" + label + "</b></a>&nbsp;" + text1 + "<br><b>" + label + "</b></a>&nbsp;" +
@@ -364,7 +406,7 @@ void TTextViewRenderer::RenderEntry(int v, Pass& pass) const {
 
   if (view.ParaMode) {
     doc += html;
-  } else if (pass.parallel) {
+  } else if (pass.parallel || pass.row_tables) {
     doc += pass.table_tag;
     doc += "<tr>";
     doc += html;
@@ -482,8 +524,7 @@ std::string TTextViewRenderer::TextPass(const TQMBibleModule& m, int v, Pass& pa
 
   if (m.UsesOwnFont()) text = "<font face=\"" + m.GetFontName() + "\">" + text + "</font>";
 
-  if (view.ShowParagraphMarks && !view.ParaMode && v >= 1 && static_cast<size_t>(v) <= pass.sources.ParagraphMap.size() &&
-      pass.sources.ParagraphMap[static_cast<size_t>(v) - 1] != 0) {
+  if (view.ShowParagraphMarks && !view.ParaMode && ParagraphStarts(pass.sources.ParagraphMap, v)) {
     text.insert(0, "\xB6 ");
   }
   if (pass.two_version) text += " (" + m.GetBibleAbbrev() + ")";

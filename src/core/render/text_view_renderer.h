@@ -61,6 +61,12 @@ struct TRenderRequest {
   bool ShowNextChapterLink = false;  // Bible pane
   bool Paged = false;                // verse list pane
   int32_t FirstShown = 0;            // paged: list position of the page's first entry
+  // One-version column layout: the label column's width in pixels (at least
+  // the widest label of the page, see VerseLabel). When set, every verse
+  // row is a full-width table of its own with the label column this wide,
+  // so the rows line up and a display can load and lay out the page in
+  // parts; 0 puts all rows in one table sized by its content.
+  int LabelColumnWidth = 0;
 
   // The primary Bible, or null when none is given.
   const TQMBibleModule* Bible() const;
@@ -85,6 +91,14 @@ struct TRenderResult {
   int32_t FirstShown = 0;
   int32_t LastShown = -1;
   int Count = 0;  // verses rendered (gap lines not counted)
+  // Offsets in Html, ascending and above 0, where a part of the page starts
+  // that stands alone: each piece between two of them (and before the
+  // first, after the last) is complete markup, and the pieces shown one
+  // after the other show the same as the whole. A verse's part holds the
+  // gap lines before it; what stands before the first verse goes with it,
+  // what follows the last with the last. Empty for the one-table layouts
+  // (two versions in columns, columns without LabelColumnWidth).
+  std::vector<int32_t> PartStarts;
 
   // The first position recorded for a verse, or null when it is not shown.
   const TVersePosition* PositionOf(int verse) const;
@@ -92,6 +106,9 @@ struct TRenderResult {
 
 // Layouts by the number of versions shown (ParaMode off):
 //   one: the labels and text of the column, running or reference layout;
+//     in columns one table, or with LabelColumnWidth a full-width table
+//     per verse row (label column that wide, notes column a fixed share
+//     when a row can have notes, the text the rest);
 //   two: every verse in both translations, each text followed by " (abbr)";
 //   three or more: always aligned columns, a header row with each
 //     version's abbreviation, one row per verse with its label once, a cell
@@ -126,6 +143,9 @@ class TTextViewRenderer {
 
   // The anchor name of a verse ("#" + verse index), as the document uses it.
   static std::string VerseAnchor(int verse_index);
+  // A verse's label as the column and running layouts write it: the long
+  // book title, "&nbsp;" and chapter:verse (shown in bold).
+  static std::string VerseLabel(const TQMBibleModule& bible, int verse_index);
 
   // The verse a right click at display position `caret` belongs to, for a
   // rendered page of `verses`: the last shown verse whose start lies at or
@@ -140,6 +160,11 @@ class TTextViewRenderer {
   struct Pass;
   std::string NavigationLine(const Pass& pass) const;
   void ParallelColumns(Pass& pass) const;
+  void ColumnRowTables(Pass& pass) const;
+  // Whether a shown version shows footnotes; whether a verse can carry
+  // commentary, book or edit links.
+  static bool AnyFootnotes(const Pass& pass);
+  static bool AnyVerseLinks(const Pass& pass);
   void RenderEntry(int v, Pass& pass) const;
   std::string TextPass(const TQMBibleModule& m, int v, Pass& pass, bool* right_to_left) const;
   void Highlight(std::string* text, bool strongs, const TRenderRequest& request) const;

@@ -1,6 +1,7 @@
 #include "gui/html/html_view.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <algorithm>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -8,6 +9,7 @@
 #include <QFile>
 #include <QFontMetrics>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPalette>
 #include <QResizeEvent>
@@ -81,6 +83,16 @@ namespace {
 // The number of live THtmlView::TLayoutHold objects.
 int layout_holds = 0;
 
+// A page loading in parts: about what the first load takes before it is
+// measured against the screen, and what each later step appends. A step of
+// this size is parsed and laid out in a few milliseconds, well inside a
+// frame, and few enough steps keep the per-append overhead small.
+constexpr size_t kFirstPartBytes = 6000;
+constexpr size_t kStepBytes = 12000;
+
+// How a page names an anchor.
+std::string AnchorMarkup(const std::string& name) { return "name=\"" + name + "\""; }
+
 }  // namespace
 
 THtmlView::TLayoutHold::TLayoutHold() { ++layout_holds; }
@@ -98,6 +110,8 @@ THtmlView::THtmlView(QWidget* parent) : QTextBrowser(parent) {
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   hint_timer_.setSingleShot(true);
   connect(&hint_timer_, &QTimer::timeout, this, &THtmlView::ShowPendingHint);
+  load_timer_.setInterval(0);
+  connect(&load_timer_, &QTimer::timeout, this, &THtmlView::LoadStep);
 }
 
 void THtmlView::SetDefaults(const std::string& face, int size_points, const QColor& background,
@@ -125,9 +139,18 @@ void THtmlView::SetDefaults(const std::string& face, int size_points, const QCol
   }
 }
 
-void THtmlView::LoadHtml(std::string_view html) {
+void THtmlView::LoadHtml(std::string_view html, const std::vector<int32_t>& part_starts, const std::string& through) {
+  CancelLoading();
+  source_.assign(html);
+  part_starts_ = part_starts;
+  size_t first_end = PartEndAtOrAfter(kFirstPartBytes);
+  if (!through.empty() && !part_starts_.empty()) {
+    const size_t at = source_.find(AnchorMarkup(through));
+    if (at != std::string::npos) first_end = std::max(first_end, PartEndAtOrAfter(at + kFirstPartBytes));
+  }
   QString body = QStringLiteral("<body>");
-  body += PrepareHtmlForDisplay(html, InstalledScriptFonts(), &ScreenColorMap());
+  body += PrepareHtmlForDisplay(std::string_view(source_).substr(0, first_end), InstalledScriptFonts(),
+                                &ScreenColorMap());
   body += QStringLiteral("</body>");
   if (document()->defaultStyleSheet() != style_sheet_) document()->setDefaultStyleSheet(style_sheet_);
   if (layout_holds > 0 && !isVisible() && !layout_held_) {
@@ -137,21 +160,110 @@ void THtmlView::LoadHtml(std::string_view html) {
     document()->setPageSize(QSizeF(0, 0));
   }
   setHtml(body);
+  loaded_end_ = first_end;
   RebuildAnchors();
   pending_scroll_ = -1;
+  if (!Loading()) {
+    CancelLoading();
+    return;
+  }
+  // The first screenful now; the rest once the event loop runs (a hidden
+  // view starts when it is shown).
+  LoadThroughY(viewport()->height());
+  if (Loading() && isVisible()) load_timer_.start();
+}
+
+void THtmlView::CancelLoading() {
+  load_timer_.stop();
+  source_.clear();
+  part_starts_.clear();
+  loaded_end_ = 0;
+}
+
+size_t THtmlView::PartEndAtOrAfter(size_t at) const {
+  const auto it = std::lower_bound(part_starts_.begin(), part_starts_.end(), at,
+                                   [](int32_t start, size_t offset) { return static_cast<size_t>(start) < offset; });
+  return it == part_starts_.end() ? source_.size() : std::min(static_cast<size_t>(*it), source_.size());
+}
+
+void THtmlView::AppendParts(size_t end) {
+  if (end <= loaded_end_) return;
+  const std::string_view parts = std::string_view(source_).substr(loaded_end_, end - loaded_end_);
+  QString body = QStringLiteral("<body>");
+  body += PrepareHtmlForDisplay(parts, InstalledScriptFonts(), &ScreenColorMap());
+  body += QStringLiteral("</body>");
+  QTextDocument* doc = document();
+  QAbstractTextDocumentLayout* layout = doc->documentLayout();
+  const qreal shown_bottom = ScrollPos() + viewport()->height();
+  const bool below_view = layout_held_ || layout->documentSize().height() >= shown_bottom;
+  QTextCursor c(doc);
+  c.movePosition(QTextCursor::End);
+  const int from = c.position();
+  {
+    // The layout reports the grown document as a change of everything,
+    // which would repaint the whole view at every step; what is appended
+    // below the view changes only the scroll range.
+    const QSignalBlocker quiet(layout);
+    // Every part starts a block. After a table the document ends in an
+    // empty block that takes the part's first one; after text a new block
+    // does.
+    if (c.block().length() > 1) c.insertBlock();
+    c.insertHtml(body);
+  }
+  if (!layout_held_) Q_EMIT layout->documentSizeChanged(layout->documentSize());
+  if (!below_view) viewport()->update();
+  loaded_end_ = end;
+  CollectAnchors(doc->findBlock(from));
+  if (!Loading()) CancelLoading();
+}
+
+void THtmlView::LoadStep() {
+  if (!Loading() || !isVisible()) {
+    load_timer_.stop();
+    return;
+  }
+  AppendParts(PartEndAtOrAfter(loaded_end_ + kStepBytes));
+}
+
+void THtmlView::FinishLoading() {
+  if (Loading()) AppendParts(source_.size());
+}
+
+void THtmlView::LoadThroughY(int y) {
+  if (!Loading() || !isVisible() || layout_held_) return;
+  QAbstractTextDocumentLayout* layout = document()->documentLayout();
+  while (Loading() && layout->documentSize().height() < y) {
+    AppendParts(PartEndAtOrAfter(loaded_end_ + kStepBytes));
+  }
+}
+
+bool THtmlView::LoadThroughAnchor(const QString& name) {
+  if (!Loading()) return false;
+  const size_t at = source_.find(AnchorMarkup(DisplayToAnsi(name)), loaded_end_);
+  if (at == std::string::npos) return false;
+  AppendParts(PartEndAtOrAfter(at + 1));
+  return true;
 }
 
 void THtmlView::ShowTextNow(std::string_view text) {
+  CancelLoading();
   anchors_.clear();
   setPlainText(AnsiToDisplay(text));
   if (isVisible()) viewport()->repaint();
 }
 
-std::string THtmlView::PlainText() const { return DisplayToAnsi(document()->toPlainText()); }
+std::string THtmlView::PlainText() const {
+  const_cast<THtmlView*>(this)->FinishLoading();
+  return DisplayToAnsi(document()->toPlainText());
+}
 
 void THtmlView::RebuildAnchors() {
   anchors_.clear();
-  for (QTextBlock b = document()->begin(); b.isValid(); b = b.next()) {
+  CollectAnchors(document()->begin());
+}
+
+void THtmlView::CollectAnchors(QTextBlock from) {
+  for (QTextBlock b = from; b.isValid(); b = b.next()) {
     for (auto it = b.begin(); !it.atEnd(); ++it) {
       const QTextFragment frag = it.fragment();
       if (!frag.isValid()) continue;
@@ -166,7 +278,9 @@ void THtmlView::RebuildAnchors() {
 }
 
 int THtmlView::AnchorPosition(const std::string& name) const {
-  auto it = anchors_.constFind(AnsiToDisplay(name));
+  const QString key = AnsiToDisplay(name);
+  auto it = anchors_.constFind(key);
+  if (it == anchors_.constEnd() && const_cast<THtmlView*>(this)->LoadThroughAnchor(key)) it = anchors_.constFind(key);
   return it == anchors_.constEnd() ? -1 : it.value();
 }
 
@@ -211,6 +325,7 @@ void THtmlView::showEvent(QShowEvent* e) {
   ReleaseLayout();
   QTextBrowser::showEvent(e);
   if (pending_scroll_ >= 0) QTimer::singleShot(0, this, &THtmlView::ApplyPendingScroll);
+  if (Loading()) load_timer_.start();
 }
 
 int THtmlView::ScrollPos() const { return verticalScrollBar()->value(); }
@@ -221,6 +336,7 @@ void THtmlView::SetScrollPos(int y) {
   // range allows yet is laid out down to a screenful past it, and the range
   // is widened to reach it at once (up to the true end once the whole
   // document is laid out).
+  LoadThroughY(y + viewport()->height());
   QScrollBar* bar = verticalScrollBar();
   if (y > bar->maximum()) {
     QAbstractTextDocumentLayout* layout = document()->documentLayout();
@@ -235,6 +351,7 @@ void THtmlView::SetScrollPos(int y) {
 }
 
 bool THtmlView::LaidOutWhole() const {
+  if (Loading()) return false;
   const QTextBlock last = document()->lastBlock();
   return last.layout() != nullptr && last.layout()->lineCount() > 0;
 }
@@ -344,6 +461,12 @@ void THtmlView::contextMenuEvent(QContextMenuEvent* e) {
   const std::string selection = SelectedText();
   Q_EMIT RightClicked(link, DisplayToAnsi(word.selectedText()), selection, at.position(), e->globalPos());
   e->accept();
+}
+
+void THtmlView::keyPressEvent(QKeyEvent* e) {
+  // Select all takes in the whole page, not only what has loaded so far.
+  if (e == QKeySequence::SelectAll) FinishLoading();
+  QTextBrowser::keyPressEvent(e);
 }
 
 QVariant THtmlView::loadResource(int /*type*/, const QUrl& name) { return TDisplayDocument::Resolve(name); }

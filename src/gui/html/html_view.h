@@ -7,6 +7,17 @@
 // document's default style sheet so that they print as well as show. Page
 // colours are shown through the screen theme (screen_theme.h).
 //
+// Loading in parts: a page given with the places where it may be cut
+// (part starts, see TRenderResult::PartStarts) is loaded from its top
+// through a screenful first and shown; the rest is appended at the end of
+// the document in short steps from the event loop, so the view does not
+// move. Whatever needs the whole page completes the load first: the plain
+// text, a named anchor not loaded yet (loaded through it), a scroll past
+// the loaded part (loaded through a screenful below it), select all, and
+// FinishLoading for everyone else (find in page, tests). A new load or
+// ShowTextNow drops what was still to come; appends never reach an undo
+// stack.
+//
 // Positions: a "display position" is a character position of the laid-out
 // document (QTextDocument positions). AnchorPosition gives the position of a
 // named anchor (<a name="...">) as the first character it covers; the
@@ -35,6 +46,7 @@
 #include <QHash>
 #include <QPoint>
 #include <QString>
+#include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <QTimer>
@@ -42,6 +54,7 @@
 #include <QVariant>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qm::gui {
 
@@ -101,7 +114,16 @@ class THtmlView : public QTextBrowser {
   void SetDefaults(const std::string& face, int size_points, const QColor& background, const QColor& text);
 
   // Replaces the document. Keeps the scroll position at the top.
-  void LoadHtml(std::string_view html);
+  // part_starts: offsets in html, ascending, where a part that stands alone
+  // begins; with any, the page loads in parts (see above), the first load
+  // reaching a screenful past the named anchor `through` when given (the
+  // place the page is about to be scrolled to).
+  void LoadHtml(std::string_view html, const std::vector<int32_t>& part_starts = {},
+                const std::string& through = "");
+  // Loads at once whatever of the page is still to come.
+  void FinishLoading();
+  // Whether part of the page is still to come.
+  bool Loading() const { return loaded_end_ < source_.size(); }
   // Shows a short text at once (painted before returning), e.g. "Loading...".
   void ShowTextNow(std::string_view text);
 
@@ -125,6 +147,7 @@ class THtmlView : public QTextBrowser {
   // the top as far as showing it needs, and the rest in short steps while
   // it is shown; asking for a position or for the document's size lays out
   // up to there at once.
+  // A page still loading is not laid out whole.
   bool LaidOutWhole() const;
   int ClientHeight() const;
 
@@ -157,12 +180,29 @@ class THtmlView : public QTextBrowser {
   void mouseReleaseEvent(QMouseEvent* e) override;
   void mouseDoubleClickEvent(QMouseEvent* e) override;
   void contextMenuEvent(QContextMenuEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
   bool viewportEvent(QEvent* e) override;
   void showEvent(QShowEvent* e) override;
   QVariant loadResource(int type, const QUrl& name) override;
 
  private:
   void RebuildAnchors();
+  // Adds the anchors of the blocks from `from` on.
+  void CollectAnchors(QTextBlock from);
+  // Drops the part of the page still to come.
+  void CancelLoading();
+  // Appends the page's parts up to byte offset end (a part start or the end).
+  void AppendParts(size_t end);
+  // The part start at or after offset `at`, or the page's end.
+  size_t PartEndAtOrAfter(size_t at) const;
+  // One step of the load from the event loop.
+  void LoadStep();
+  // Loads parts until the laid-out document reaches y (document
+  // coordinates) or the page is complete. Only while shown and laid out.
+  void LoadThroughY(int y);
+  // Loads through the part holding the named anchor; false when the rest of
+  // the page has no such anchor.
+  bool LoadThroughAnchor(const QString& name);
   void UpdateHover(const QPoint& viewport_pos);
   void ShowPendingHint();
   void ApplyPendingScroll();
@@ -178,6 +218,12 @@ class THtmlView : public QTextBrowser {
   QTimer hint_timer_;
   int pending_scroll_ = -1;  // document position to scroll to once shown
   bool layout_held_ = false;  // the document has no layout yet (TLayoutHold)
+  // The page loading in parts: its HTML, where its parts start, and how much
+  // of it the document holds; empty once complete.
+  std::string source_;
+  std::vector<int32_t> part_starts_;
+  size_t loaded_end_ = 0;
+  QTimer load_timer_;
 };
 
 // A colour value of the settings (0x00BBGGRR; 0x80000000 + n a system colour)

@@ -249,7 +249,7 @@ void TFrameBibleView::ShowVerse(int v) {
     TRenderRequest request = PaneRenderRequest(registry_, settings_.BibleView, ShownVersions());
     request.Verses = chapter_verses_;
     request.ShowNextChapterLink = true;
-    frame_->Render(std::move(request));
+    frame_->Render(std::move(request), verse != 1 ? v : 0);
     if (verse != 1) frame_->ScrollToVerseAnchor(v);
   }
   if (const TQMBibleModule* ref = registry_.ReferenceBible) {

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -12,10 +13,18 @@
 #include "core/render/link_target.h"
 #include "core/render/text_ops.h"
 #include "core/shell/module_registry.h"
+#include "gui/html/html_text.h"
 #include "gui/html/html_view.h"
 #include "gui/widgets/find_bar.h"
 
 namespace qm::gui {
+
+namespace {
+
+// The cell padding of the renderer's tables, in pixels.
+constexpr int kCellPadding = 2;
+
+}  // namespace
 
 TFrameTextView::TFrameTextView(const TSettings& settings, QWidget* parent)
     : QWidget(parent), settings_(settings), renderer_(settings), view_(new THtmlView(this)) {
@@ -24,6 +33,7 @@ TFrameTextView::TFrameTextView(const TSettings& settings, QWidget* parent)
   layout->addWidget(view_);
   find_bar_ = new TFindBar(view_, this);
   find_bar_->Install(this);
+  find_bar_->BeforeSearch = [this] { view_->FinishLoading(); };
   layout->addWidget(find_bar_);
   setFocusProxy(view_);
   connect(view_, &THtmlView::LinkHovered, this, &TFrameTextView::OnHover);
@@ -104,7 +114,7 @@ void TFrameTextView::ApplyBackground(const TPropertiesBibleView& v) {
   view_->SetDefaults(v.MainFont, v.MainSize, SettingsColor(v.BackgroundColor), SettingsColor(v.TextColor));
 }
 
-int TFrameTextView::Render(TRenderRequest request) {
+int TFrameTextView::Render(TRenderRequest request, int top_verse) {
   if (request.Bible() == nullptr) return 0;
   request_ = std::move(request);
   ++own_scrolls_;
@@ -112,6 +122,7 @@ int TFrameTextView::Render(TRenderRequest request) {
   // the page being replaced.
   view_->ShowTextNow("Loading...");
   ApplyBackground(request_.View);
+  request_.LabelColumnWidth = LabelColumnWidth();
   try {
     result_ = renderer_.Render(request_);
   } catch (const std::exception& e) {
@@ -122,7 +133,7 @@ int TFrameTextView::Render(TRenderRequest request) {
     --own_scrolls_;
     return 0;
   }
-  LoadDocument();
+  LoadDocument(top_verse);
   --own_scrolls_;
   return result_.Count;
 }
@@ -135,12 +146,37 @@ int TFrameTextView::RenderPage(int first_shown) {
   return count;
 }
 
-void TFrameTextView::LoadDocument() {
+void TFrameTextView::LoadDocument(int top_verse) {
   // A new document starts at its top.
   pinned_verse_ = 0;
   pin_stale_ = false;
   view_->SetHint("");
-  view_->LoadHtml(result_.Html);
+  view_->LoadHtml(result_.Html, result_.PartStarts,
+                  top_verse > 0 ? TTextViewRenderer::VerseAnchor(top_verse) : std::string());
+}
+
+int TFrameTextView::LabelColumnWidth() const {
+  // Only the one-version column layout sets its label column: its rows are
+  // tables of their own, which the display loads in parts.
+  const TPropertiesBibleView& view = request_.View;
+  if (!view.ColumnMode || view.ParaMode || request_.ShownVersions().size() != 1) return 0;
+  const TQMBibleModule& bible = *request_.Bible();
+  QFont bold = view_->document()->defaultFont();
+  bold.setBold(true);
+  const QFontMetrics metrics(bold);
+  int widest = 0;
+  const int first = request_.Paged ? std::max(request_.FirstShown, 0) : 0;
+  const int last = std::min<int>(static_cast<int>(request_.Verses.size()) - 1,
+                                 request_.Paged ? first + renderer_.PageSize() - 1 : INT32_MAX);
+  for (int i = first; i <= last; ++i) {
+    const uint16_t v = request_.Verses[static_cast<size_t>(i)];
+    if (v == kVerseListGap) continue;
+    QString label = AnsiToDisplay(TTextViewRenderer::VerseLabel(bible, v));
+    label.replace(QLatin1String("&nbsp;"), QString(QChar(0xA0)));
+    widest = std::max(widest, metrics.horizontalAdvance(label));
+  }
+  // The cell's padding on both sides and a pixel for rounding.
+  return widest + 2 * kCellPadding + 1;
 }
 
 int TFrameTextView::VerseStart(int verse) const {

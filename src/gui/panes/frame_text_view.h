@@ -18,6 +18,11 @@
 // Below the display sits the find bar (gui/widgets/find_bar.h): Ctrl+F
 // anywhere in the frame opens it, Escape closes it.
 //
+// Loading: long pages load in parts (THtmlView): the renderer marks where
+// the page may be cut, the one-version column view gets the label column
+// width of its widest label so that its row tables line up, and a chapter
+// entered at a late verse loads through that verse first.
+//
 // Positions: a verse's place on screen is the position of its anchor
 // ("#" + verse index), which is where the renderer's SourcePos points.
 //
@@ -73,7 +78,9 @@ class TFrameTextView : public QWidget {
   // Hands the request's view settings to the display as defaults, shows
   // "Loading...", builds the document and loads it. Returns the number of
   // verses shown. A request without a Bible changes nothing and returns 0.
-  int Render(TRenderRequest request);
+  // top_verse: the verse the caller scrolls to next, which the display then
+  // loads along with the first screenful (0: the top of the page).
+  int Render(TRenderRequest request, int top_verse = 0);
   // Renders the last request again from list position first_shown.
   int RenderPage(int first_shown);
   // Only the display's defaults (a redraw without a list).
@@ -115,7 +122,10 @@ class TFrameTextView : public QWidget {
   void LookupRequested(const qm::TQMDictionaryModule* book, int entry);
 
  private:
-  void LoadDocument();
+  void LoadDocument(int top_verse);
+  // The label column width of the request in the display's bold font
+  // (TRenderRequest::LabelColumnWidth), 0 when its layout has none.
+  int LabelColumnWidth() const;
   void OnHover(const std::string& target);
   void OnClick(const std::string& target);
   void OnRightClick(const std::string& link, const std::string& word, const std::string& selection, int caret,

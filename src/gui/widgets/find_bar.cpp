@@ -112,6 +112,7 @@ void TFindBar::Close() {
 }
 
 void TFindBar::Search() {
+  if (BeforeSearch) BeforeSearch();
   matches_.clear();
   current_ = -1;
   const QString text = EditFind->text();

@@ -19,6 +19,7 @@
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QWidget>
+#include <functional>
 
 class QAction;
 class QCheckBox;
@@ -49,6 +50,10 @@ class TFindBar : public QWidget {
   bool FindPrevious();
 
   int MatchCount() const { return static_cast<int>(matches_.size()); }
+
+  // Run before every search, e.g. to complete a page that is still loading
+  // so that the whole of it is searched. Set by the owner.
+  std::function<void()> BeforeSearch;
   // 0-based index of the selected match, -1 for none.
   int CurrentMatch() const { return current_; }
 

@@ -7,8 +7,10 @@
 //                           library's Bibles, then further copies of them
 //                           when it holds fewer than five), rendered, loaded
 //                           and laid out in the Bible pane's view; counters:
-//                           CPU ms until shown and until completely laid out
-//                           (see ShowCost), the longest layout step
+//                           CPU ms until shown and until completely loaded
+//                           and laid out (see ShowCost), the longest step,
+//                           and the same figures for the chapter entered at
+//                           its last verse
 //   BM_EveryKjvChapter      every chapter of the KJV shown in turn (with the
 //                           links to the commentaries and books), then Psalm
 //                           119 entered at its last verse; counters: CPU ms
@@ -74,8 +76,9 @@ struct Program {
   bool ok = false;
 };
 
-// Lays the whole document out and paints the visible part.
+// Loads and lays out the whole document and paints the visible part.
 void LayOut(qm::gui::THtmlView* view) {
+  view->FinishLoading();
   benchmark::DoNotOptimize(view->document()->size());
   view->viewport()->repaint();
 }
@@ -89,8 +92,8 @@ double ThreadCpuMs() {
 // What showing a page costs, in CPU ms of the program's thread:
 //   shown     the page loaded, scrolled to its verse and its visible part
 //             painted: the user sees it and can act
-//   complete  shown plus the rest of the layout, which the display carries
-//             out afterwards in steps between events
+//   complete  shown plus the rest of the page's loading and layout, which
+//             the display carries out afterwards in steps between events
 //   max_step  the longest of those steps (input waits at most this long)
 struct ShowCost {
   double shown = 0, complete = 0, max_step = 0;
@@ -158,7 +161,8 @@ void BM_ParallelPsalm119(benchmark::State& state) {
        v <= last; ++v) {
     request.Verses.push_back(static_cast<uint16_t>(v));
   }
-  ShowCost sum, worst;
+  const int last_verse = request.Verses.back();
+  ShowCost sum, worst, at_end;
   int runs = 0;
   for (auto _ : state) {
     const ShowCost cost = MeasureShow(frame->View(), [&] { frame->Render(request); });
@@ -166,11 +170,21 @@ void BM_ParallelPsalm119(benchmark::State& state) {
     sum.complete += cost.complete;
     worst.max_step = std::max(worst.max_step, cost.max_step);
     ++runs;
+    // Entered at its last verse, as the Bible pane does it.
+    const ShowCost end = MeasureShow(frame->View(), [&] {
+      frame->Render(request, last_verse);
+      frame->ScrollToVerseAnchor(last_verse);
+    });
+    at_end.shown += end.shown;
+    at_end.complete += end.complete;
+    worst.max_step = std::max(worst.max_step, end.max_step);
   }
   state.counters["versions"] = static_cast<double>(versions.size());
   state.counters["shown_ms"] = sum.shown / runs;
   state.counters["complete_ms"] = sum.complete / runs;
   state.counters["max_step_ms"] = worst.max_step;
+  state.counters["v176_shown_ms"] = at_end.shown / runs;
+  state.counters["v176_complete_ms"] = at_end.complete / runs;
 }
 BENCHMARK(BM_ParallelPsalm119)->Unit(benchmark::kMillisecond);
 
