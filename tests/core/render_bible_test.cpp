@@ -228,17 +228,17 @@ const LayoutCase kLayoutCases[] = {
      },
      {3, kGap, 5}, false, 2,
      R"(<table cellspacing=0 cellpadding=2 width=100%><tr><td valign=top width=90><a name="#3"><b>Genesis&nbsp;1:3</b></a></td>)"
-     R"(<td valign=top>And God said Let there be light.</td><td valign=top width=12%><font size=-1> )"
+     R"(<td valign=top dir=ltr>And God said Let there be light.</td><td valign=top width=12%><font size=-1> )"
      R"(<a href="lc:0,2" color="008080">CMT</a> <a href="ld:0,3" color="808000">BK</a> )"
      R"(<a href="ec:0,2" color="008080">Edit&nbsp;USR</a></font></td></tr></table>)"
      R"(<table cellspacing=0 cellpadding=2 width=100%><tr><td>&nbsp;</td></tr></table>)"
      R"(<table cellspacing=0 cellpadding=2 width=100%><tr><td valign=top width=90><a name="#5"><b>Genesis&nbsp;1:5</b></a></td>)"
-     R"(<td valign=top>Text of Genesis 1:5.</td><td valign=top width=12%><font size=-1> )"
+     R"(<td valign=top dir=ltr>Text of Genesis 1:5.</td><td valign=top width=12%><font size=-1> )"
      R"(<a href="ec:0,4" color="008080">Edit&nbsp;USR</a></font></td></tr></table>)"},
     {"column_rows_with_label_width_without_links",
      [](TextViewTest&, TRenderRequest& r) { r.LabelColumnWidth = 90; }, {5}, false, 1,
      R"(<table cellspacing=0 cellpadding=2 width=100%><tr><td valign=top width=90><a name="#5"><b>Genesis&nbsp;1:5</b></a></td>)"
-     R"(<td valign=top>Text of Genesis 1:5.</td><td></td></tr></table>)"},
+     R"(<td valign=top dir=ltr>Text of Genesis 1:5.</td><td></td></tr></table>)"},
     {"next_chapter_link",
      [](TextViewTest&, TRenderRequest& r) {
        r.View.ColumnMode = false;
