@@ -132,9 +132,21 @@ const LayoutCase kLayoutCases[] = {
        r.Sources.ParagraphMap = f.paragraph_map_;
      },
      {5, 6, 3}, false, 3,
-     R"(<p>&nbsp;&nbsp;&nbsp;<a name="#5"><sup>5</sup></a>&nbsp;Text of Genesis 1:5. )"
+     R"(<p dir=ltr>&nbsp;&nbsp;&nbsp;<a name="#5"><sup>5</sup></a>&nbsp;Text of Genesis 1:5. )"
      R"(<a name="#6"><sup>6</sup></a>&nbsp;<font size=-1>A Psalm.</font> Sing <I>unto</I> him. )"
      R"(<a name="#3"><sup>3</sup></a>&nbsp;And God said Let there be light. )"},
+    // A gap's paragraph takes the direction of the verse after it; a second
+    // gap and one at the end stay plain paragraphs.
+    {"paragraph_mode_gaps",
+     [](TextViewTest& f, TRenderRequest& r) {
+       r.View.ParaMode = true;
+       f.paragraph_map_ = ParagraphMapWith({6});
+       r.Sources.ParagraphMap = f.paragraph_map_;
+     },
+     {3, kGap, kGap, 5, 6, kGap}, false, 3,
+     R"(<div dir=ltr><a name="#3"><sup>3</sup></a>&nbsp;And God said Let there be light. )"
+     R"(<p><p dir=ltr><a name="#5"><sup>5</sup></a>&nbsp;Text of Genesis 1:5. )"
+     R"(<p dir=ltr>&nbsp;&nbsp;&nbsp;<a name="#6"><sup>6</sup></a>&nbsp;<font size=-1>A Psalm.</font> Sing <I>unto</I> him. <p>)"},
     {"paragraph_mark_outside_paragraph_mode",
      [](TextViewTest& f, TRenderRequest& r) {
        r.View.ColumnMode = false;
@@ -464,9 +476,14 @@ TEST_F(TextViewTest, TextCellsStateTheirDirection) {
   struct Case {
     std::vector<const TQMBibleModule*> bibles;
     std::vector<std::string> cells;
+    bool paragraphs = false;
   };
+  const std::string verse_number = R"(<a name="#)" + std::to_string(kVerse) + R"("><sup>169</sup></a>&nbsp;)";
   const Case cases[] = {
       {{&acrostic}, {"<td valign=top dir=ltr>" + acrostic_text + "</td><td></td>"}},
+      // In paragraph mode each block states the direction of its first verse.
+      {{&acrostic}, {"<div dir=ltr>" + verse_number + acrostic_text}, true},
+      {{&m.Hebrew()}, {"<div dir=rtl>" + verse_number + hebrew_text}, true},
       {{&acrostic, &m.Hebrew()},
        {"<td valign=top dir=ltr>" + acrostic_text + " (ACR)</td>",
         "<td valign=top align=right dir=rtl>" + hebrew_text + " (HEB)</td>"}},
@@ -476,6 +493,7 @@ TEST_F(TextViewTest, TextCellsStateTheirDirection) {
   };
   for (const Case& c : cases) {
     r.Bibles = c.bibles;
+    r.View.ParaMode = c.paragraphs;
     ASSERT_EQ(Render({static_cast<uint16_t>(kVerse)}, {}, false, false), 1);
     for (const std::string& cell : c.cells) EXPECT_NE(Document().find(cell), std::string::npos) << Document();
   }
@@ -491,7 +509,7 @@ TEST_F(TextViewTest, ParallelVersionsDropRepeatsAndParagraphModeShowsOne) {
   r.Bibles = {&m.Plain(), &m.Compare(), &m.Hebrew(), &m.OwnFont()};
   r.View.ParaMode = true;
   Render({5}, {}, false, false);
-  EXPECT_EQ(Document(), R"(<a name="#5"><sup>5</sup></a>&nbsp;Text of Genesis 1:5. )");
+  EXPECT_EQ(Document(), R"(<div dir=ltr><a name="#5"><sup>5</sup></a>&nbsp;Text of Genesis 1:5. )");
 }
 
 TEST_F(TextViewTest, ParallelColumnsEachCarryLinksHighlightsAndFootnotes) {
@@ -545,7 +563,7 @@ TEST_F(TextViewTest, RecordsVersePositionsAndLabelLengths) {
   r.Sources.ParagraphMap = map;
   r.View.ParaMode = true;
   Render({5, 6}, {}, false, false);
-  EXPECT_EQ(SourcePos(5), 17);
+  EXPECT_EQ(SourcePos(5), 25);
   EXPECT_EQ(result.PositionOf(5)->LabelLength, 1);  // the verse number
   EXPECT_EQ(SourcePos(6), static_cast<int>(Document().find("<a name=\"#6\">")));
 }
@@ -582,7 +600,7 @@ TEST_F(TextViewTest, PartsStartAtVersesAndParagraphs) {
     Render({1, 2, 3, kGap, kGap, 5}, {}, false, false);
     std::vector<int32_t> expected;
     for (int v : c.starts) {
-      const int32_t at = SourcePos(v) - (r.View.ParaMode ? 17 : 0);
+      const int32_t at = SourcePos(v) - (r.View.ParaMode ? 25 : 0);
       // Gap lines before the verse go with it.
       const std::string gap = r.View.ColumnMode && !r.View.ParaMode
                                   ? "<table cellspacing=0 cellpadding=2 width=100%><tr><td>&nbsp;</td></tr></table>"

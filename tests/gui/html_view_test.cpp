@@ -398,6 +398,14 @@ TEST_F(HtmlViewTest, VerseOpeningWithAHebrewLetterReadsLeftToRight) {
   const QTextBlock text = table->cellAt(0, 1).firstCursorPosition().block();
   ASSERT_TRUE(text.text().startsWith(QChar(0x05EA))) << text.text().toStdString();
   EXPECT_EQ(text.textDirection(), Qt::LeftToRight);
+
+  // In paragraph mode the verse number comes first, which has no direction:
+  // the block still reads left to right.
+  request.View.ParaMode = true;
+  view.LoadHtml(renderer.Render(request).Html);
+  const QTextBlock paragraph = view.document()->firstBlock();
+  ASSERT_TRUE(paragraph.text().contains(QChar(0x05EA))) << paragraph.text().toStdString();
+  EXPECT_EQ(paragraph.textDirection(), Qt::LeftToRight);
 }
 
 // Pages that name files and devices to load. The folder holds a regular

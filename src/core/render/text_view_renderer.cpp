@@ -69,6 +69,11 @@ struct TTextViewRenderer::Pass {
   std::string table_tag, label_td, text_td, notes_td, text_width;
   bool row_tables = false;  // one-version column layout: a table per verse row
   int footnotes = 0;  // runs over the whole document
+  // Paragraph mode: how the next verse opens its block. Every block states
+  // its direction; the display otherwise takes it from the first letter,
+  // and a paragraph that opens with a Hebrew letter (an acrostic psalm's
+  // stanza letter) would be laid out right to left.
+  enum class Opener { kNone, kDiv, kParagraph } opener = Opener::kNone;
   std::string notes;
   bool notes_have_footnotes = false;  // the entry's notes hold footnote texts
 
@@ -223,7 +228,11 @@ TRenderResult TTextViewRenderer::Render(const TRenderRequest& request) const {
   if (request.Paged && (result.FirstShown >= 1 || result.LastShown < last)) {
     nav = "<font size=-1>" + NavigationLine(pass) + "</font>";
   }
-  if (!nav.empty()) doc += "<center>" + nav + "</center><p>";
+  // Paragraph mode opens each block with the direction of its first verse,
+  // so a gap's or the navigation line's paragraph is left to that verse.
+  const bool paragraph_blocks = view.ParaMode && !pass.column && !request.ShowReferences;
+  if (paragraph_blocks) pass.opener = nav.empty() ? Pass::Opener::kDiv : Pass::Opener::kParagraph;
+  if (!nav.empty()) doc += paragraph_blocks ? "<center>" + nav + "</center>" : "<center>" + nav + "</center><p>";
   if (pass.parallel) {
     // Each verse row is a table of its own: a display lays out and shows
     // the rows at the top while it is still busy with the rest, where one
@@ -252,6 +261,8 @@ TRenderResult TTextViewRenderer::Render(const TRenderRequest& request) const {
     const uint16_t v = verses[static_cast<size_t>(i)];
     if (v == kVerseListGap) {
       if (pass.parallel || pass.row_tables) doc += pass.table_tag + "<tr><td>&nbsp;</td></tr></table>";
+      else if (paragraph_blocks && pass.opener == Pass::Opener::kParagraph) doc += "<p>";
+      else if (paragraph_blocks) pass.opener = Pass::Opener::kParagraph;
       else doc += pass.column ? "<tr><td>&nbsp;</td></tr>" : "<p>";
       continue;
     }
@@ -261,6 +272,7 @@ TRenderResult TTextViewRenderer::Render(const TRenderRequest& request) const {
     part_start = doc.size();
   }
 
+  if (paragraph_blocks && pass.opener == Pass::Opener::kParagraph) doc += "<p>";  // a gap at the end
   if (pass.column && !pass.parallel && !pass.row_tables) doc += "</table>";
   if (request.ShowNextChapterLink && !verses.empty() && verses.back() < bible->VerseCount()) {
     doc += "<p><font size=-1><a href=\"lp:" + IntText(verses.back() + 1) + "\">Next Chapter</a></font>";
@@ -388,10 +400,16 @@ void TTextViewRenderer::RenderEntry(int v, Pass& pass) const {
             "</a><br><a href=\"lp:" + vs + "\"><b>" + label + "</b></a>&nbsp;" + text2 + "</a>";
   } else if (refs) {
     html += "<a name=\"#" + vs + "\"><a href=\"lp:" + vs + "\"><b>" + label + "</b></a>&nbsp;" + text1 + "</a>";
-  } else if (view.ParaMode && paragraph_start) {
-    html += "<p>&nbsp;&nbsp;&nbsp;<a name=\"#" + vs + "\"><sup>" + IntText(verse) + "</sup></a>&nbsp;" + text1 + " ";
-    position.SourcePos += 17;
   } else if (view.ParaMode) {
+    const char* dir = right_to_left[0] ? " dir=rtl>" : " dir=ltr>";
+    if (paragraph_start) {
+      html += std::string("<p") + dir + "&nbsp;&nbsp;&nbsp;";
+      position.SourcePos += 17 + 8;  // the direction's 8 characters
+    } else if (pass.opener != Pass::Opener::kNone) {
+      html += std::string(pass.opener == Pass::Opener::kDiv ? "<div" : "<p") + dir;
+      position.SourcePos += static_cast<int32_t>(html.size());
+    }
+    pass.opener = Pass::Opener::kNone;
     html += "<a name=\"#" + vs + "\"><sup>" + IntText(verse) + "</sup></a>&nbsp;" + text1 + " ";
   } else if (pass.column) {
     html += (pass.row_tables ? pass.label_td : "<td valign=top>") + "<a name=\"#" + vs + "\"><b>" + label + "</b></a></td>" + cell(text1, right_to_left[0]);
