@@ -183,7 +183,7 @@ int TQMDictionaryModule::IndexOfTitle(std::string_view title) const {
   return -1;
 }
 
-std::string_view TQMDictionaryModule::StoredBody(int entry) const {
+std::string_view TQMDictionaryModule::StoredRecord(int entry) const {
   if (entry < 0 || entry >= entry_count_) return {};
   const auto offset = static_cast<int32_t>(file_.U32(entry_table_ + uint64_t{4} * static_cast<uint64_t>(entry)));
   if (offset == -1) return {};
@@ -192,7 +192,12 @@ std::string_view TQMDictionaryModule::StoredBody(int entry) const {
     throw EDamagedRecord("File damaged: " + PathForMessage(file_name_) + " (entry " + std::to_string(entry) +
                          " lies outside the file)");
   }
-  return file_.Slice(at + 2, file_.U16(at));
+  return file_.Slice(at, 2 + uint64_t{file_.U16(at)});
+}
+
+std::string_view TQMDictionaryModule::StoredBody(int entry) const {
+  const std::string_view record = StoredRecord(entry);
+  return record.empty() ? record : record.substr(2);
 }
 
 std::string TQMDictionaryModule::GetEntryText(int entry) const {
@@ -233,22 +238,38 @@ bool TQMDictionaryModule::HasVerseLinks(int position) const {
   return LinkRun(position, &at, &count);
 }
 
-std::vector<std::vector<uint16_t>> TQMDictionaryModule::IndexedVerses() const {
-  std::vector<std::vector<uint16_t>> verses;
-  if (!links_present_) return verses;
-  verses.resize(static_cast<size_t>(entry_count_));
+TQMDictionaryModule::IndexedVerseLists TQMDictionaryModule::IndexedVerses() const {
+  IndexedVerseLists lists;
+  if (!links_present_) return lists;
+  const char* const table = file_.Load(links_table_, kLinkRecordSize * kLinkSlots);
+  // Counting pass, which checks every record, then the verses filled in by
+  // entry; verse order makes each entry's list ascending.
+  std::vector<uint32_t> start(static_cast<size_t>(entry_count_) + 1, 0);
   for (int k = 0; k < kLinkSlots; ++k) {
-    const char* rec = file_.Load(links_table_ + kLinkRecordSize * static_cast<uint64_t>(k), kLinkRecordSize);
+    const char* rec = table + kLinkRecordSize * k;
     if (static_cast<int32_t>(DecodeFixed32(rec)) == -1) continue;
     uint64_t at = 0;
     uint16_t count = 0;
     if (!LinkRun(k, &at, &count)) return {};
     for (uint16_t e : U16ArrayView(file_.Load(at, uint64_t{2} * count), count)) {
-      if (e >= verses.size()) return {};
-      verses[e].push_back(static_cast<uint16_t>(k + 1));
+      if (e >= entry_count_) return {};
+      ++start[e + 1];
     }
   }
-  return verses;
+  for (size_t e = 0; e < static_cast<size_t>(entry_count_); ++e) start[e + 1] += start[e];
+  lists.verses.resize(start.back());
+  std::vector<uint32_t> cursor(start.begin(), start.end() - 1);
+  for (int k = 0; k < kLinkSlots; ++k) {
+    const char* rec = table + kLinkRecordSize * k;
+    const auto offset = static_cast<int32_t>(DecodeFixed32(rec));
+    if (offset == -1) continue;
+    const uint16_t count = DecodeFixed16(rec + 4);
+    for (uint16_t e : U16ArrayView(file_.Load(static_cast<uint64_t>(offset), uint64_t{2} * count), count)) {
+      lists.verses[cursor[e]++] = static_cast<uint16_t>(k + 1);
+    }
+  }
+  lists.start = std::move(start);
+  return lists;
 }
 
 }  // namespace qm

@@ -47,6 +47,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -189,9 +190,9 @@ class TQMDictionaryModule {
   static State Load(const std::string& path, const std::string& prefix);
   void Adopt(State&& state);
 
-  // Writes content as the new module file (".new", ".bak", rename) and maps
-  // it. Defined in book_writer.cpp.
-  void Replace(const std::string& content, const std::string& error_prefix);
+  // Writes the content of b as the new module file (".new", ".bak",
+  // rename) and maps it. Defined in book_writer.cpp.
+  void Replace(const BookModuleBuilder& b, const std::string& error_prefix);
 
   // Adds every entry to b in file order with its stored body and the verse
   // links of the index, except entry `changed`: left out, or (keep_changed)
@@ -201,9 +202,21 @@ class TQMDictionaryModule {
   // The verse-links record of a position: the file offset and length of its
   // run; false when the position has none or the record is damaged.
   bool LinkRun(int position, uint64_t* at, uint16_t* count) const;
-  // Per entry, the verses (1..31102) the index lists it under, ascending;
-  // empty when the book has no index or a record of it is damaged.
-  std::vector<std::vector<uint16_t>> IndexedVerses() const;
+  // Per entry, the verses (1..31102) the index lists it under, ascending:
+  // entry e's are verses[start[e] .. start[e + 1]). Both empty when the book
+  // has no index or a record of it is damaged.
+  struct IndexedVerseLists {
+    std::vector<uint32_t> start;
+    std::vector<uint16_t> verses;
+    std::span<const uint16_t> Of(int entry) const {
+      return std::span<const uint16_t>(verses).subspan(start[entry], start[entry + 1] - start[entry]);
+    }
+  };
+  IndexedVerseLists IndexedVerses() const;
+  // The record of an entry as stored: 16-bit length, then the body; empty
+  // when it has none or the number is out of range. Throws EDamagedRecord
+  // like StoredBody.
+  std::string_view StoredRecord(int entry) const;
   // The compressed title stream as it lies in the file (without its length
   // field); empty for a book without entries. Checks the block as Titles().
   std::string_view StoredTitles() const;
