@@ -116,6 +116,12 @@ class TQMDictionaryModule {
   // number is out of range. Throws EDamagedRecord like GetEntryText.
   std::string_view StoredBody(int entry) const;
 
+  // Reads the records of entries first..end-1 from the file with one call
+  // when they lie within a megabyte, instead of block by block as each is
+  // read: for scans over many entries. Best effort: a damaged or changed
+  // file is left to the reads of the entries themselves.
+  void ReadAhead(int first, int end) const;
+
   // Entry numbers linking to verse position 0..31101; empty without an
   // index, for a verse nobody links to, a damaged record, or a position out
   // of range. Throws only FileRangeError (the file changed on disk).

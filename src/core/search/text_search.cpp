@@ -6,6 +6,7 @@
 #include <bit>
 #include <bitset>
 #include <charconv>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <system_error>
@@ -19,8 +20,25 @@ namespace qm {
 namespace {
 
 void LowerAsciiInPlace(std::string* s) {
-  for (char& c : *s) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
+  // Eight bytes at a time: a byte below 0x80 gets 0x20 added when it lies
+  // in 'A'..'Z' (the sums of its low seven bits cannot carry into the next
+  // byte).
+  constexpr uint64_t kOnes = 0x0101010101010101u, kHigh = 0x8080808080808080u;
+  char* p = s->data();
+  const size_t n = s->size();
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t x;
+    std::memcpy(&x, p + i, 8);
+    const uint64_t low7 = x & ~kHigh;
+    const uint64_t at_least_a = low7 + (0x80 - 'A') * kOnes;
+    const uint64_t past_z = low7 + (0x80 - 'Z' - 1) * kOnes;
+    const uint64_t upper = at_least_a & ~past_z & ~x & kHigh;
+    x |= upper >> 2;
+    std::memcpy(p + i, &x, 8);
+  }
+  for (; i < n; ++i) {
+    if (p[i] >= 'A' && p[i] <= 'Z') p[i] = static_cast<char>(p[i] + ('a' - 'A'));
   }
 }
 
@@ -140,6 +158,10 @@ std::string_view TSearchableResource::StoredRecord(int unit) const {
   return book_->StoredBody(unit);
 }
 
+void TSearchableResource::ReadAhead(int first, int end) const {
+  if (book_ != nullptr) book_->ReadAhead(first, end);
+}
+
 void TSearchableResource::PrepareScan() const {
   if (byte_masks_.size() != static_cast<size_t>(UnitLimit())) byte_masks_.assign(UnitLimit(), 0);
 }
@@ -171,7 +193,9 @@ bool TSearchableResource::UnitContains(int unit, std::string_view needle, bool c
   }
   known = TextClasses(stored) | kMaskKnown;
   if ((wanted & ~known) != 0) return false;
-  std::string text = StripDisplayCodes(stored);
+  // One buffer per scanning thread, reused from unit to unit.
+  thread_local std::string text;
+  StripDisplayCodes(stored, &text);
   if (!case_sensitive) LowerAsciiInPlace(&text);
   return text.find(needle) != std::string::npos;
 }
@@ -241,6 +265,7 @@ int TResourceTextSearch::Scan(int start, std::string_view needle, bool case_sens
     if (r >= run_count) return false;
     ScannedRun& run = runs[static_cast<size_t>(r)];
     const int first = start + r * kRunUnits, end = std::min(limit, first + kRunUnits);
+    resource_.ReadAhead(first, end);
     for (int unit = first; unit < end; ++unit) {
       try {
         if (!resource_.HasUnit(unit)) continue;

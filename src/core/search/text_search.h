@@ -81,6 +81,10 @@ class TSearchableResource {
   // text or its record is damaged.
   std::string SearchText(int unit) const;
 
+  // Reads the stored texts of units first..end-1 in one go where the module
+  // allows, before a scan takes them one by one. Never throws.
+  void ReadAhead(int first, int end) const;
+
   // Makes room for what scans learn about each unit. Call on the scanning
   // thread before UnitContains runs on any thread.
   void PrepareScan() const;
