@@ -599,6 +599,9 @@ TEST(BookOpen, ADamagedEntryRaisesAndTheOthersStayReadable) {
   WriteFileBytes(path, bytes);
 
   Book book(path);
+  // Reading ahead over the damaged entry (and past both ends) leaves the
+  // error to the entry's own read.
+  EXPECT_NO_THROW(book.ReadAhead(-5, 10));
   EXPECT_THROW(book.GetEntryText(0), EDamagedRecord);
   try {
     book.GetEntryText(1);

@@ -49,6 +49,28 @@ bool ModulePathEditable(const std::string& path) {
   return ::access(path.c_str(), W_OK) == 0;
 }
 
+void ReadRecordsAhead(const MappedFile& file, uint64_t table, int first, int end) {
+  constexpr uint64_t kMaxSpan = uint64_t{1} << 20;
+  if (first >= end) return;
+  try {
+    const auto n = static_cast<size_t>(end - first);
+    const char* offsets = file.Load(table + uint64_t{4} * static_cast<uint64_t>(first), uint64_t{4} * n);
+    uint64_t low = UINT64_MAX, high = 0;
+    for (size_t i = 0; i < n; ++i) {
+      const uint32_t v = DecodeFixed32(offsets + 4 * i);
+      if (static_cast<int32_t>(v) < 0) continue;
+      low = std::min<uint64_t>(low, v);
+      high = std::max<uint64_t>(high, v);
+    }
+    // Up to the length field of the last record; its body mostly shares
+    // the blocks read.
+    if (low > high || high - low > kMaxSpan || !file.Contains(low, high + 2 - low)) return;
+    file.Slice(low, high + 2 - low);
+  } catch (const std::exception&) {
+    // The records' own reads report it.
+  }
+}
+
 struct TQMDictionaryModule::TitleList {
   uint64_t offset = 0;  // of the length field
   std::string error_prefix;
@@ -201,27 +223,7 @@ std::string_view TQMDictionaryModule::StoredBody(int entry) const {
 }
 
 void TQMDictionaryModule::ReadAhead(int first, int end) const {
-  constexpr uint64_t kMaxSpan = uint64_t{1} << 20;
-  first = std::max(first, 0);
-  end = std::min(end, entry_count_);
-  if (first >= end) return;
-  try {
-    const size_t n = static_cast<size_t>(end - first);
-    const char* table = file_.Load(entry_table_ + uint64_t{4} * static_cast<uint64_t>(first), uint64_t{4} * n);
-    uint64_t low = UINT64_MAX, high = 0;
-    for (size_t i = 0; i < n; ++i) {
-      const uint32_t v = DecodeFixed32(table + 4 * i);
-      if (static_cast<int32_t>(v) < 0) continue;
-      low = std::min<uint64_t>(low, v);
-      high = std::max<uint64_t>(high, v);
-    }
-    // Up to the length field of the last record; its body mostly shares
-    // the blocks read.
-    if (low > high || high - low > kMaxSpan || !file_.Contains(low, high + 2 - low)) return;
-    file_.Slice(low, high + 2 - low);
-  } catch (const std::exception&) {
-    // The entries' own reads report it.
-  }
+  ReadRecordsAhead(file_, entry_table_, std::max(first, 0), std::min(end, entry_count_));
 }
 
 std::string TQMDictionaryModule::GetEntryText(int entry) const {

@@ -251,6 +251,14 @@ using TQMDictionaryModuleArray = std::vector<std::unique_ptr<TQMDictionaryModule
 // line break at the very end adds no empty line.
 std::vector<std::string> TextToLines(std::string_view text);
 
+// Shared by books and commentaries, whose records (16-bit length, then the
+// body) are found through a table of int32 file offsets (negative = none)
+// at table: reads records first..end-1 with one call when they lie within
+// a megabyte, instead of block by block as each is read. Best effort: a
+// damaged table or a changed file is left to the records' own reads.
+// REQUIRES: entries first..end-1 of the table are in its extent.
+void ReadRecordsAhead(const MappedFile& file, uint64_t table, int first, int end);
+
 // The editing rule shared by books and commentaries: true when the path
 // contains "user" in any letter case and the file is writable (a file with
 // no write permission bit counts as read-only even for the superuser).

@@ -159,7 +159,11 @@ std::string_view TSearchableResource::StoredRecord(int unit) const {
 }
 
 void TSearchableResource::ReadAhead(int first, int end) const {
-  if (book_ != nullptr) book_->ReadAhead(first, end);
+  if (commentary_ != nullptr) {
+    commentary_->ReadAhead(first, end);
+  } else {
+    book_->ReadAhead(first, end);
+  }
 }
 
 void TSearchableResource::PrepareScan() const {
