@@ -186,6 +186,16 @@ TEST(Zlib, PossibleBytesHoldEveryByteOfTheText) {
     for (char c : text) in_text.set(static_cast<unsigned char>(c));
     EXPECT_EQ(bytes, in_text) << sample;
   }
+  // With a limit, the bytes below it exactly, every byte from it on.
+  for (int limit : {0, 1, 64, int{'a'}, int{'{'}, 255, 256}) {
+    SCOPED_TRACE(limit);
+    const std::string& text = SampleTexts()[3];
+    std::bitset<256> expected;
+    for (char c : text) expected.set(static_cast<unsigned char>(c));
+    for (int b = limit; b < 256; ++b) expected.set(static_cast<size_t>(b));
+    ASSERT_TRUE(PossibleBytes(Deflate(text), &bytes, limit));
+    EXPECT_EQ(bytes, expected);
+  }
   const std::string& text = SampleTexts()[3];
   // No answer for fixed codes, stored or several blocks, or what is not zlib.
   for (const std::string& stream : {DeflateWith(text, 9, Z_FIXED), DeflateWith(text, 0, Z_DEFAULT_STRATEGY),

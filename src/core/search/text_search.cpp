@@ -55,6 +55,13 @@ uint64_t ByteClassBit(unsigned char b) {
   return uint64_t{1} << (36 + b % 27);
 }
 
+// The bytes below this are all letters and digits and the punctuation of
+// ASCII, whose classes a compressed header gives exactly; the classes of
+// the bytes from here on (braces, tilde and the Windows-1252 upper half) are
+// taken as possible without reading their codes: they are rare in needles,
+// and the codes of the letters and digits are what passes units over.
+constexpr int kClassExactBelow = '{';
+
 const std::array<uint64_t, 256>& ByteClassBits() {
   static const std::array<uint64_t, 256> kBits = [] {
     std::array<uint64_t, 256> bits{};
@@ -183,7 +190,7 @@ bool TSearchableResource::UnitContains(int unit, std::string_view needle, bool c
     const std::string_view record = StoredRecord(unit);
     if (!record.empty()) {
       std::bitset<256> possible;
-      if (known == 0 && PossibleBytes(record, &possible)) {
+      if (known == 0 && PossibleBytes(record, &possible, kClassExactBelow)) {
         const uint64_t classes = BytesClasses(possible) | kMaskKnown;
         if ((wanted & ~classes) != 0) {
           known = classes;

@@ -112,7 +112,7 @@ class TSearchableResource {
   // Per unit, 0 until a scan reached it, then kMaskKnown and one bit per
   // class of bytes its stored text may hold (letters A..Z counted as a..z):
   // those of the text once inflated, until then those its compressed
-  // header allows.
+  // header allows (taking every byte from '{' on as possible).
   static constexpr uint64_t kMaskKnown = uint64_t{1} << 63;
   mutable std::vector<uint64_t> byte_masks_;
 };
