@@ -62,6 +62,9 @@ uint64_t ByteClassBit(unsigned char b) {
 // and the codes of the letters and digits are what passes units over.
 constexpr int kClassExactBelow = '{';
 
+// The most a scanning thread's text buffer keeps between units.
+constexpr size_t kKeptBufferBytes = size_t{1} << 20;
+
 const std::array<uint64_t, 256>& ByteClassBits() {
   static const std::array<uint64_t, 256> kBits = [] {
     std::array<uint64_t, 256> bits{};
@@ -204,11 +207,14 @@ bool TSearchableResource::UnitContains(int unit, std::string_view needle, bool c
   }
   known = TextClasses(stored) | kMaskKnown;
   if ((wanted & ~known) != 0) return false;
-  // One buffer per scanning thread, reused from unit to unit.
+  // One buffer per scanning thread, reused from unit to unit; the caller's
+  // thread does not keep the room an unusually long text took.
   thread_local std::string text;
   StripDisplayCodes(stored, &text);
   if (!case_sensitive) LowerAsciiInPlace(&text);
-  return text.find(needle) != std::string::npos;
+  const bool found = text.find(needle) != std::string::npos;
+  if (text.capacity() > kKeptBufferBytes) std::string().swap(text);
+  return found;
 }
 
 std::string TSearchableResource::ProgressText(int unit) const {
