@@ -29,6 +29,8 @@ TEST(StripDisplayCodes, RemovesCodesAndTags) {
       {"x <i>y</i> z > w <b>", "x  y  z > w <b>"},
       {"x <unclosed", "x <unclosed"},
       {"a\x07" "b\x04\x09" "c", "a\x07" "b\x09" "c"},  // 0x07 and 0x09 are no codes
+      {"plain text long enough\x01 for words<i>x</i>\x08" "12345678", "plain text long enough for words x 12345678"},
+      {"\xC9\xE9\xFF\x80\x7F" " caf\xE9 \x06\x07\x09\x08", "\xC9\xE9\xFF\x80\x7F" " caf\xE9 \x07\x09"},
       {"", ""},
   };
   // The same into a buffer that held a longer text before.

@@ -1,6 +1,7 @@
 #include "core/export/entry_export.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <exception>
 
@@ -202,12 +203,28 @@ void StripDisplayCodes(std::string_view text, std::string* out) {
   // tag is at least as long as its space.
   out->resize(text.size());
   char* const d = out->data();
-  size_t n = 0;
-  for (char c : text) {
+  const char* const p = text.data();
+  const size_t size = text.size();
+  size_t n = 0, at = 0;
+  auto copy = [&](char c) {
     d[n] = c;
     const auto u = static_cast<unsigned char>(c);
     n += !(u >= 0x01 && u <= 0x08 && u != 0x07);
+  };
+  // Eight bytes at a time while none of them lies below 0x09 (none can be
+  // a code): the word's bytes minus 9 borrow into a high bit only there.
+  constexpr uint64_t kOnes = 0x0101010101010101u, kHigh = 0x8080808080808080u;
+  for (; at + 8 <= size; at += 8) {
+    uint64_t word;
+    std::memcpy(&word, p + at, 8);
+    if (((word - 9 * kOnes) & ~word & kHigh) != 0) {
+      for (size_t k = at; k < at + 8; ++k) copy(p[k]);
+    } else {
+      std::memcpy(d + n, &word, 8);
+      n += 8;
+    }
   }
+  for (; at < size; ++at) copy(p[at]);
   // Each replaced tag was the first "<" with no ">" before it, so the text
   // before the replacement holds neither; the scan goes on after it.
   const std::string_view s(d, n);
