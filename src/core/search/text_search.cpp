@@ -95,13 +95,23 @@ uint64_t TextClasses(std::string_view text) {
 // The classes of a set of bytes.
 uint64_t BytesClasses(const std::bitset<256>& bytes) {
   const std::array<uint64_t, 256>& bits = ByteClassBits();
+  // The classes of all 64 bytes of each word: the upper bytes a compressed
+  // header is not asked about are all present.
+  static const std::array<uint64_t, 4> kWholeWord = [&bits] {
+    std::array<uint64_t, 4> whole{};
+    for (size_t b = 0; b < 256; ++b) whole[b / 64] |= bits[b];
+    return whole;
+  }();
   const std::bitset<256> low_word(~uint64_t{0});
   uint64_t mask = 0;
   // A word of 64 bytes at a time, visiting only the bytes present.
   for (size_t base = 0; base < 256; base += 64) {
-    for (uint64_t word = ((bytes >> base) & low_word).to_ullong(); word != 0; word &= word - 1) {
-      mask |= bits[base + static_cast<size_t>(std::countr_zero(word))];
+    uint64_t word = ((bytes >> base) & low_word).to_ullong();
+    if (word == ~uint64_t{0}) {
+      mask |= kWholeWord[base / 64];
+      continue;
     }
+    for (; word != 0; word &= word - 1) mask |= bits[base + static_cast<size_t>(std::countr_zero(word))];
   }
   return mask;
 }
