@@ -3,8 +3,8 @@
 //   - building a complete 20,000-entry book (about 1.2 KB of text per entry,
 //     verse-link lists in every entry) with its verse-links index, in one
 //     pass, written to disk;
-//   - one SaveEntry on that book as a user book (every other body copied,
-//     the index rebuilt from all entry texts);
+//   - one SaveEntry on that book as a user book (every other record copied
+//     as stored, its verse links taken from the index on disk);
 //   - one SaveComment on a user commentary holding 10,000 comments.
 // At the sizes of the largest personal modules (built when the benchmark
 // starts):

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <random>
 
 #include "core/modules/book_writer.h"
@@ -256,6 +257,109 @@ TEST_F(UserBookTest, RewritesCopyStoredBodiesUnchanged) {
   EXPECT_EQ(book.GetVerseLinks(4), TEntryIndex{0});  // found by inflating the copied body
 }
 
+// Every edit writes exactly the file a complete rewrite of the new content
+// writes: bodies as stored, titles, and an index in which each unchanged
+// entry keeps the verses the index lists it under when the index is sound,
+// and the verses of its text when the index is missing or damaged.
+TEST_F(UserBookTest, EditsWriteWhatACompleteRewriteWrites) {
+  using Verses = std::vector<uint16_t>;
+  struct Entry {
+    std::string title, text;
+  };
+  const std::vector<Entry> entries = {
+      {"Abel", "<p>first " + Links({{5, 5}, {40, 42}})},
+      {"Boaz", ""},
+      {"Cain", Links({{5, 5}}) + " and " + Links({{31102, 31102}})},
+      {"Dan", "<p>no links here"},
+      {"Eden", Links({{40, 40}}) + Links({{7, 7}})},
+      {"Gad", "<p>" + Links({{7, 7}})},
+  };
+  // Where the edit leaves the index of the book before it, and what the
+  // index then says of the unchanged entries.
+  struct IndexState {
+    const char* name;
+    bool links;                                  // written with an index
+    std::function<void(std::string&)> damage;    // applied to the file
+    std::map<std::string, Verses> index_differs;  // title -> verses the index lists
+  };
+  auto record = [](const std::string& s, int verse) {
+    return static_cast<size_t>(HeaderI32(s, Book::kLinksTableField)) + Book::kLinkRecordSize * (verse - 1);
+  };
+  auto run = [&](const std::string& s, int verse) { return DecodeFixed32(s.data() + record(s, verse)); };
+  const std::vector<IndexState> states = {
+      {"sound index", true, nullptr, {}},
+      {"no index", false, nullptr, {}},
+      {"record outside the file",
+       true,
+       [&](std::string& s) { EncodeFixed32(s.data() + record(s, 7), 0x7FFFFF00); },
+       {}},
+      {"entry number out of range",
+       true,
+       [&](std::string& s) { EncodeFixed16(s.data() + run(s, 5), 77); },
+       {}},
+      // Verse 40 lists Dan instead of Abel: the index is believed.
+      {"index unlike the texts",
+       true,
+       [&](std::string& s) { EncodeFixed16(s.data() + run(s, 40), 3); },
+       {{"Abel", {5}}, {"Dan", {40}}}},
+  };
+  struct Edit {
+    const char* name;
+    std::function<bool(Book&)> apply;
+    std::function<void(std::vector<Entry>&)> expect;
+  };
+  const std::vector<Edit> edits = {
+      {"save with links",
+       [](Book& b) { return b.SaveEntry(2, Links({{6, 6}, {5, 5}})); },
+       [](std::vector<Entry>& e) { e[2].text = Links({{6, 6}, {5, 5}}); }},
+      {"save first empty", [](Book& b) { return b.SaveEntry(0, ""); }, [](std::vector<Entry>& e) { e[0].text = ""; }},
+      {"save an entry that had no text",
+       [](Book& b) { return b.SaveEntry(1, "x" + Links({{99, 99}})); },
+       [](std::vector<Entry>& e) { e[1].text = "x" + Links({{99, 99}}); }},
+      {"save last", [](Book& b) { return b.SaveEntry(5, "plain"); }, [](std::vector<Entry>& e) { e[5].text = "plain"; }},
+      {"add", [](Book& b) { return b.AddEntry("Caleb"); },
+       [](std::vector<Entry>& e) { e.insert(e.begin() + 3, Entry{"Caleb", ""}); }},
+      {"delete first", [](Book& b) { return b.DeleteEntry(0); }, [](std::vector<Entry>& e) { e.erase(e.begin()); }},
+      {"delete middle", [](Book& b) { return b.DeleteEntry(3); },
+       [](std::vector<Entry>& e) { e.erase(e.begin() + 3); }},
+  };
+  std::vector<std::pair<std::string, std::string>> pairs;
+  for (const Entry& e : entries) pairs.emplace_back(e.title, e.text);
+
+  for (const IndexState& state : states) {
+    for (const Edit& edit : edits) {
+      SCOPED_TRACE(std::string(state.name) + " / " + edit.name);
+      WriteBook(pairs, state.links);
+      if (state.damage) {
+        std::string bytes = ReadFileBytes(path_);
+        state.damage(bytes);
+        WriteFileBytes(path_, bytes);
+      }
+      std::vector<Entry> after = entries;
+      edit.expect(after);
+      // The rewrite: every text compressed afresh, which is how the fixture
+      // stored it, and the verses the index lists for unchanged entries.
+      BookModuleBuilder expected(BookModuleInfo{"My Notes", "NOTES", "USER", true});
+      for (const Entry& e : after) {
+        const auto differs = state.index_differs.find(e.title);
+        const bool unchanged = std::find_if(entries.begin(), entries.end(), [&](const Entry& o) {
+                                 return o.title == e.title && o.text == e.text;
+                               }) != entries.end();
+        if (differs != state.index_differs.end() && unchanged) {
+          expected.AddStoredEntry(e.title, e.text.empty() ? "" : Deflate(e.text), differs->second);
+        } else {
+          expected.AddEntry(e.title, e.text);
+        }
+      }
+
+      Book book(path_);
+      ASSERT_TRUE(edit.apply(book));
+      EXPECT_EQ(ReadFileBytes(path_), expected.Build());
+      for (size_t i = 0; i < after.size(); ++i) EXPECT_EQ(book.GetEntryText(static_cast<int>(i)), after[i].text);
+    }
+  }
+}
+
 TEST(BookBuilder, OfferedTitleStreamIsStoredOnlyWhenItHoldsTheTitles) {
   TempDir dir;
   // Compressed unlike the builder's own level, so reuse shows in the bytes.
@@ -495,6 +599,9 @@ TEST(BookOpen, ADamagedEntryRaisesAndTheOthersStayReadable) {
   WriteFileBytes(path, bytes);
 
   Book book(path);
+  // Reading ahead over the damaged entry (and past both ends) leaves the
+  // error to the entry's own read.
+  EXPECT_NO_THROW(book.ReadAhead(-5, 10));
   EXPECT_THROW(book.GetEntryText(0), EDamagedRecord);
   try {
     book.GetEntryText(1);

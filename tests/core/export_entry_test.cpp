@@ -28,9 +28,18 @@ TEST(StripDisplayCodes, RemovesCodesAndTags) {
       {"a > b <i>c</i>", "a > b <i>c</i>"},  // a ">" before the first "<" stops the scan
       {"x <i>y</i> z > w <b>", "x  y  z > w <b>"},
       {"x <unclosed", "x <unclosed"},
+      {"a\x07" "b\x04\x09" "c", "a\x07" "b\x09" "c"},  // 0x07 and 0x09 are no codes
+      {"plain text long enough\x01 for words<i>x</i>\x08" "12345678", "plain text long enough for words x 12345678"},
+      {"\xC9\xE9\xFF\x80\x7F" " caf\xE9 \x06\x07\x09\x08", "\xC9\xE9\xFF\x80\x7F" " caf\xE9 \x07\x09"},
       {"", ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(StripDisplayCodes(c.text), c.stripped) << c.text;
+  // The same into a buffer that held a longer text before.
+  std::string reused = "the previous text of the buffer, longer than any case";
+  for (const auto& c : cases) {
+    EXPECT_EQ(StripDisplayCodes(c.text), c.stripped) << c.text;
+    StripDisplayCodes(c.text, &reused);
+    EXPECT_EQ(reused, c.stripped) << c.text;
+  }
 }
 
 class EntryExportTest : public ::testing::Test {

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <bitset>
 #include <cstdint>
+#include <filesystem>
 #include <limits>
 #include <random>
 #include <string_view>
@@ -18,6 +19,7 @@
 #include "core/util/base205.h"
 #include "core/util/coding.h"
 #include "core/util/mapped_file.h"
+#include "core/util/safe_file.h"
 #include "core/util/script_fonts.h"
 #include "core/util/zlib_codec.h"
 #include "support/test_support.h"
@@ -183,6 +185,16 @@ TEST(Zlib, PossibleBytesHoldEveryByteOfTheText) {
     ASSERT_TRUE(PossibleBytes(Deflate(text), &bytes)) << sample;
     for (char c : text) in_text.set(static_cast<unsigned char>(c));
     EXPECT_EQ(bytes, in_text) << sample;
+  }
+  // With a limit, the bytes below it exactly, every byte from it on.
+  for (int limit : {0, 1, 64, int{'a'}, int{'{'}, 255, 256}) {
+    SCOPED_TRACE(limit);
+    const std::string& text = SampleTexts()[3];
+    std::bitset<256> expected;
+    for (char c : text) expected.set(static_cast<unsigned char>(c));
+    for (int b = limit; b < 256; ++b) expected.set(static_cast<size_t>(b));
+    ASSERT_TRUE(PossibleBytes(Deflate(text), &bytes, limit));
+    EXPECT_EQ(bytes, expected);
   }
   const std::string& text = SampleTexts()[3];
   // No answer for fixed codes, stored or several blocks, or what is not zlib.
@@ -389,6 +401,30 @@ TEST(MappedFile, LazyReadsFromManyThreads) {
   for (auto& th : threads) th.join();
   EXPECT_EQ(wrong.load(), 0);
   EXPECT_EQ(std::string_view(f.data(), f.size()), content);
+}
+
+// A file written from pieces holds them joined, however the writes are cut;
+// a write that fails part way leaves no file.
+TEST(SafeFile, PiecesAreWrittenJoined) {
+  testing::TempDir dir;
+  const std::string big(10000, 'b');
+  const std::vector<std::string_view> pieces = {"", "head", "", big, "x", "", "tail"};
+  const std::string joined = "head" + big + "xtail";
+  const std::string path = dir.File("pieces.bin");
+  for (size_t chunk : {size_t{0}, size_t{1}, size_t{3}, size_t{4096}}) {
+    SCOPED_TRACE(chunk);
+    ScopedFileWriteFaults faults(FileWriteFaults{.write_chunk_bytes = chunk});
+    WriteFileDurably(path, pieces);
+    EXPECT_EQ(testing::ReadFileBytes(path), joined);
+  }
+  ::unlink(path.c_str());
+  {
+    ScopedFileWriteFaults faults(FileWriteFaults{.fail_write_after_bytes = 7, .write_chunk_bytes = 2});
+    EXPECT_THROW(WriteFileDurably(path, pieces), FileWriteError);
+  }
+  EXPECT_FALSE(std::filesystem::exists(path));
+  WriteFileDurably(path, std::vector<std::string_view>{});
+  EXPECT_EQ(testing::ReadFileBytes(path), "");
 }
 
 TEST(Ansi, CaseFolding) {

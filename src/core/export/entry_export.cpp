@@ -1,6 +1,8 @@
 #include "core/export/entry_export.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <exception>
 
 #include "core/export/verse_format.h"
@@ -191,23 +193,56 @@ void TReadableLinksVisitor::Run(const TStoredRun& run) {
 }
 
 std::string StripDisplayCodes(std::string_view text) {
-  std::string s(text);
-  EraseChars(&s, std::string_view("\x01\x02\x03\x04\x05\x06\x08", 7));
+  std::string out;
+  StripDisplayCodes(text, &out);
+  return out;
+}
+
+void StripDisplayCodes(std::string_view text, std::string* out) {
+  // The control bytes go first, the tags are then replaced in place: each
+  // tag is at least as long as its space.
+  out->resize(text.size());
+  char* const d = out->data();
+  const char* const p = text.data();
+  const size_t size = text.size();
+  size_t n = 0, at = 0;
+  auto copy = [&](char c) {
+    d[n] = c;
+    const auto u = static_cast<unsigned char>(c);
+    n += !(u >= 0x01 && u <= 0x08 && u != 0x07);
+  };
+  // Eight bytes at a time while none of them lies below 0x09 (none can be
+  // a code): the word's bytes minus 9 borrow into a high bit only there.
+  constexpr uint64_t kOnes = 0x0101010101010101u, kHigh = 0x8080808080808080u;
+  for (; at + 8 <= size; at += 8) {
+    uint64_t word;
+    std::memcpy(&word, p + at, 8);
+    if (((word - 9 * kOnes) & ~word & kHigh) != 0) {
+      for (size_t k = at; k < at + 8; ++k) copy(p[k]);
+    } else {
+      std::memcpy(d + n, &word, 8);
+      n += 8;
+    }
+  }
+  for (; at < size; ++at) copy(p[at]);
   // Each replaced tag was the first "<" with no ">" before it, so the text
   // before the replacement holds neither; the scan goes on after it.
-  std::string out;
-  out.reserve(s.size());
-  size_t i = 0;
-  while (i < s.size()) {
+  const std::string_view s(d, n);
+  size_t w = 0, i = 0;
+  while (i < n) {
     const size_t lt = s.find('<', i);
     const size_t gt = s.find('>', i);
-    if (lt == std::string::npos || gt == std::string::npos || gt < lt) break;
-    out.append(s, i, lt - i);
-    out += ' ';
+    if (lt == std::string_view::npos || gt == std::string_view::npos || gt < lt) break;
+    std::memmove(d + w, d + i, lt - i);
+    w += lt - i;
+    d[w++] = ' ';
     i = gt + 1;
   }
-  if (i < s.size()) out.append(s, i, std::string::npos);
-  return out;
+  if (i < n) {
+    std::memmove(d + w, d + i, n - i);
+    w += n - i;
+  }
+  out->resize(w);
 }
 
 std::string EntryTextForExport(std::string_view text, const TQMDictionaryModule& book, const TQMBibleModule& bible,

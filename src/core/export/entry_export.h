@@ -65,6 +65,9 @@ class TReadableLinksVisitor : public TStoredTextVisitor {
 // by one space, for searching book and commentary text. Tags are taken from
 // the front while the first "<" comes before the first ">".
 std::string StripDisplayCodes(std::string_view text);
+// The same into *out, reusing its storage (for scans over many texts).
+// REQUIRES: text does not view *out.
+void StripDisplayCodes(std::string_view text, std::string* out);
 
 std::string EntryTextForExport(std::string_view text, const TQMDictionaryModule& book, const TQMBibleModule& bible,
                                bool plain);

@@ -49,6 +49,28 @@ bool ModulePathEditable(const std::string& path) {
   return ::access(path.c_str(), W_OK) == 0;
 }
 
+void ReadRecordsAhead(const MappedFile& file, uint64_t table, int first, int end) {
+  constexpr uint64_t kMaxSpan = uint64_t{1} << 20;
+  if (first >= end) return;
+  try {
+    const auto n = static_cast<size_t>(end - first);
+    const char* offsets = file.Load(table + uint64_t{4} * static_cast<uint64_t>(first), uint64_t{4} * n);
+    uint64_t low = UINT64_MAX, high = 0;
+    for (size_t i = 0; i < n; ++i) {
+      const uint32_t v = DecodeFixed32(offsets + 4 * i);
+      if (static_cast<int32_t>(v) < 0) continue;
+      low = std::min<uint64_t>(low, v);
+      high = std::max<uint64_t>(high, v);
+    }
+    // Up to the length field of the last record; its body mostly shares
+    // the blocks read.
+    if (low > high || high - low > kMaxSpan || !file.Contains(low, high + 2 - low)) return;
+    file.Slice(low, high + 2 - low);
+  } catch (const std::exception&) {
+    // The records' own reads report it.
+  }
+}
+
 struct TQMDictionaryModule::TitleList {
   uint64_t offset = 0;  // of the length field
   std::string error_prefix;
@@ -183,7 +205,7 @@ int TQMDictionaryModule::IndexOfTitle(std::string_view title) const {
   return -1;
 }
 
-std::string_view TQMDictionaryModule::StoredBody(int entry) const {
+std::string_view TQMDictionaryModule::StoredRecord(int entry) const {
   if (entry < 0 || entry >= entry_count_) return {};
   const auto offset = static_cast<int32_t>(file_.U32(entry_table_ + uint64_t{4} * static_cast<uint64_t>(entry)));
   if (offset == -1) return {};
@@ -192,7 +214,16 @@ std::string_view TQMDictionaryModule::StoredBody(int entry) const {
     throw EDamagedRecord("File damaged: " + PathForMessage(file_name_) + " (entry " + std::to_string(entry) +
                          " lies outside the file)");
   }
-  return file_.Slice(at + 2, file_.U16(at));
+  return file_.Slice(at, 2 + uint64_t{file_.U16(at)});
+}
+
+std::string_view TQMDictionaryModule::StoredBody(int entry) const {
+  const std::string_view record = StoredRecord(entry);
+  return record.empty() ? record : record.substr(2);
+}
+
+void TQMDictionaryModule::ReadAhead(int first, int end) const {
+  ReadRecordsAhead(file_, entry_table_, std::max(first, 0), std::min(end, entry_count_));
 }
 
 std::string TQMDictionaryModule::GetEntryText(int entry) const {
@@ -233,22 +264,38 @@ bool TQMDictionaryModule::HasVerseLinks(int position) const {
   return LinkRun(position, &at, &count);
 }
 
-std::vector<std::vector<uint16_t>> TQMDictionaryModule::IndexedVerses() const {
-  std::vector<std::vector<uint16_t>> verses;
-  if (!links_present_) return verses;
-  verses.resize(static_cast<size_t>(entry_count_));
+TQMDictionaryModule::IndexedVerseLists TQMDictionaryModule::IndexedVerses() const {
+  IndexedVerseLists lists;
+  if (!links_present_) return lists;
+  const char* const table = file_.Load(links_table_, kLinkRecordSize * kLinkSlots);
+  // Counting pass, which checks every record, then the verses filled in by
+  // entry; verse order makes each entry's list ascending.
+  std::vector<uint32_t> start(static_cast<size_t>(entry_count_) + 1, 0);
   for (int k = 0; k < kLinkSlots; ++k) {
-    const char* rec = file_.Load(links_table_ + kLinkRecordSize * static_cast<uint64_t>(k), kLinkRecordSize);
+    const char* rec = table + kLinkRecordSize * k;
     if (static_cast<int32_t>(DecodeFixed32(rec)) == -1) continue;
     uint64_t at = 0;
     uint16_t count = 0;
     if (!LinkRun(k, &at, &count)) return {};
     for (uint16_t e : U16ArrayView(file_.Load(at, uint64_t{2} * count), count)) {
-      if (e >= verses.size()) return {};
-      verses[e].push_back(static_cast<uint16_t>(k + 1));
+      if (e >= entry_count_) return {};
+      ++start[e + 1];
     }
   }
-  return verses;
+  for (size_t e = 0; e < static_cast<size_t>(entry_count_); ++e) start[e + 1] += start[e];
+  lists.verses.resize(start.back());
+  std::vector<uint32_t> cursor(start.begin(), start.end() - 1);
+  for (int k = 0; k < kLinkSlots; ++k) {
+    const char* rec = table + kLinkRecordSize * k;
+    const auto offset = static_cast<int32_t>(DecodeFixed32(rec));
+    if (offset == -1) continue;
+    const uint16_t count = DecodeFixed16(rec + 4);
+    for (uint16_t e : U16ArrayView(file_.Load(static_cast<uint64_t>(offset), uint64_t{2} * count), count)) {
+      lists.verses[cursor[e]++] = static_cast<uint16_t>(k + 1);
+    }
+  }
+  lists.start = std::move(start);
+  return lists;
 }
 
 }  // namespace qm

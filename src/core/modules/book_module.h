@@ -47,6 +47,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -114,6 +115,12 @@ class TQMDictionaryModule {
   // The stored (compressed) body of an entry, empty when it has none or the
   // number is out of range. Throws EDamagedRecord like GetEntryText.
   std::string_view StoredBody(int entry) const;
+
+  // Reads the records of entries first..end-1 from the file with one call
+  // when they lie within a megabyte, instead of block by block as each is
+  // read: for scans over many entries. Best effort: a damaged or changed
+  // file is left to the reads of the entries themselves.
+  void ReadAhead(int first, int end) const;
 
   // Entry numbers linking to verse position 0..31101; empty without an
   // index, for a verse nobody links to, a damaged record, or a position out
@@ -189,9 +196,9 @@ class TQMDictionaryModule {
   static State Load(const std::string& path, const std::string& prefix);
   void Adopt(State&& state);
 
-  // Writes content as the new module file (".new", ".bak", rename) and maps
-  // it. Defined in book_writer.cpp.
-  void Replace(const std::string& content, const std::string& error_prefix);
+  // Writes the content of b as the new module file (".new", ".bak",
+  // rename) and maps it. Defined in book_writer.cpp.
+  void Replace(const BookModuleBuilder& b, const std::string& error_prefix);
 
   // Adds every entry to b in file order with its stored body and the verse
   // links of the index, except entry `changed`: left out, or (keep_changed)
@@ -201,9 +208,21 @@ class TQMDictionaryModule {
   // The verse-links record of a position: the file offset and length of its
   // run; false when the position has none or the record is damaged.
   bool LinkRun(int position, uint64_t* at, uint16_t* count) const;
-  // Per entry, the verses (1..31102) the index lists it under, ascending;
-  // empty when the book has no index or a record of it is damaged.
-  std::vector<std::vector<uint16_t>> IndexedVerses() const;
+  // Per entry, the verses (1..31102) the index lists it under, ascending:
+  // entry e's are verses[start[e] .. start[e + 1]). Both empty when the book
+  // has no index or a record of it is damaged.
+  struct IndexedVerseLists {
+    std::vector<uint32_t> start;
+    std::vector<uint16_t> verses;
+    std::span<const uint16_t> Of(int entry) const {
+      return std::span<const uint16_t>(verses).subspan(start[entry], start[entry + 1] - start[entry]);
+    }
+  };
+  IndexedVerseLists IndexedVerses() const;
+  // The record of an entry as stored: 16-bit length, then the body; empty
+  // when it has none or the number is out of range. Throws EDamagedRecord
+  // like StoredBody.
+  std::string_view StoredRecord(int entry) const;
   // The compressed title stream as it lies in the file (without its length
   // field); empty for a book without entries. Checks the block as Titles().
   std::string_view StoredTitles() const;
@@ -231,6 +250,14 @@ using TQMDictionaryModuleArray = std::vector<std::unique_ptr<TQMDictionaryModule
 // Splits a stored line list: CR LF, a lone CR or a lone LF ends a line; a
 // line break at the very end adds no empty line.
 std::vector<std::string> TextToLines(std::string_view text);
+
+// Shared by books and commentaries, whose records (16-bit length, then the
+// body) are found through a table of int32 file offsets (negative = none)
+// at table: reads records first..end-1 with one call when they lie within
+// a megabyte, instead of block by block as each is read. Best effort: a
+// damaged table or a changed file is left to the records' own reads.
+// REQUIRES: entries first..end-1 of the table are in its extent.
+void ReadRecordsAhead(const MappedFile& file, uint64_t table, int first, int end);
 
 // The editing rule shared by books and commentaries: true when the path
 // contains "user" in any letter case and the file is writable (a file with

@@ -82,48 +82,73 @@ void BookModuleBuilder::CheckTitle(const std::string& title) const {
   }
 }
 
-void BookModuleBuilder::AddEntry(std::string title, std::string_view text) {
-  CheckTitle(title);
-  Entry e;
-  if (!text.empty()) {
-    e.body = Deflate(text);
-    if (e.body.size() > kMaxRecordLength) throw ETextTooLong(TooLong("Entry \"" + title + "\"", e.body.size()));
-    if (verse_links_) e.verses = VerseLinkTargets(text);
-  }
-  e.title = std::move(title);
-  entries_.push_back(std::move(e));
-}
+BookModuleBuilder::~BookModuleBuilder() = default;
 
-BookModuleBuilder::Entry BookModuleBuilder::CheckedEntry(std::string title, std::string_view compressed_body,
-                                                          std::vector<uint16_t> verses) const {
+BookModuleBuilder::Entry& BookModuleBuilder::AddChecked(std::string title, size_t body_size,
+                                                        std::span<const uint16_t> verses) {
   CheckTitle(title);
-  if (compressed_body.size() > kMaxRecordLength) {
-    throw ETextTooLong(TooLong("Entry \"" + title + "\"", compressed_body.size()));
-  }
-  Entry e;
-  if (verse_links_ && !compressed_body.empty()) e.verses = std::move(verses);
+  if (body_size > kMaxRecordLength) throw ETextTooLong(TooLong("Entry \"" + title + "\"", body_size));
+  Entry& e = entries_.emplace_back();
   e.title = std::move(title);
+  if (verse_links_ && body_size > 0) {
+    e.verses_at = static_cast<uint32_t>(verse_pool_.size());
+    e.verse_count = static_cast<uint32_t>(verses.size());
+    verse_pool_.insert(verse_pool_.end(), verses.begin(), verses.end());
+  }
   return e;
 }
 
-void BookModuleBuilder::AddStoredEntry(std::string title, std::string compressed_body) {
-  CheckTitle(title);
+namespace {
+
+// The entry record of a compressed body: its 16-bit length, then the body;
+// nothing for an empty body. REQUIRES: body.size() <= 65535.
+std::string RecordOf(std::string_view body) {
+  std::string record;
+  if (body.empty()) return record;
+  record.reserve(2 + body.size());
+  PutFixed16(&record, static_cast<uint16_t>(body.size()));
+  record += body;
+  return record;
+}
+
+}  // namespace
+
+void BookModuleBuilder::AddEntry(std::string title, std::string_view text) {
+  std::string body;
+  std::vector<uint16_t> verses;
+  if (!text.empty()) {
+    CheckTitle(title);
+    body = Deflate(text);
+    if (verse_links_ && body.size() <= kMaxRecordLength) verses = VerseLinkTargets(text);
+  }
+  Entry& e = AddChecked(std::move(title), body.size(), verses);
+  e.owned = RecordOf(body);
+}
+
+void BookModuleBuilder::AddStoredEntry(std::string title, std::string_view compressed_body) {
   std::vector<uint16_t> verses;
   if (verse_links_ && !compressed_body.empty() && compressed_body.size() <= kMaxRecordLength) {
+    if (inflater_ == nullptr) inflater_ = std::make_unique<RecordInflater>();
     try {
-      verses = VerseLinkTargets(Inflate(compressed_body));
+      verses = VerseLinkTargets(inflater_->Inflate(compressed_body));
     } catch (const ZlibError&) {
       // A damaged body is copied as it is; it links nowhere.
     }
   }
-  AddStoredEntry(std::move(title), std::move(compressed_body), std::move(verses));
+  AddStoredEntry(std::move(title), compressed_body, verses);
 }
 
-void BookModuleBuilder::AddStoredEntry(std::string title, std::string compressed_body,
-                                       std::vector<uint16_t> verses) {
-  Entry e = CheckedEntry(std::move(title), compressed_body, std::move(verses));
-  e.body = std::move(compressed_body);
-  entries_.push_back(std::move(e));
+void BookModuleBuilder::AddStoredEntry(std::string title, std::string_view compressed_body,
+                                       std::span<const uint16_t> verses) {
+  Entry& e = AddChecked(std::move(title), compressed_body.size(), verses);
+  e.owned = RecordOf(compressed_body);
+}
+
+void BookModuleBuilder::AddBorrowedRecord(std::string title, std::string_view record,
+                                          std::span<const uint16_t> verses) {
+  Entry& e = AddChecked(std::move(title), record.empty() ? 0 : record.size() - 2, verses);
+  e.borrowed = record;
+  e.is_borrowed = true;
 }
 
 std::string BookModuleBuilder::PackTitles(const std::string& titles) const {
@@ -137,56 +162,52 @@ std::string BookModuleBuilder::PackTitles(const std::string& titles) const {
   return Deflate(titles);
 }
 
-void BookModuleBuilder::AddBorrowedEntry(std::string title, std::string_view compressed_body,
-                                         std::vector<uint16_t> verses) {
-  Entry e = CheckedEntry(std::move(title), compressed_body, std::move(verses));
-  e.borrowed = compressed_body;
-  e.is_borrowed = true;
-  entries_.push_back(std::move(e));
-}
-
 void BookModuleBuilder::SortByTitle() {
   std::stable_sort(entries_.begin(), entries_.end(),
                    [](const Entry& a, const Entry& b) { return AnsiCompareText(a.title, b.title) < 0; });
 }
 
-std::string BookModuleBuilder::Build() const {
+void BookModuleBuilder::Lay(Layout* layout) const {
   const size_t n = entries_.size();
   const bool with_links = verse_links_ && n > 0;
   if (with_links && n > 65535) {
     throw EModuleError("A book with verse links holds at most 65535 entries (" + std::to_string(n) + " given).");
   }
 
+  Layout& l = *layout;
   std::string titles;
-  size_t body_bytes = 0;
   for (const Entry& e : entries_) {
     titles += e.title;
     titles += "\r\n";
-    body_bytes += e.Body().empty() ? 0 : 2 + e.Body().size();
   }
-  const std::string packed_titles = PackTitles(titles);
 
-  std::string out = header_;
-  out.reserve(Book::kHeaderSize + 4 * n + body_bytes + 4 + packed_titles.size() +
-              (with_links ? Book::kLinkRecordSize * Book::kLinkSlots : 0));
-
-  // Entry table, then the records.
-  const size_t table = out.size();
-  out.append(4 * n, '\0');
+  // Header and entry table; the records follow, each run of records that
+  // lie one after another in memory as one piece.
+  l.head = header_;
+  const size_t table = l.head.size();
+  l.head.resize(table + 4 * n);
+  l.pieces.push_back(std::string_view());  // the head, once complete
+  size_t at = l.head.size();
   for (size_t i = 0; i < n; ++i) {
-    const std::string_view body = entries_[i].Body();
-    if (body.empty()) {
-      SetI32(&out, table + 4 * i, -1);
+    const std::string_view record = entries_[i].Record();
+    if (record.empty()) {
+      SetI32(&l.head, table + 4 * i, -1);
       continue;
     }
-    SetI32(&out, table + 4 * i, static_cast<int32_t>(std::min<size_t>(out.size(), INT32_MAX)));
-    PutFixed16(&out, static_cast<uint16_t>(body.size()));
-    out += body;
+    SetI32(&l.head, table + 4 * i, static_cast<int32_t>(std::min<size_t>(at, INT32_MAX)));
+    std::string_view& last = l.pieces.back();
+    if (l.pieces.size() > 1 && last.data() + last.size() == record.data()) {
+      last = std::string_view(last.data(), last.size() + record.size());
+    } else {
+      l.pieces.push_back(record);
+    }
+    at += record.size();
   }
 
-  const size_t titles_at = out.size();
-  PutFixed32(&out, static_cast<uint32_t>(packed_titles.size()));
-  out += packed_titles;
+  const size_t titles_at = at;
+  const std::string packed_titles = PackTitles(titles);
+  PutFixed32(&l.tail, static_cast<uint32_t>(packed_titles.size()));
+  l.tail += packed_titles;
 
   int32_t links_data = -1, links_table = 65535;
   if (with_links) {
@@ -194,49 +215,67 @@ std::string BookModuleBuilder::Build() const {
     // come out ascending; VerseLinkTargets already removed repeats within an
     // entry.
     std::vector<uint32_t> count(Book::kLinkSlots, 0);
-    for (const Entry& e : entries_) {
-      for (uint16_t v : e.verses) ++count[v - 1];
-    }
+    for (uint16_t v : verse_pool_) ++count[v - 1];
     std::vector<uint32_t> start(Book::kLinkSlots + 1, 0);
     for (int k = 0; k < Book::kLinkSlots; ++k) start[k + 1] = start[k] + count[k];
-    std::vector<uint16_t> runs(start[Book::kLinkSlots]);
+    const size_t data_at = titles_at + l.tail.size();
+    const size_t runs = l.tail.size();
+    l.tail.resize(runs + 2 * size_t{start[Book::kLinkSlots]} + Book::kLinkRecordSize * Book::kLinkSlots);
+    char* const run = l.tail.data() + runs;
     std::vector<uint32_t> cursor(start.begin(), start.end() - 1);
     for (size_t i = 0; i < n; ++i) {
-      for (uint16_t v : entries_[i].verses) runs[cursor[v - 1]++] = static_cast<uint16_t>(i);
+      const Entry& e = entries_[i];
+      for (uint32_t j = 0; j < e.verse_count; ++j) {
+        EncodeFixed16(run + 2 * cursor[verse_pool_[e.verses_at + j] - 1]++, static_cast<uint16_t>(i));
+      }
     }
-
-    const size_t data_at = out.size();
     links_data = static_cast<int32_t>(std::min<size_t>(data_at, INT32_MAX));
-    for (uint16_t e : runs) PutFixed16(&out, e);
-    links_table = static_cast<int32_t>(std::min<size_t>(out.size(), INT32_MAX));
-    for (int k = 0; k < Book::kLinkSlots; ++k) {
+    const size_t records = runs + 2 * size_t{start[Book::kLinkSlots]};
+    links_table = static_cast<int32_t>(std::min<size_t>(titles_at + records, INT32_MAX));
+    char* rec = l.tail.data() + records;
+    for (int k = 0; k < Book::kLinkSlots; ++k, rec += Book::kLinkRecordSize) {
       if (count[k] == 0) {
-        PutFixed32(&out, 0xFFFFFFFFu);
-        PutFixed16(&out, 0xFFFF);
+        EncodeFixed32(rec, 0xFFFFFFFFu);
+        EncodeFixed16(rec + 4, 0xFFFF);
       } else {
-        PutFixed32(&out, static_cast<uint32_t>(data_at + 2 * start[k]));
-        PutFixed16(&out, static_cast<uint16_t>(count[k]));
+        EncodeFixed32(rec, static_cast<uint32_t>(data_at + 2 * start[k]));
+        EncodeFixed16(rec + 4, static_cast<uint16_t>(count[k]));
       }
     }
   }
 
-  if (out.size() > INT32_MAX) {
-    throw EModuleError("The book is too large to store (" + std::to_string(out.size()) +
+  l.size = titles_at + l.tail.size();
+  if (l.size > INT32_MAX) {
+    throw EModuleError("The book is too large to store (" + std::to_string(l.size) +
                        " bytes; offsets reach at most 2 GiB).");
   }
-  SetI32(&out, Book::kEntryCountField, static_cast<int32_t>(n));
-  SetI32(&out, Book::kTitlesOffsetField, static_cast<int32_t>(titles_at));
-  SetI32(&out, Book::kEntryTableField, static_cast<int32_t>(table));
-  SetI32(&out, Book::kLinksDataField, links_data);
-  SetI32(&out, Book::kLinksTableField, links_table);
-  out[Book::kLinksPresentField] = with_links ? 1 : 0;
+  SetI32(&l.head, Book::kEntryCountField, static_cast<int32_t>(n));
+  SetI32(&l.head, Book::kTitlesOffsetField, static_cast<int32_t>(titles_at));
+  SetI32(&l.head, Book::kEntryTableField, static_cast<int32_t>(table));
+  SetI32(&l.head, Book::kLinksDataField, links_data);
+  SetI32(&l.head, Book::kLinksTableField, links_table);
+  l.head[Book::kLinksPresentField] = with_links ? 1 : 0;
+  l.pieces.front() = l.head;
+  l.pieces.push_back(l.tail);
+}
+
+std::string BookModuleBuilder::Build() const {
+  Layout l;
+  Lay(&l);
+  std::string out;
+  out.reserve(l.size);
+  for (std::string_view p : l.pieces) out += p;
   return out;
 }
 
-void BookModuleBuilder::WriteFile(const std::string& path) const {
-  const std::string content = Build();
+void BookModuleBuilder::WriteFile(const std::string& path) const { WriteFile(path, path + ".tmp", ""); }
+
+void BookModuleBuilder::WriteFile(const std::string& path, const std::string& temp_path,
+                                  const std::string& backup) const {
+  Layout l;
+  Lay(&l);
   try {
-    WriteFileReplacing(path, content, path + ".tmp", "");
+    WriteFileReplacing(path, l.pieces, temp_path, backup);
   } catch (const FileWriteError& e) {
     throw EWriteError(e.what());
   }
@@ -279,15 +318,11 @@ void TQMDictionaryModule::RemoveStaleWorkFiles() const {
   if (!read_only_) qm::RemoveStaleWorkFiles(file_name_ + ".new", file_name_ + ".bak");
 }
 
-void TQMDictionaryModule::Replace(const std::string& content, const std::string& error_prefix) {
+void TQMDictionaryModule::Replace(const BookModuleBuilder& b, const std::string& error_prefix) {
   // The rebuild of the index alone keeps the backup of the last change of
   // content; every other rewrite makes the previous file the backup.
   const bool keep_backup = error_prefix.empty();
-  try {
-    WriteFileReplacing(file_name_, content, file_name_ + ".new", keep_backup ? file_name_ + ".bak" : "");
-  } catch (const FileWriteError& e) {
-    throw EWriteError(e.what());
-  }
+  b.WriteFile(file_name_, file_name_ + ".new", keep_backup ? file_name_ + ".bak" : "");
   // The old mapping stays in place until the new file has opened, so a
   // failure here leaves the object readable.
   Adopt(Load(file_name_, error_prefix));
@@ -303,7 +338,7 @@ bool TQMDictionaryModule::AddEntry(const std::string& title) {
   CopyEntries(&b, -1, true);
   b.AddEntry(title, "");
   b.SortByTitle();
-  Replace(b.Build(), "");
+  Replace(b, "");
   return true;
 }
 
@@ -314,7 +349,7 @@ bool TQMDictionaryModule::SaveEntry(int entry, std::string_view text) {
   const std::string titles_stream(StoredTitles());
   b.OfferStoredTitles(titles_stream);
   const std::shared_ptr<TitleList> old_titles = titles_;
-  Replace(b.Build(), "");
+  Replace(b, "");
   // Only titles no other object shares are handed over.
   if (old_titles.use_count() == 1) AdoptTitleLines(*old_titles, titles_stream);
   return true;
@@ -324,7 +359,7 @@ bool TQMDictionaryModule::DeleteEntry(int entry) {
   if (read_only_ || entry < 0 || entry >= entry_count_) return false;
   BookModuleBuilder b(RawHeader(), true);
   CopyEntries(&b, entry, false);
-  Replace(b.Build(), "");
+  Replace(b, "");
   return true;
 }
 
@@ -337,8 +372,8 @@ bool TQMDictionaryModule::RebuildVerseLinks() {
   file_.data();
   const std::vector<std::string>& titles = Titles();
   b.Reserve(static_cast<size_t>(entry_count_));
-  for (int i = 0; i < entry_count_; ++i) b.AddStoredEntry(titles[i], std::string(StoredBody(i)));
-  Replace(b.Build(), "Post-Verselist-Rebuild: ");
+  for (int i = 0; i < entry_count_; ++i) b.AddStoredEntry(titles[i], StoredBody(i));
+  Replace(b, "Post-Verselist-Rebuild: ");
   return true;
 }
 
@@ -350,16 +385,16 @@ void TQMDictionaryModule::CopyEntries(BookModuleBuilder* b, int changed, bool ke
   const std::vector<std::string>& titles = Titles();
   // The unchanged entries' verse links as the index lists them: finding them
   // in the text would mean inflating every body of the book.
-  std::vector<std::vector<uint16_t>> verses = IndexedVerses();
+  const IndexedVerseLists indexed = IndexedVerses();
   b->Reserve(static_cast<size_t>(entry_count_) + 1);
   for (int i = 0; i < entry_count_; ++i) {
     if (i == changed) {
       if (keep_changed) b->AddEntry(titles[i], text);
-    } else if (verses.empty()) {
-      b->AddStoredEntry(titles[i], std::string(StoredBody(i)));
+    } else if (indexed.start.empty()) {
+      b->AddStoredEntry(titles[i], StoredBody(i));
     } else {
-      // The body stays in this object's memory until the file is replaced.
-      b->AddBorrowedEntry(titles[i], StoredBody(i), std::move(verses[static_cast<size_t>(i)]));
+      // The record stays in this object's memory until the file is replaced.
+      b->AddBorrowedRecord(titles[i], StoredRecord(i), indexed.Of(i));
     }
   }
 }

@@ -11,6 +11,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +28,8 @@ struct BookModuleInfo {
   bool verse_links = true;          // build the verse-links index
 };
 
+class RecordInflater;
+
 class BookModuleBuilder {
  public:
   explicit BookModuleBuilder(const BookModuleInfo& info);
@@ -35,6 +39,7 @@ class BookModuleBuilder {
   BookModuleBuilder(std::string_view header, bool verse_links);
   BookModuleBuilder(const BookModuleBuilder&) = delete;
   BookModuleBuilder& operator=(const BookModuleBuilder&) = delete;
+  ~BookModuleBuilder();
 
   void Reserve(size_t entries) { entries_.reserve(entries); }
 
@@ -47,16 +52,19 @@ class BookModuleBuilder {
   // Appends an entry whose body is already compressed; the bytes are stored
   // unchanged (empty = no text). With verse links on, the body is inflated
   // once to find its links; a body that does not inflate contributes none.
-  void AddStoredEntry(std::string title, std::string compressed_body);
+  void AddStoredEntry(std::string title, std::string_view compressed_body);
 
-  // The same with the entry's verse links known (from an existing index):
-  // the body is not inflated. REQUIRES: verses is what VerseLinkTargets
-  // gives for the inflated body.
-  void AddStoredEntry(std::string title, std::string compressed_body, std::vector<uint16_t> verses);
+  // The same with the entry's verse links known (from an existing index,
+  // ascending): the body is not inflated.
+  void AddStoredEntry(std::string title, std::string_view compressed_body, std::span<const uint16_t> verses);
 
-  // The same without copying the body: the builder keeps a view of it.
-  // REQUIRES: compressed_body stays valid and unchanged until the last Build.
-  void AddBorrowedEntry(std::string title, std::string_view compressed_body, std::vector<uint16_t> verses);
+  // The same without copying the body: record is the entry record as
+  // another file stores it (16-bit length, then the compressed body), empty
+  // for an entry without text. Records that follow one another in memory
+  // are written out with one copy.
+  // REQUIRES: record.size() == 2 + its length field; record stays valid and
+  // unchanged until the last Build or WriteFile.
+  void AddBorrowedRecord(std::string title, std::string_view record, std::span<const uint16_t> verses);
 
   // Orders the entries by title with AnsiCompareText; entries that compare
   // equal keep their order.
@@ -78,29 +86,50 @@ class BookModuleBuilder {
   // Build() written to path through path + ".tmp", flushed and renamed into
   // place. Throws EWriteError with the system's reason.
   void WriteFile(const std::string& path) const;
+  // The same through temp_path, keeping the previous file as backup when
+  // backup is not empty (WriteFileReplacing). The content is written from
+  // the entries' records where they lie, without joining the file first.
+  void WriteFile(const std::string& path, const std::string& temp_path, const std::string& backup) const;
 
  private:
   struct Entry {
     std::string title;
-    std::string body;             // compressed; empty = no text
-    std::string_view borrowed;    // the compressed text when is_borrowed
+    std::string owned;          // the record when the builder holds it
+    std::string_view borrowed;  // the record when it lies in the caller's memory
     bool is_borrowed = false;
-    std::string_view Body() const { return is_borrowed ? borrowed : std::string_view(body); }
-    std::vector<uint16_t> verses;  // first verses of its verse-link items, ascending, unique
+    uint32_t verses_at = 0;     // in verse_pool_: first verses of its verse-link items,
+    uint32_t verse_count = 0;   // ascending, unique
+    // The entry record: 16-bit length, then the compressed body; empty = no text.
+    std::string_view Record() const { return is_borrowed ? borrowed : std::string_view(owned); }
+  };
+  // The file in order as views: the header and entry table, the records
+  // (runs of adjacent records as one view), the titles block and the index.
+  // The views of head and tail make it immovable.
+  struct Layout {
+    Layout() = default;
+    Layout(const Layout&) = delete;
+    Layout& operator=(const Layout&) = delete;
+    std::string head, tail;
+    std::vector<std::string_view> pieces;
+    size_t size = 0;
   };
   void CheckTitle(const std::string& title) const;
-  // The entry for title and an already compressed body, without the body
-  // itself. Throws ETextTooLong when the body is over 65535 bytes,
-  // EModuleError when the title holds a line break. verses are kept only
-  // where the book has verse links and the body is not empty.
-  Entry CheckedEntry(std::string title, std::string_view compressed_body, std::vector<uint16_t> verses) const;
+  // Appends the entry for title and an already compressed body of
+  // body_size bytes, without its record. Throws ETextTooLong when the body
+  // is over 65535 bytes, EModuleError when the title holds a line break.
+  // verses are kept only where the book has verse links and the body is not
+  // empty.
+  Entry& AddChecked(std::string title, size_t body_size, std::span<const uint16_t> verses);
   // The compressed title stream for titles (the offered one when it fits).
   std::string PackTitles(const std::string& titles) const;
+  void Lay(Layout* layout) const;
 
   std::string header_;
   bool verse_links_;
   std::vector<Entry> entries_;
+  std::vector<uint16_t> verse_pool_;
   std::string stored_titles_;
+  std::unique_ptr<RecordInflater> inflater_;  // for AddStoredEntry without verses
 };
 
 // The verse indexes (1..31102) that text links to for the verse-links index:

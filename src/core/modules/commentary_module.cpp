@@ -1,5 +1,6 @@
 #include "core/modules/commentary_module.h"
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 
@@ -86,6 +87,10 @@ int32_t TQMCommentaryModule::TableValue(int position) const {
 }
 
 bool TQMCommentaryModule::HasComment(int position) const { return TableValue(position) >= 0; }
+
+void TQMCommentaryModule::ReadAhead(int first, int end) const {
+  ReadRecordsAhead(file_, verse_table_, std::max(first, 0), std::min(end, verse_count_));
+}
 
 std::string_view TQMCommentaryModule::StoredComment(int position) const {
   const int32_t offset = TableValue(position);

@@ -88,6 +88,9 @@ class TQMCommentaryModule {
   std::string GetComment(int position) const;
   // The stored (compressed) comment, empty when there is none.
   std::string_view StoredComment(int position) const;
+  // Reads the comments of positions first..end-1 from the file in one go
+  // (ReadRecordsAhead), for scans over many verses. Never throws.
+  void ReadAhead(int first, int end) const;
 
   // "Book c:v" of every commented verse, ascending; IndexOfCommentedVerse
   // finds one ignoring case (-1 when absent).

@@ -6,6 +6,7 @@
 #include <bit>
 #include <bitset>
 #include <charconv>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <system_error>
@@ -19,8 +20,25 @@ namespace qm {
 namespace {
 
 void LowerAsciiInPlace(std::string* s) {
-  for (char& c : *s) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
+  // Eight bytes at a time: a byte below 0x80 gets 0x20 added when it lies
+  // in 'A'..'Z' (the sums of its low seven bits cannot carry into the next
+  // byte).
+  constexpr uint64_t kOnes = 0x0101010101010101u, kHigh = 0x8080808080808080u;
+  char* p = s->data();
+  const size_t n = s->size();
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t x;
+    std::memcpy(&x, p + i, 8);
+    const uint64_t low7 = x & ~kHigh;
+    const uint64_t at_least_a = low7 + (0x80 - 'A') * kOnes;
+    const uint64_t past_z = low7 + (0x80 - 'Z' - 1) * kOnes;
+    const uint64_t upper = at_least_a & ~past_z & ~x & kHigh;
+    x |= upper >> 2;
+    std::memcpy(p + i, &x, 8);
+  }
+  for (; i < n; ++i) {
+    if (p[i] >= 'A' && p[i] <= 'Z') p[i] = static_cast<char>(p[i] + ('a' - 'A'));
   }
 }
 
@@ -36,6 +54,16 @@ uint64_t ByteClassBit(unsigned char b) {
   if (b >= '0' && b <= '9') return uint64_t{1} << (26 + b - '0');
   return uint64_t{1} << (36 + b % 27);
 }
+
+// The bytes below this are all letters and digits and the punctuation of
+// ASCII, whose classes a compressed header gives exactly; the classes of
+// the bytes from here on (braces, tilde and the Windows-1252 upper half) are
+// taken as possible without reading their codes: they are rare in needles,
+// and the codes of the letters and digits are what passes units over.
+constexpr int kClassExactBelow = '{';
+
+// The most a scanning thread's text buffer keeps between units.
+constexpr size_t kKeptBufferBytes = size_t{1} << 20;
 
 const std::array<uint64_t, 256>& ByteClassBits() {
   static const std::array<uint64_t, 256> kBits = [] {
@@ -67,13 +95,23 @@ uint64_t TextClasses(std::string_view text) {
 // The classes of a set of bytes.
 uint64_t BytesClasses(const std::bitset<256>& bytes) {
   const std::array<uint64_t, 256>& bits = ByteClassBits();
+  // The classes of all 64 bytes of each word: the upper bytes a compressed
+  // header is not asked about are all present.
+  static const std::array<uint64_t, 4> kWholeWord = [&bits] {
+    std::array<uint64_t, 4> whole{};
+    for (size_t b = 0; b < 256; ++b) whole[b / 64] |= bits[b];
+    return whole;
+  }();
   const std::bitset<256> low_word(~uint64_t{0});
   uint64_t mask = 0;
   // A word of 64 bytes at a time, visiting only the bytes present.
   for (size_t base = 0; base < 256; base += 64) {
-    for (uint64_t word = ((bytes >> base) & low_word).to_ullong(); word != 0; word &= word - 1) {
-      mask |= bits[base + static_cast<size_t>(std::countr_zero(word))];
+    uint64_t word = ((bytes >> base) & low_word).to_ullong();
+    if (word == ~uint64_t{0}) {
+      mask |= kWholeWord[base / 64];
+      continue;
     }
+    for (; word != 0; word &= word - 1) mask |= bits[base + static_cast<size_t>(std::countr_zero(word))];
   }
   return mask;
 }
@@ -140,6 +178,14 @@ std::string_view TSearchableResource::StoredRecord(int unit) const {
   return book_->StoredBody(unit);
 }
 
+void TSearchableResource::ReadAhead(int first, int end) const {
+  if (commentary_ != nullptr) {
+    commentary_->ReadAhead(first, end);
+  } else {
+    book_->ReadAhead(first, end);
+  }
+}
+
 void TSearchableResource::PrepareScan() const {
   if (byte_masks_.size() != static_cast<size_t>(UnitLimit())) byte_masks_.assign(UnitLimit(), 0);
 }
@@ -157,7 +203,7 @@ bool TSearchableResource::UnitContains(int unit, std::string_view needle, bool c
     const std::string_view record = StoredRecord(unit);
     if (!record.empty()) {
       std::bitset<256> possible;
-      if (known == 0 && PossibleBytes(record, &possible)) {
+      if (known == 0 && PossibleBytes(record, &possible, kClassExactBelow)) {
         const uint64_t classes = BytesClasses(possible) | kMaskKnown;
         if ((wanted & ~classes) != 0) {
           known = classes;
@@ -171,9 +217,14 @@ bool TSearchableResource::UnitContains(int unit, std::string_view needle, bool c
   }
   known = TextClasses(stored) | kMaskKnown;
   if ((wanted & ~known) != 0) return false;
-  std::string text = StripDisplayCodes(stored);
+  // One buffer per scanning thread, reused from unit to unit; the caller's
+  // thread does not keep the room an unusually long text took.
+  thread_local std::string text;
+  StripDisplayCodes(stored, &text);
   if (!case_sensitive) LowerAsciiInPlace(&text);
-  return text.find(needle) != std::string::npos;
+  const bool found = text.find(needle) != std::string::npos;
+  if (text.capacity() > kKeptBufferBytes) std::string().swap(text);
+  return found;
 }
 
 std::string TSearchableResource::ProgressText(int unit) const {
@@ -241,6 +292,7 @@ int TResourceTextSearch::Scan(int start, std::string_view needle, bool case_sens
     if (r >= run_count) return false;
     ScannedRun& run = runs[static_cast<size_t>(r)];
     const int first = start + r * kRunUnits, end = std::min(limit, first + kRunUnits);
+    resource_.ReadAhead(first, end);
     for (int unit = first; unit < end; ++unit) {
       try {
         if (!resource_.HasUnit(unit)) continue;

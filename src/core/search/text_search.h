@@ -81,6 +81,10 @@ class TSearchableResource {
   // text or its record is damaged.
   std::string SearchText(int unit) const;
 
+  // Reads the stored texts of units first..end-1 in one go where the module
+  // allows, before a scan takes them one by one. Never throws.
+  void ReadAhead(int first, int end) const;
+
   // Makes room for what scans learn about each unit. Call on the scanning
   // thread before UnitContains runs on any thread.
   void PrepareScan() const;
@@ -108,7 +112,7 @@ class TSearchableResource {
   // Per unit, 0 until a scan reached it, then kMaskKnown and one bit per
   // class of bytes its stored text may hold (letters A..Z counted as a..z):
   // those of the text once inflated, until then those its compressed
-  // header allows.
+  // header allows (taking every byte from '{' on as possible).
   static constexpr uint64_t kMaskKnown = uint64_t{1} << 63;
   mutable std::vector<uint64_t> byte_masks_;
 };

@@ -2,12 +2,16 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 #include "core/util/mapped_file.h"
 #include "core/util/ansi.h"
@@ -51,6 +55,10 @@ bool LinkUnsupported(int err) {
 void SetFileWriteFaultsForTesting(const FileWriteFaults& faults) { g_faults = faults; }
 
 void WriteFileDurably(const std::string& path, std::string_view data) {
+  WriteFileDurably(path, std::span<const std::string_view>(&data, 1));
+}
+
+void WriteFileDurably(const std::string& path, std::span<const std::string_view> pieces) {
   if (int err = StepFault("create")) Fail("Cannot create " + PathForMessage(path), err);
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) Fail("Cannot create " + PathForMessage(path), errno);
@@ -61,23 +69,47 @@ void WriteFileDurably(const std::string& path, std::string_view data) {
     Fail(what, err);
   };
 
-  size_t done = 0;
-  while (done < data.size()) {
-    size_t chunk = data.size() - done;
+  uint64_t total = 0;
+  for (std::string_view p : pieces) total += p.size();
+  // The next byte to write: piece `at`, offset `within` in it.
+  size_t at = 0, within = 0;
+  uint64_t done = 0;
+  std::vector<struct iovec> iov;
+  while (done < total) {
+    uint64_t chunk = total - done;
     if (g_faults.fail_write_after_bytes >= 0) {
       const auto limit = static_cast<uint64_t>(g_faults.fail_write_after_bytes);
       if (done >= limit) abandon("Cannot write " + PathForMessage(path), ENOSPC);
-      if (chunk > limit - done) chunk = static_cast<size_t>(limit - done);
+      if (chunk > limit - done) chunk = limit - done;
     }
     if (g_faults.write_chunk_bytes > 0 && chunk > g_faults.write_chunk_bytes) chunk = g_faults.write_chunk_bytes;
     if (int err = StepFault("write")) abandon("Cannot write " + PathForMessage(path), err);
-    ssize_t n = ::write(fd, data.data() + done, chunk);
+    // One call takes up to chunk bytes of as many pieces as the system
+    // accepts in one vector.
+    iov.clear();
+    uint64_t queued = 0;
+    for (size_t p = at, from = within; p < pieces.size() && queued < chunk && iov.size() < IOV_MAX; ++p, from = 0) {
+      const size_t n = static_cast<size_t>(std::min<uint64_t>(pieces[p].size() - from, chunk - queued));
+      if (n == 0) continue;
+      iov.push_back({const_cast<char*>(pieces[p].data() + from), n});
+      queued += n;
+    }
+    ssize_t n = ::writev(fd, iov.data(), static_cast<int>(iov.size()));
     if (n < 0) {
       if (errno == EINTR) continue;
       abandon("Cannot write " + PathForMessage(path), errno);
     }
     if (n == 0) abandon("Cannot write " + PathForMessage(path), ENOSPC);
-    done += static_cast<size_t>(n);
+    done += static_cast<uint64_t>(n);
+    for (auto left = static_cast<size_t>(n); left > 0;) {
+      const size_t step = std::min(left, pieces[at].size() - within);
+      within += step;
+      left -= step;
+      if (within == pieces[at].size()) {
+        ++at;
+        within = 0;
+      }
+    }
   }
   if (g_faults.fail_sync) abandon("Cannot flush " + PathForMessage(path), EIO);
   if (int err = StepFault("fsync")) abandon("Cannot flush " + PathForMessage(path), err);
@@ -157,7 +189,12 @@ void RemoveStaleWorkFiles(const std::string& temp_path, const std::string& backu
 
 void WriteFileReplacing(const std::string& target, std::string_view data, const std::string& temp_path,
                         const std::string& backup) {
-  WriteFileDurably(temp_path, data);
+  WriteFileReplacing(target, std::span<const std::string_view>(&data, 1), temp_path, backup);
+}
+
+void WriteFileReplacing(const std::string& target, std::span<const std::string_view> pieces,
+                        const std::string& temp_path, const std::string& backup) {
+  WriteFileDurably(temp_path, pieces);
   ReplaceFile(temp_path, target, backup);
 }
 

@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -31,6 +32,10 @@ class FileWriteError : public std::runtime_error {
 // device (fsync) and the file closed with its close result checked. On
 // failure the partial file is removed and FileWriteError is thrown.
 void WriteFileDurably(const std::string& path, std::string_view data);
+// The same with the content given as pieces, written one after the other
+// (gathered into few system calls), so that a writer can pass parts of a
+// file it already holds without joining them first.
+void WriteFileDurably(const std::string& path, std::span<const std::string_view> pieces);
 
 // Moves the completely written file new_file over target (an atomic rename).
 // When backup is not empty, the previous target becomes backup first: a hard
@@ -58,6 +63,8 @@ void RemoveStaleWorkFiles(const std::string& temp_path, const std::string& backu
 // backup).
 void WriteFileReplacing(const std::string& target, std::string_view data, const std::string& temp_path,
                         const std::string& backup);
+void WriteFileReplacing(const std::string& target, std::span<const std::string_view> pieces,
+                        const std::string& temp_path, const std::string& backup);
 
 // Creates a folder and all its missing parents. Throws FileWriteError.
 void CreateFolders(const std::string& path);

@@ -182,7 +182,7 @@ class CodeLengthCode {
 
 }  // namespace
 
-bool PossibleBytes(std::string_view compressed, std::bitset<256>* bytes) {
+bool PossibleBytes(std::string_view compressed, std::bitset<256>* bytes, int limit) {
   // The zlib header: deflate, a valid window and check, no preset dictionary.
   if (compressed.size() < 2) return false;
   const auto cmf = static_cast<unsigned char>(compressed[0]), flg = static_cast<unsigned char>(compressed[1]);
@@ -206,7 +206,7 @@ bool PossibleBytes(std::string_view compressed, std::bitset<256>* bytes) {
   uint64_t words[4] = {};  // bit b of word w: byte 64 * w + b has a code
   const int lengths = literal_codes + distance_codes;
   int previous = -1;
-  for (int i = 0; i < 256;) {
+  for (int i = 0; i < limit;) {
     const int symbol = code.Decode(in);
     int length = 0, repeat = 1;
     if (symbol < 0) {
@@ -228,6 +228,10 @@ bool PossibleBytes(std::string_view compressed, std::bitset<256>* bytes) {
     }
     i += repeat;
     previous = length;
+  }
+  for (int w = 0; w < 4; ++w) {
+    const int from = limit - 64 * w;  // the first byte of word w past the limit
+    if (from < 64) words[w] |= from <= 0 ? ~uint64_t{0} : ~uint64_t{0} << from;
   }
   bytes->reset();
   for (int w = 3; w >= 0; --w) *bytes = (*bytes << 64) | std::bitset<256>(words[w]);

@@ -58,7 +58,11 @@ class RecordInflater {
 // anything else (stored or fixed-code blocks, more than one block, a preset
 // dictionary) or the header does not parse. When true, *bytes holds every
 // byte of the text the stream inflates to, if it inflates.
-bool PossibleBytes(std::string_view compressed, std::bitset<256>* bytes);
+// Only the codes of the bytes below `limit` are read (the header lists them
+// in byte order); the bytes from limit on are all named, so a caller that
+// asks only about lower bytes spares reading the rest.
+// REQUIRES: 0 <= limit <= 256.
+bool PossibleBytes(std::string_view compressed, std::bitset<256>* bytes, int limit = 256);
 
 // Deflates at level 9 into one zlib stream.
 std::string Deflate(std::string_view data);
