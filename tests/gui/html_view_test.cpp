@@ -701,8 +701,8 @@ TEST(HtmlViewParts, PageLoadedInPartsEqualsThePageLoadedWhole) {
     const TRenderResult result = renderer.Render(request);
     ASSERT_GT(result.PartStarts.size(), 10u);
 
-    THtmlView whole, parts;
-    for (THtmlView* v : {&whole, &parts}) {
+    THtmlView whole, parts, late;
+    for (THtmlView* v : {&whole, &parts, &late}) {
       v->resize(600, 300);
       v->SetDefaults("DejaVu Sans", 10, Qt::white, Qt::black);
       v->show();
@@ -712,13 +712,41 @@ TEST(HtmlViewParts, PageLoadedInPartsEqualsThePageLoadedWhole) {
     parts.LoadHtml(result.Html, result.PartStarts);
     ASSERT_TRUE(parts.Loading()) << "a long page loads in parts";
     EXPECT_LT(parts.document()->characterCount(), whole.document()->characterCount() / 2);
-    for (int i = 0; i < 500 && parts.Loading(); ++i) QTest::qWait(2);
+    // Entered at the last verse of the psalm (the paged list starts after
+    // it, and loads from its top): the verse is at the top of the view and
+    // stays there on screen while the parts above it arrive.
+    const std::string target = TTextViewRenderer::VerseAnchor(last);
+    late.LoadHtml(result.Html, result.PartStarts, target);
+    ASSERT_TRUE(late.Loading());
+    const bool shown = result.Html.find("name=\"" + target + "\"") != std::string::npos;
+    int on_screen = 0;
+    if (shown) {
+      EXPECT_FALSE(late.document()->toPlainText().contains(QStringLiteral("Text of Psalms 119:1.")))
+          << "the top of the page comes later";
+      ASSERT_TRUE(late.ScrollToAnchorName(target));
+      EXPECT_GT(late.ScrollPos(), 0);
+      on_screen = late.PositionY(late.AnchorPosition(target)) - late.ScrollPos();
+    }
+    for (int i = 0; i < 500 && (parts.Loading() || late.Loading()); ++i) {
+      QTest::qWait(2);
+      if (shown) {
+        ASSERT_EQ(late.PositionY(late.AnchorPosition(target)) - late.ScrollPos(), on_screen) << "step " << i;
+      }
+    }
     ASSERT_FALSE(parts.Loading());
-    EXPECT_EQ(parts.document()->toHtml().toStdString(), whole.document()->toHtml().toStdString());
+    ASSERT_FALSE(late.Loading());
+    if (shown) {
+      EXPECT_EQ(late.PositionY(late.AnchorPosition(target)), late.ScrollPos() + on_screen);
+    }
+    const std::string expected = whole.document()->toHtml().toStdString();
+    EXPECT_EQ(parts.document()->toHtml().toStdString(), expected);
+    EXPECT_EQ(late.document()->toHtml().toStdString(), expected);
     for (int v = first; v <= last; v += 7) {
       const std::string anchor = TTextViewRenderer::VerseAnchor(v);
       EXPECT_EQ(parts.AnchorPosition(anchor), whole.AnchorPosition(anchor)) << anchor;
+      EXPECT_EQ(late.AnchorPosition(anchor), whole.AnchorPosition(anchor)) << anchor;
     }
+    EXPECT_EQ(late.AnchorPosition(target), whole.AnchorPosition(target));
   }
 }
 

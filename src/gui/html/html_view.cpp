@@ -143,14 +143,19 @@ void THtmlView::LoadHtml(std::string_view html, const std::vector<int32_t>& part
   CancelLoading();
   source_.assign(html);
   part_starts_ = part_starts;
+  size_t first_begin = 0;
   size_t first_end = PartEndAtOrAfter(kFirstPartBytes);
   if (!through.empty() && !part_starts_.empty()) {
     const size_t at = source_.find(AnchorMarkup(through));
-    if (at != std::string::npos) first_end = std::max(first_end, PartEndAtOrAfter(at + kFirstPartBytes));
+    if (at != std::string::npos) {
+      first_end = std::max(first_end, PartEndAtOrAfter(at + kFirstPartBytes));
+      // Far down the page: the parts above come later, inserted above.
+      if (at > kFirstPartBytes) first_begin = PartStartAtOrBefore(at - kFirstPartBytes);
+    }
   }
   QString body = QStringLiteral("<body>");
-  body += PrepareHtmlForDisplay(std::string_view(source_).substr(0, first_end), InstalledScriptFonts(),
-                                &ScreenColorMap());
+  body += PrepareHtmlForDisplay(std::string_view(source_).substr(first_begin, first_end - first_begin),
+                                InstalledScriptFonts(), &ScreenColorMap());
   body += QStringLiteral("</body>");
   if (document()->defaultStyleSheet() != style_sheet_) document()->setDefaultStyleSheet(style_sheet_);
   if (layout_holds > 0 && !isVisible() && !layout_held_) {
@@ -160,6 +165,7 @@ void THtmlView::LoadHtml(std::string_view html, const std::vector<int32_t>& part
     document()->setPageSize(QSizeF(0, 0));
   }
   setHtml(body);
+  loaded_begin_ = first_begin;
   loaded_end_ = first_end;
   RebuildAnchors();
   pending_scroll_ = -1;
@@ -177,6 +183,7 @@ void THtmlView::CancelLoading() {
   load_timer_.stop();
   source_.clear();
   part_starts_.clear();
+  loaded_begin_ = 0;
   loaded_end_ = 0;
 }
 
@@ -184,6 +191,72 @@ size_t THtmlView::PartEndAtOrAfter(size_t at) const {
   const auto it = std::lower_bound(part_starts_.begin(), part_starts_.end(), at,
                                    [](int32_t start, size_t offset) { return static_cast<size_t>(start) < offset; });
   return it == part_starts_.end() ? source_.size() : std::min(static_cast<size_t>(*it), source_.size());
+}
+
+size_t THtmlView::PartStartAtOrBefore(size_t at) const {
+  const auto it = std::upper_bound(part_starts_.begin(), part_starts_.end(), at,
+                                   [](size_t offset, int32_t start) { return offset < static_cast<size_t>(start); });
+  return it == part_starts_.begin() ? 0 : std::min(static_cast<size_t>(*(it - 1)), source_.size());
+}
+
+void THtmlView::PrependParts(size_t begin) {
+  if (begin >= loaded_begin_) return;
+  const std::string_view parts = std::string_view(source_).substr(begin, loaded_begin_ - begin);
+  QString body = QStringLiteral("<body>");
+  body += PrepareHtmlForDisplay(parts, InstalledScriptFonts(), &ScreenColorMap());
+  body += QStringLiteral("</body>");
+  QTextDocument* doc = document();
+  QAbstractTextDocumentLayout* layout = doc->documentLayout();
+  // What is on screen stays still: a place on the top line of the view is
+  // followed through the insertion, and the view scrolls down by exactly
+  // what its line moved.
+  const bool track = isVisible() && !layout_held_;
+  QTextCursor still(doc);
+  int still_y = 0;
+  if (track) {
+    still = cursorForPosition(QPoint(0, 0));
+    still_y = PositionY(still.position());
+  }
+  const int before = doc->characterCount();
+  {
+    const QSignalBlocker quiet(layout);
+    QTextCursor c(doc);
+    const QTextBlock first = doc->begin();
+    QTextCursor second(first.next());
+    // Every part starts a block. A document that opens with a table opens
+    // with the empty block before it, which takes the inserted parts'
+    // first block (and their last, after a table, stays before it); before
+    // text a new block does.
+    if (!(first.length() == 1 && first.next().isValid() && second.currentTable() != nullptr)) {
+      c.insertBlock(first.blockFormat(), first.charFormat());
+      c.setPosition(0);
+    }
+    c.insertHtml(body);
+  }
+  const int added = doc->characterCount() - before;
+  for (auto it = anchors_.begin(); it != anchors_.end(); ++it) it.value() += added;
+  if (pending_scroll_ >= 0) pending_scroll_ += added;
+  QHash<QString, int> above;
+  CollectAnchors(doc->begin(), &above, added);
+  for (auto it = above.constBegin(); it != above.constEnd(); ++it) anchors_.insert(it.key(), it.value());
+  loaded_begin_ = begin;
+  if (!layout_held_) Q_EMIT layout->documentSizeChanged(layout->documentSize());
+  if (track) {
+    const int moved = PositionY(still.position()) - still_y;
+    QScrollBar* bar = verticalScrollBar();
+    if (bar->value() + moved > bar->maximum()) bar->setMaximum(bar->value() + moved);
+    keep_pixels_ = true;
+    bar->setValue(bar->value() + moved);
+    keep_pixels_ = false;
+  }
+  if (!Loading()) CancelLoading();
+}
+
+void THtmlView::scrollContentsBy(int dx, int dy) {
+  // Text inserted above moved by as much as the view: the pixels shown are
+  // still right.
+  if (keep_pixels_) return;
+  QTextBrowser::scrollContentsBy(dx, dy);
 }
 
 void THtmlView::AppendParts(size_t end) {
@@ -213,7 +286,7 @@ void THtmlView::AppendParts(size_t end) {
   if (!layout_held_) Q_EMIT layout->documentSizeChanged(layout->documentSize());
   if (!below_view) viewport()->update();
   loaded_end_ = end;
-  CollectAnchors(doc->findBlock(from));
+  CollectAnchors(doc->findBlock(from), &anchors_);
   if (!Loading()) CancelLoading();
 }
 
@@ -222,24 +295,37 @@ void THtmlView::LoadStep() {
     load_timer_.stop();
     return;
   }
-  AppendParts(PartEndAtOrAfter(loaded_end_ + kStepBytes));
+  if (loaded_begin_ > 0) {
+    PrependParts(PartStartAtOrBefore(loaded_begin_ > kStepBytes ? loaded_begin_ - kStepBytes : 0));
+  } else {
+    AppendParts(PartEndAtOrAfter(loaded_end_ + kStepBytes));
+  }
 }
 
 void THtmlView::FinishLoading() {
+  if (loaded_begin_ > 0) PrependParts(0);
   if (Loading()) AppendParts(source_.size());
 }
 
 void THtmlView::LoadThroughY(int y) {
   if (!Loading() || !isVisible() || layout_held_) return;
   QAbstractTextDocumentLayout* layout = document()->documentLayout();
-  while (Loading() && layout->documentSize().height() < y) {
+  while (loaded_end_ < source_.size() && layout->documentSize().height() < y) {
     AppendParts(PartEndAtOrAfter(loaded_end_ + kStepBytes));
   }
 }
 
 bool THtmlView::LoadThroughAnchor(const QString& name) {
   if (!Loading()) return false;
-  const size_t at = source_.find(AnchorMarkup(DisplayToAnsi(name)), loaded_end_);
+  const std::string markup = AnchorMarkup(DisplayToAnsi(name));
+  if (loaded_begin_ > 0) {
+    const size_t above = source_.find(markup);
+    if (above < loaded_begin_) {
+      PrependParts(0);
+      return true;
+    }
+  }
+  const size_t at = source_.find(markup, loaded_end_);
   if (at == std::string::npos) return false;
   AppendParts(PartEndAtOrAfter(at + 1));
   return true;
@@ -259,11 +345,11 @@ std::string THtmlView::PlainText() const {
 
 void THtmlView::RebuildAnchors() {
   anchors_.clear();
-  CollectAnchors(document()->begin());
+  CollectAnchors(document()->begin(), &anchors_);
 }
 
-void THtmlView::CollectAnchors(QTextBlock from) {
-  for (QTextBlock b = from; b.isValid(); b = b.next()) {
+void THtmlView::CollectAnchors(QTextBlock from, QHash<QString, int>* into, int end) const {
+  for (QTextBlock b = from; b.isValid() && (end < 0 || b.position() < end); b = b.next()) {
     for (auto it = b.begin(); !it.atEnd(); ++it) {
       const QTextFragment frag = it.fragment();
       if (!frag.isValid()) continue;
@@ -271,7 +357,7 @@ void THtmlView::CollectAnchors(QTextBlock from) {
       if (!fmt.isAnchor()) continue;
       const QStringList names = fmt.anchorNames();
       for (const QString& n : names) {
-        if (!anchors_.contains(n)) anchors_.insert(n, frag.position());
+        if (!into->contains(n)) into->insert(n, frag.position());
       }
     }
   }

@@ -11,7 +11,11 @@
 // (part starts, see TRenderResult::PartStarts) is loaded from its top
 // through a screenful first and shown; the rest is appended at the end of
 // the document in short steps from the event loop, so the view does not
-// move. Whatever needs the whole page completes the load first: the plain
+// move. A page loaded for a place far down (`through`) loads first the
+// parts from a screenful above that place through a screenful below it;
+// the parts above are then inserted at the document's start in steps
+// (before those below), each time scrolling down by exactly the height
+// inserted so that what is on screen stays where it is. Whatever needs the whole page completes the load first: the plain
 // text, a named anchor not loaded yet (loaded through it), a scroll past
 // the loaded part (loaded through a screenful below it), select all, and
 // FinishLoading for everyone else (find in page, tests). A new load or
@@ -123,7 +127,7 @@ class THtmlView : public QTextBrowser {
   // Loads at once whatever of the page is still to come.
   void FinishLoading();
   // Whether part of the page is still to come.
-  bool Loading() const { return loaded_end_ < source_.size(); }
+  bool Loading() const { return loaded_begin_ > 0 || loaded_end_ < source_.size(); }
   // Shows a short text at once (painted before returning), e.g. "Loading...".
   void ShowTextNow(std::string_view text);
 
@@ -181,20 +185,27 @@ class THtmlView : public QTextBrowser {
   void mouseDoubleClickEvent(QMouseEvent* e) override;
   void contextMenuEvent(QContextMenuEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
+  void scrollContentsBy(int dx, int dy) override;
   bool viewportEvent(QEvent* e) override;
   void showEvent(QShowEvent* e) override;
   QVariant loadResource(int type, const QUrl& name) override;
 
  private:
   void RebuildAnchors();
-  // Adds the anchors of the blocks from `from` on.
-  void CollectAnchors(QTextBlock from);
+  // Adds the anchors of the blocks from `from` on, up to the block at
+  // display position `end` (-1: the document's end), to `into`.
+  void CollectAnchors(QTextBlock from, QHash<QString, int>* into, int end = -1) const;
   // Drops the part of the page still to come.
   void CancelLoading();
   // Appends the page's parts up to byte offset end (a part start or the end).
   void AppendParts(size_t end);
+  // Inserts the page's parts from byte offset begin (a part start or 0) up
+  // to what the document holds, at its start, keeping the view still.
+  void PrependParts(size_t begin);
   // The part start at or after offset `at`, or the page's end.
   size_t PartEndAtOrAfter(size_t at) const;
+  // The last part start at or before offset `at`, or 0 (the page's start).
+  size_t PartStartAtOrBefore(size_t at) const;
   // One step of the load from the event loop.
   void LoadStep();
   // Loads parts until the laid-out document reaches y (document
@@ -219,10 +230,13 @@ class THtmlView : public QTextBrowser {
   int pending_scroll_ = -1;  // document position to scroll to once shown
   bool layout_held_ = false;  // the document has no layout yet (TLayoutHold)
   // The page loading in parts: its HTML, where its parts start, and how much
-  // of it the document holds; empty once complete.
+  // of it the document holds (bytes [loaded_begin_, loaded_end_)); empty
+  // once complete.
   std::string source_;
   std::vector<int32_t> part_starts_;
+  size_t loaded_begin_ = 0;
   size_t loaded_end_ = 0;
+  bool keep_pixels_ = false;  // a scroll that only follows inserted text
   QTimer load_timer_;
 };
 
