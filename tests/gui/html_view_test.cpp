@@ -750,6 +750,62 @@ TEST(HtmlViewParts, PageLoadedInPartsEqualsThePageLoadedWhole) {
   }
 }
 
+// While the top of a page entered far down is still to come, a selection
+// keeps its text, and whatever needs the whole page (the plain text, select
+// all, an anchor above what is loaded) gets it.
+TEST(HtmlViewParts, WhilePartsAboveArriveSelectionFindAndCopySeeThePage) {
+  const TQMBibleModule& kjv = qm::testing::StandardBible();
+  TSettings settings;
+  TTextViewRenderer renderer(settings);
+  TRenderRequest request;
+  request.Bibles = {&kjv};
+  request.View = settings.BibleView;
+  request.LabelColumnWidth = 90;
+  const int first = kjv.GetVerseIndex(19, 119, 1), last = kjv.GetVerseIndex(19, 119, 176);
+  for (int v = first; v <= last; ++v) request.Verses.push_back(static_cast<uint16_t>(v));
+  const TRenderResult result = renderer.Render(request);
+  const std::string target = TTextViewRenderer::VerseAnchor(last);
+
+  THtmlView whole, late;
+  for (THtmlView* v : {&whole, &late}) {
+    v->resize(600, 300);
+    v->SetDefaults("DejaVu Sans", 10, Qt::white, Qt::black);
+    v->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(v));
+  }
+  whole.LoadHtml(result.Html);
+  auto enter = [&] {
+    late.LoadHtml(result.Html, result.PartStarts, target);
+    ASSERT_TRUE(late.ScrollToAnchorName(target));
+    ASSERT_TRUE(late.Loading());
+  };
+
+  // A selection over two verses made before the parts above arrive.
+  enter();
+  late.SetSelection(late.AnchorPosition(TTextViewRenderer::VerseAnchor(last - 1)), 60);
+  const std::string selected = late.SelectedText();
+  ASSERT_NE(selected.find("119:175"), std::string::npos) << selected;
+  ASSERT_NE(selected.find("119:176"), std::string::npos) << selected;
+  for (int i = 0; i < 500 && late.Loading(); ++i) QTest::qWait(2);
+  ASSERT_FALSE(late.Loading());
+  EXPECT_EQ(late.SelectedText(), selected);
+
+  enter();
+  EXPECT_EQ(late.PlainText(), whole.PlainText());
+  EXPECT_FALSE(late.Loading());
+
+  enter();
+  late.setFocus();
+  QTest::keyClick(&late, Qt::Key_A, Qt::ControlModifier);
+  whole.selectAll();
+  EXPECT_EQ(late.SelectedText(), whole.SelectedText());
+
+  enter();
+  const std::string early = TTextViewRenderer::VerseAnchor(first + 3);
+  EXPECT_EQ(late.AnchorPosition(early), whole.AnchorPosition(early));
+  EXPECT_EQ(late.AnchorPosition(target), whole.AnchorPosition(target));
+}
+
 TEST(HtmlViewLayoutHold, PagesLoadedHiddenUnderAHoldLookAsIfLoadedWhenShown) {
   const std::string page = ColumnPage();
   auto make = [](THtmlView* v) {
