@@ -1346,9 +1346,22 @@ TEST_F(MainWindowTest, LongChapterEnteredAtALateVerseLandsThereAndStaysWhileTheR
   const int landed = view->ScrollPos();
   EXPECT_GT(landed, 0);
   EXPECT_EQ(landed, y);
+  Bible()->Frame()->GoToVerse(target);
+  EXPECT_EQ(view->SelectedText(), Ref(target));
+  EXPECT_EQ(view->ScrollPos(), landed);
+  // The verse stays at the top of the view while the parts above and below
+  // it arrive.
+  auto on_screen = [&] {
+    return view->PositionY(view->AnchorPosition(TTextViewRenderer::VerseAnchor(target))) - view->ScrollPos();
+  };
+  for (int i = 0; i < 500 && view->Loading(); ++i) {
+    QTest::qWait(2);
+    ASSERT_EQ(on_screen(), 0) << "step " << i;
+  }
   for (int i = 0; i < 500 && !view->LaidOutWhole(); ++i) QTest::qWait(2);
   ASSERT_FALSE(view->Loading());
-  EXPECT_EQ(view->ScrollPos(), landed);
+  EXPECT_EQ(on_screen(), 0);
+  EXPECT_EQ(view->SelectedText(), Ref(target));
   EXPECT_EQ(Bible()->Frame()->TopVisibleVerse(), target);
   EXPECT_NE(view->PlainText().find("Text of Psalms 119:176."), std::string::npos);
   // The label column holds the widest label: every label on one line, and
@@ -1362,6 +1375,20 @@ TEST_F(MainWindowTest, LongChapterEnteredAtALateVerseLandsThereAndStaysWhileTheR
   EXPECT_EQ(x_of(QStringLiteral("Text of Psalms 119:9.")), x_of(QStringLiteral("Text of Psalms 119:176.")));
   EXPECT_EQ(view->PositionY(view->AnchorPosition(TTextViewRenderer::VerseAnchor(Verse(19, 119, 176)))),
             view->PositionY(static_cast<int>(plain.indexOf(QStringLiteral("Text of Psalms 119:176.")))));
+
+  // Entered at the last verse, with the whole chapter there at the end.
+  const int end = Verse(19, 119, 176);
+  Bible()->ShowVerse(Verse(19, 118, 1));
+  Bible()->ShowVerse(end);
+  ASSERT_TRUE(view->Loading());
+  Bible()->Frame()->GoToVerse(end);
+  EXPECT_EQ(view->SelectedText(), Ref(end));
+  const int end_y = view->PositionY(view->AnchorPosition(TTextViewRenderer::VerseAnchor(end))) - view->ScrollPos();
+  view->FinishLoading();
+  EXPECT_EQ(view->PositionY(view->AnchorPosition(TTextViewRenderer::VerseAnchor(end))) - view->ScrollPos(), end_y);
+  EXPECT_EQ(view->SelectedText(), Ref(end));
+  EXPECT_EQ(Bible()->Frame()->TopVisibleVerse(), end);
+  EXPECT_NE(view->PlainText().find("Text of Psalms 119:1."), std::string::npos);
 }
 
 // Whatever needs the whole page sees it while the page is still loading;
