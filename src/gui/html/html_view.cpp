@@ -153,10 +153,7 @@ void THtmlView::LoadHtml(std::string_view html, const std::vector<int32_t>& part
       if (at > kFirstPartBytes) first_begin = PartStartAtOrBefore(at - kFirstPartBytes);
     }
   }
-  QString body = QStringLiteral("<body>");
-  body += PrepareHtmlForDisplay(std::string_view(source_).substr(first_begin, first_end - first_begin),
-                                InstalledScriptFonts(), &ScreenColorMap());
-  body += QStringLiteral("</body>");
+  const QString body = PartsBody(first_begin, first_end);
   if (document()->defaultStyleSheet() != style_sheet_) document()->setDefaultStyleSheet(style_sheet_);
   if (layout_holds > 0 && !isVisible() && !layout_held_) {
     // A document without a page size is not laid out; showing the view
@@ -193,6 +190,14 @@ size_t THtmlView::PartEndAtOrAfter(size_t at) const {
   return it == part_starts_.end() ? source_.size() : std::min(static_cast<size_t>(*it), source_.size());
 }
 
+QString THtmlView::PartsBody(size_t begin, size_t end) const {
+  QString body = QStringLiteral("<body>");
+  body += PrepareHtmlForDisplay(std::string_view(source_).substr(begin, end - begin), InstalledScriptFonts(),
+                                &ScreenColorMap());
+  body += QStringLiteral("</body>");
+  return body;
+}
+
 size_t THtmlView::PartStartAtOrBefore(size_t at) const {
   const auto it = std::upper_bound(part_starts_.begin(), part_starts_.end(), at,
                                    [](size_t offset, int32_t start) { return offset < static_cast<size_t>(start); });
@@ -201,10 +206,7 @@ size_t THtmlView::PartStartAtOrBefore(size_t at) const {
 
 void THtmlView::PrependParts(size_t begin) {
   if (begin >= loaded_begin_) return;
-  const std::string_view parts = std::string_view(source_).substr(begin, loaded_begin_ - begin);
-  QString body = QStringLiteral("<body>");
-  body += PrepareHtmlForDisplay(parts, InstalledScriptFonts(), &ScreenColorMap());
-  body += QStringLiteral("</body>");
+  const QString body = PartsBody(begin, loaded_begin_);
   QTextDocument* doc = document();
   QAbstractTextDocumentLayout* layout = doc->documentLayout();
   // What is on screen stays still: a place on the top line of the view is
@@ -261,10 +263,7 @@ void THtmlView::scrollContentsBy(int dx, int dy) {
 
 void THtmlView::AppendParts(size_t end) {
   if (end <= loaded_end_) return;
-  const std::string_view parts = std::string_view(source_).substr(loaded_end_, end - loaded_end_);
-  QString body = QStringLiteral("<body>");
-  body += PrepareHtmlForDisplay(parts, InstalledScriptFonts(), &ScreenColorMap());
-  body += QStringLiteral("</body>");
+  const QString body = PartsBody(loaded_end_, end);
   QTextDocument* doc = document();
   QAbstractTextDocumentLayout* layout = doc->documentLayout();
   const qreal shown_bottom = ScrollPos() + viewport()->height();

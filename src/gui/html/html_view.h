@@ -202,6 +202,8 @@ class THtmlView : public QTextBrowser {
   // Inserts the page's parts from byte offset begin (a part start or 0) up
   // to what the document holds, at its start, keeping the view still.
   void PrependParts(size_t begin);
+  // The page's bytes [begin, end) as a display body.
+  QString PartsBody(size_t begin, size_t end) const;
   // The part start at or after offset `at`, or the page's end.
   size_t PartEndAtOrAfter(size_t at) const;
   // The last part start at or before offset `at`, or 0 (the page's start).
