@@ -292,6 +292,7 @@ TEST_F(CommentaryTest, SavesWriteWhatACompleteRewriteWrites) {
       const std::string want = expected.Build();
       EXPECT_TRUE(ReadFileBytes(path_) == want);
       // The object reads the new file.
+      for (int j = 0; j < Cmt::kVerseSlots; ++j) ASSERT_EQ(c.HasComment(j), after.count(j) > 0) << j;
       for (const auto& [position, text] : after) {
         if (position == 5 && text.empty()) {
           EXPECT_EQ(c.StoredComment(5), fast);

@@ -174,17 +174,23 @@ std::string CommentaryModuleBuilder::Build() const {
   return out;
 }
 
-void CommentaryModuleBuilder::WriteFile(const std::string& path) const { WriteFile(path, path + ".tmp", ""); }
+namespace {
 
-void CommentaryModuleBuilder::WriteFile(const std::string& path, const std::string& temp_path,
-                                        const std::string& backup) const {
-  Layout l;
-  Lay(&l);
+void WriteLayout(const CommentaryModuleBuilder::Layout& l, const std::string& path, const std::string& temp_path,
+                 const std::string& backup) {
   try {
     WriteFileReplacing(path, l.pieces, temp_path, backup);
   } catch (const FileWriteError& e) {
     throw EWriteError(e.what());
   }
+}
+
+}  // namespace
+
+void CommentaryModuleBuilder::WriteFile(const std::string& path) const {
+  Layout l;
+  Lay(&l);
+  WriteLayout(l, path, path + ".tmp", "");
 }
 
 bool CreateUserCommentary(const std::string& title, const std::string& abbreviation, const std::string& folder,
@@ -246,11 +252,17 @@ bool TQMCommentaryModule::SaveComment(int position, std::string_view text, const
       b.SetStoredList(kept_list);
     }
   }
-  b.WriteFile(file_name_, file_name_ + ".new", file_name_ + ".bak");
-  // The old mapping stays in place until the new file has opened, so a
-  // failure here leaves the object readable.
+  CommentaryModuleBuilder::Layout layout;
+  b.Lay(&layout);
+  WriteLayout(layout, file_name_, file_name_ + ".new", file_name_ + ".bak");
+  // The old image stays in place until the new file has opened, so a
+  // failure here leaves the object readable. The new file's content is
+  // then made from the old image (the unchanged records moved to their new
+  // places) instead of being read from disk again.
   const std::shared_ptr<VerseList> old_list = list_;
-  Adopt(Load(file_name_));
+  State state = Load(file_name_);
+  state.file.TakeImage(file_, layout.pieces);
+  Adopt(std::move(state));
   // Only lines no other object shares are handed over.
   if (!kept_list.empty() && old_list.use_count() == 1) AdoptListLines(*old_list, kept_list);
   return true;

@@ -74,15 +74,11 @@ class CommentaryModuleBuilder {
   // Build() written to path through path + ".tmp", flushed and renamed into
   // place. Throws EWriteError with the system's reason.
   void WriteFile(const std::string& path) const;
-  // The same through temp_path, keeping the previous file as backup when
-  // backup is not empty (see ReplaceFile). Borrowed records are written from
-  // where they lie, without joining the file in memory first.
-  void WriteFile(const std::string& path, const std::string& temp_path, const std::string& backup) const;
 
- private:
-  // The file in order as views: the header and verse table, the records
-  // (runs of adjacent records as one view), the list block. The views of
-  // head and list make it immovable.
+  // The file in order as views, for writing it without joining it first:
+  // the header and verse table, the records (borrowed records that lie one
+  // after another in memory as one view, in ascending order), the list
+  // block. The views of head and list make it immovable.
   struct Layout {
     Layout() = default;
     Layout(const Layout&) = delete;
@@ -91,7 +87,11 @@ class CommentaryModuleBuilder {
     std::vector<std::string_view> pieces;
     size_t size = 0;
   };
+  // Lays out the file as Build() joins it; the same errors as Build().
+  // The views are valid while layout and this builder's records are.
   void Lay(Layout* layout) const;
+
+ private:
   std::string Reference(int position) const;
   void CheckPosition(int position) const;
 
