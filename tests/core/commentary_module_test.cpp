@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <random>
 
@@ -184,6 +185,124 @@ TEST_F(CommentaryTest, OtherCommentsAreCopiedNotRecompressed) {
   ASSERT_TRUE(c.SaveComment(8, "new", *bible_));
   EXPECT_EQ(c.StoredComment(7), fast);
   EXPECT_EQ(c.GetComment(7), text);
+}
+
+// Every save writes exactly the file a complete rewrite of the new content
+// writes: other comments as stored (adjacent ones, one at level one, the
+// last verse), and the stored commented-verse list when the set of
+// commented verses stays the same and that list is sound, a list built
+// from the reference Bible otherwise.
+TEST_F(CommentaryTest, SavesWriteWhatACompleteRewriteWrites) {
+  const std::string fast = [] {
+    const std::string text = "kept as stored at level one, kept as stored";
+    uLongf n = compressBound(text.size());
+    std::string out(n, '\0');
+    compress2(reinterpret_cast<Bytef*>(out.data()), &n, reinterpret_cast<const Bytef*>(text.data()), text.size(), 1);
+    out.resize(n);
+    return out;
+  }();
+  // position -> text; position 5 holds `fast` instead.
+  const std::map<int, std::string> comments = {
+      {0, "first verse"}, {4, "adjacent one"}, {5, ""}, {6, "adjacent two"}, {100, "middle"}, {31101, "last verse"}};
+  auto fill = [&](CommentaryModuleBuilder& b, const std::map<int, std::string>& content) {
+    for (const auto& [position, text] : content) {
+      if (position == 5 && text.empty()) {
+        b.SetStoredComment(5, fast);
+      } else {
+        b.SetComment(position, text);
+      }
+    }
+  };
+  auto block_of = [](const std::string& lines, int level) {
+    uLongf n = compressBound(lines.size());
+    std::string out(n, '\0');
+    compress2(reinterpret_cast<Bytef*>(out.data()), &n, reinterpret_cast<const Bytef*>(lines.data()), lines.size(),
+              level);
+    out.resize(n);
+    std::string block;
+    PutFixed32(&block, static_cast<uint32_t>(out.size()));
+    return block + out;
+  };
+  std::string all_lines;
+  for (const auto& c : comments) all_lines += CommentaryReference(*bible_, c.first + 1) + "\r\n";
+  {
+    CommentaryModuleBuilder b(CommentaryModuleInfo{"My Commentary", "MINE"}, bible_);
+    fill(b, comments);
+    const std::string built = b.Build();
+    ASSERT_NE(built.substr(static_cast<size_t>(I32At(built, Cmt::kListOffsetField))), block_of(all_lines, 1));
+  }
+
+  // The list the commentary holds before the save; reusable lists are
+  // expected again when the set of commented verses stays the same.
+  struct ListState {
+    const char* name;
+    std::string block;  // empty: the one the builder makes
+    bool damaged;       // not inflatable
+    bool reusable;
+  };
+  const std::vector<ListState> lists = {
+      {"built list", "", false, true},
+      {"list stored at level one", block_of(all_lines, 1), false, true},
+      {"list missing a verse", block_of(all_lines.substr(all_lines.find('\n') + 1), 9), false, false},
+      {"damaged list", "", true, false},
+  };
+  struct Edit {
+    const char* name;
+    int position;
+    const char* text;
+    bool same_set;
+  };
+  const std::vector<Edit> edits = {
+      {"change a comment", 4, "changed", true},
+      {"change the last verse", 31101, "changed at the end", true},
+      {"set a new comment", 50, "new one", false},
+      {"set a comment before all others", 1, "second verse", false},
+      {"clear a comment", 6, "", false},
+      {"clear the stored one", 5, "", false},
+      {"clear a verse without comment", 7, "", true},
+  };
+  for (const ListState& list : lists) {
+    for (const Edit& edit : edits) {
+      SCOPED_TRACE(std::string(list.name) + ", " + edit.name);
+      {
+        CommentaryModuleBuilder b(CommentaryModuleInfo{"My Commentary", "MINE"}, bible_);
+        fill(b, comments);
+        if (!list.block.empty()) b.SetStoredList(list.block);
+        b.WriteFile(path_);
+      }
+      if (list.damaged) {
+        std::string bytes = ReadFileBytes(path_);
+        bytes[static_cast<size_t>(I32At(bytes, Cmt::kListOffsetField)) + 4] ^= 0x55;
+        WriteFileBytes(path_, bytes);
+      }
+      const std::string header = ReadFileBytes(path_).substr(0, Cmt::kHeaderSize);
+
+      Cmt c(path_);
+      ASSERT_TRUE(c.SaveComment(edit.position, edit.text, *bible_));
+
+      std::map<int, std::string> after = comments;
+      if (*edit.text == '\0') {
+        after.erase(edit.position);
+      } else {
+        after[edit.position] = edit.text;
+      }
+      CommentaryModuleBuilder expected(header, bible_);
+      fill(expected, after);
+      if (edit.same_set && list.reusable && !list.block.empty()) expected.SetStoredList(list.block);
+      const std::string want = expected.Build();
+      EXPECT_TRUE(ReadFileBytes(path_) == want);
+      // The object reads the new file.
+      for (int j = 0; j < Cmt::kVerseSlots; ++j) ASSERT_EQ(c.HasComment(j), after.count(j) > 0) << j;
+      for (const auto& [position, text] : after) {
+        if (position == 5 && text.empty()) {
+          EXPECT_EQ(c.StoredComment(5), fast);
+        } else {
+          EXPECT_EQ(c.GetComment(position), text);
+        }
+      }
+      EXPECT_EQ(c.CommentedVerses().size(), after.size());
+    }
+  }
 }
 
 TEST_F(CommentaryTest, ReadOnlyRuleOfPathPermissionAndHeaderByte) {

@@ -403,6 +403,67 @@ TEST(MappedFile, LazyReadsFromManyThreads) {
   EXPECT_EQ(std::string_view(f.data(), f.size()), content);
 }
 
+// A writer's new file made from the old image: pieces of it moved in both
+// directions (several the same way, so that a move in the wrong order
+// overwrites what a later one reads), new bytes between them, the file
+// growing past the old image or shrinking.
+TEST(MappedFile, TakeImageMovesTheOldPiecesIntoTheNewFile) {
+  testing::TempDir dir;
+  const std::string path = dir.File("m");
+  std::string old(10000, '\0');
+  std::mt19937 rng(3);
+  for (char& c : old) c = static_cast<char>('a' + rng() % 26);
+  struct Range {
+    size_t from = 0, size = 0;  // a view into the old image
+    std::string bytes;          // or new bytes
+  };
+  struct Case {
+    const char* name;
+    std::vector<Range> pieces;
+  };
+  const std::vector<Case> cases = {
+      {"grows, all moving to the end", {{0, 0, std::string(5000, 'N')}, {0, 4000, ""}, {0, 0, "mid"}, {4000, 6000, ""}, {0, 0, "end"}}},
+      {"shrinks, moving both ways",
+       {{0, 0, "HEAD"}, {100, 1900, ""}, {0, 0, "x"}, {3000, 2000, ""}, {6000, 3000, ""}, {0, 0, "tail"}}},
+      {"same size, one piece replaced", {{0, 4096, ""}, {0, 0, std::string(10, 'R')}, {4106, 5894, ""}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::WriteFileBytes(path, old);
+    MappedFile from;
+    ASSERT_TRUE(from.OpenLazy(path));
+    const char* image = from.data();
+    std::vector<std::string_view> pieces;
+    std::string expected;
+    for (const Range& r : c.pieces) {
+      pieces.push_back(r.bytes.empty() ? std::string_view(image + r.from, r.size) : std::string_view(r.bytes));
+      expected += pieces.back();
+    }
+    testing::WriteFileBytes(path + ".new", expected);
+    std::filesystem::rename(path + ".new", path);
+    MappedFile taken;
+    ASSERT_TRUE(taken.OpenLazy(path));
+    ASSERT_TRUE(taken.TakeImage(from, pieces));
+    EXPECT_FALSE(from.is_open());
+    EXPECT_TRUE(std::string_view(taken.data(), taken.size()) == expected);
+  }
+
+  // Refused, changing nothing: the old image not wholly read, or pieces that
+  // are not the new file.
+  testing::WriteFileBytes(path, old);
+  MappedFile partial;
+  ASSERT_TRUE(partial.OpenLazy(path));
+  const std::string_view first = partial.Slice(0, 100);
+  MappedFile fresh;
+  ASSERT_TRUE(fresh.OpenLazy(path));
+  const std::vector<std::string_view> same = {first};
+  EXPECT_FALSE(fresh.TakeImage(partial, same));
+  EXPECT_EQ(partial.Slice(0, 100), old.substr(0, 100));
+  partial.data();
+  EXPECT_FALSE(fresh.TakeImage(partial, same));  // 100 bytes for a file of 10000
+  EXPECT_TRUE(std::string_view(fresh.data(), fresh.size()) == old);
+}
+
 // A file written from pieces holds them joined, however the writes are cut;
 // a write that fails part way leaves no file.
 TEST(SafeFile, PiecesAreWrittenJoined) {

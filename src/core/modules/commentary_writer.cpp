@@ -67,14 +67,23 @@ void CommentaryModuleBuilder::CheckPosition(int position) const {
   }
 }
 
+void CommentaryModuleBuilder::SetOwned(int position, std::string_view compressed) {
+  Slot& slot = comments_[static_cast<size_t>(position)];
+  slot = Slot{};
+  if (compressed.empty()) return;
+  slot.owned.reserve(2 + compressed.size());
+  PutFixed16(&slot.owned, static_cast<uint16_t>(compressed.size()));
+  slot.owned += compressed;
+}
+
 void CommentaryModuleBuilder::SetComment(int position, std::string_view text) {
   CheckPosition(position);
-  std::string packed = text.empty() ? std::string() : Deflate(text);
+  const std::string packed = text.empty() ? std::string() : Deflate(text);
   if (packed.size() > kMaxRecordLength) {
     throw ETextTooLong("The comment on " + Reference(position) + " is too long to store (" +
                        std::to_string(packed.size()) + " bytes compressed; at most 65535).");
   }
-  comments_[static_cast<size_t>(position)] = Slot{std::move(packed), {}, false};
+  SetOwned(position, packed);
 }
 
 void CommentaryModuleBuilder::CheckStoredSize(int position, size_t size) const {
@@ -87,28 +96,36 @@ void CommentaryModuleBuilder::CheckStoredSize(int position, size_t size) const {
 
 void CommentaryModuleBuilder::SetStoredComment(int position, std::string compressed) {
   CheckStoredSize(position, compressed.size());
-  comments_[static_cast<size_t>(position)] = Slot{std::move(compressed), {}, false};
+  SetOwned(position, compressed);
 }
 
-void CommentaryModuleBuilder::SetBorrowedComment(int position, std::string_view compressed) {
-  CheckStoredSize(position, compressed.size());
-  comments_[static_cast<size_t>(position)] = Slot{{}, compressed, true};
+void CommentaryModuleBuilder::SetBorrowedRecord(int position, std::string_view record) {
+  CheckPosition(position);
+  if (record.size() < 2 || DecodeFixed16(record.data()) != record.size() - 2) {
+    throw EModuleError("The comment record of verse " + std::to_string(position + 1) +
+                       " does not match its length field.");
+  }
+  // An empty comment has no record: the verse then has none.
+  comments_[static_cast<size_t>(position)] =
+      record.size() == 2 ? Slot{} : Slot{{}, record, true};
 }
 
-std::string CommentaryModuleBuilder::Build() const {
+void CommentaryModuleBuilder::Lay(Layout* layout) const {
+  Layout& l = *layout;
   const size_t n = comments_.size();
-  size_t body_bytes = 0;
-  for (const Slot& slot : comments_) body_bytes += slot.text().empty() ? 0 : 2 + slot.text().size();
-
-  std::string out = header_;
-  out.reserve(Commentary::kHeaderSize + 4 * n + body_bytes + 4);
-  const size_t table = out.size();
-  out.append(4 * n, '\0');
   std::string list;
+
+  // Header and verse table; the records follow, each run of records that
+  // lie one after another in memory as one piece.
+  l.head = header_;
+  const size_t table = l.head.size();
+  l.head.resize(table + 4 * n);
+  l.pieces.push_back(std::string_view());  // the head, once complete
+  size_t at = l.head.size();
   for (size_t j = 0; j < n; ++j) {
-    const std::string_view c = comments_[j].text();
-    if (c.empty()) {
-      SetI32(&out, table + 4 * j, -1);
+    const std::string_view record = comments_[j].record();
+    if (record.empty()) {
+      SetI32(&l.head, table + 4 * j, -1);
       continue;
     }
     if (!stored_list_) {
@@ -116,38 +133,64 @@ std::string CommentaryModuleBuilder::Build() const {
       list += CommentaryReference(*bible_, static_cast<int>(j) + 1);
       list += "\r\n";
     }
-    SetI32(&out, table + 4 * j, static_cast<int32_t>(std::min<size_t>(out.size(), INT32_MAX)));
-    PutFixed16(&out, static_cast<uint16_t>(c.size()));
-    out += c;
+    SetI32(&l.head, table + 4 * j, static_cast<int32_t>(std::min<size_t>(at, INT32_MAX)));
+    std::string_view& last = l.pieces.back();
+    if (l.pieces.size() > 1 && last.data() + last.size() == record.data()) {
+      last = std::string_view(last.data(), last.size() + record.size());
+    } else {
+      l.pieces.push_back(record);
+    }
+    at += record.size();
   }
 
-  const size_t list_at = out.size();
+  const size_t list_at = at;
   if (stored_list_) {
-    out += *stored_list_;
+    l.list = *stored_list_;
   } else if (list.empty()) {
-    PutFixed32(&out, 0);
+    PutFixed32(&l.list, 0);
   } else {
     const std::string packed = Deflate(list);
-    PutFixed32(&out, static_cast<uint32_t>(packed.size()));
-    out += packed;
+    PutFixed32(&l.list, static_cast<uint32_t>(packed.size()));
+    l.list += packed;
   }
-  if (out.size() > INT32_MAX) {
-    throw EModuleError("The commentary is too large to store (" + std::to_string(out.size()) +
+  l.size = list_at + l.list.size();
+  if (l.size > INT32_MAX) {
+    throw EModuleError("The commentary is too large to store (" + std::to_string(l.size) +
                        " bytes; offsets reach at most 2 GiB).");
   }
-  SetI32(&out, Commentary::kVerseCountField, static_cast<int32_t>(n));
-  SetI32(&out, Commentary::kListOffsetField, static_cast<int32_t>(list_at));
-  SetI32(&out, Commentary::kVerseTableField, static_cast<int32_t>(table));
+  SetI32(&l.head, Commentary::kVerseCountField, static_cast<int32_t>(n));
+  SetI32(&l.head, Commentary::kListOffsetField, static_cast<int32_t>(list_at));
+  SetI32(&l.head, Commentary::kVerseTableField, static_cast<int32_t>(table));
+  l.pieces.front() = l.head;
+  l.pieces.push_back(l.list);
+}
+
+std::string CommentaryModuleBuilder::Build() const {
+  Layout l;
+  Lay(&l);
+  std::string out;
+  out.reserve(l.size);
+  for (std::string_view p : l.pieces) out += p;
   return out;
 }
 
-void CommentaryModuleBuilder::WriteFile(const std::string& path) const {
-  const std::string content = Build();
+namespace {
+
+void WriteLayout(const CommentaryModuleBuilder::Layout& l, const std::string& path, const std::string& temp_path,
+                 const std::string& backup) {
   try {
-    WriteFileReplacing(path, content, path + ".tmp", "");
+    WriteFileReplacing(path, l.pieces, temp_path, backup);
   } catch (const FileWriteError& e) {
     throw EWriteError(e.what());
   }
+}
+
+}  // namespace
+
+void CommentaryModuleBuilder::WriteFile(const std::string& path) const {
+  Layout l;
+  Lay(&l);
+  WriteLayout(l, path, path + ".tmp", "");
 }
 
 bool CreateUserCommentary(const std::string& title, const std::string& abbreviation, const std::string& folder,
@@ -187,8 +230,10 @@ bool TQMCommentaryModule::SaveComment(int position, std::string_view text, const
       b.SetComment(j, text);
       comments += text.empty() ? 0 : 1;
     } else if (HasComment(j)) {
-      // The bytes stay in this object's memory until the file is replaced.
-      b.SetBorrowedComment(j, StoredComment(j));
+      // The record (length field, then the comment) is written from this
+      // object's memory, where it stays until the file is replaced.
+      const std::string_view comment = StoredComment(j);
+      b.SetBorrowedRecord(j, std::string_view(comment.data() - 2, comment.size() + 2));
       ++comments;
     }
   }
@@ -207,16 +252,17 @@ bool TQMCommentaryModule::SaveComment(int position, std::string_view text, const
       b.SetStoredList(kept_list);
     }
   }
-  const std::string content = b.Build();
-  try {
-    WriteFileReplacing(file_name_, content, file_name_ + ".new", file_name_ + ".bak");
-  } catch (const FileWriteError& e) {
-    throw EWriteError(e.what());
-  }
-  // The old mapping stays in place until the new file has opened, so a
-  // failure here leaves the object readable.
+  CommentaryModuleBuilder::Layout layout;
+  b.Lay(&layout);
+  WriteLayout(layout, file_name_, file_name_ + ".new", file_name_ + ".bak");
+  // The old image stays in place until the new file has opened, so a
+  // failure here leaves the object readable. The new file's content is
+  // then made from the old image (the unchanged records moved to their new
+  // places) instead of being read from disk again.
   const std::shared_ptr<VerseList> old_list = list_;
-  Adopt(Load(file_name_));
+  State state = Load(file_name_);
+  state.file.TakeImage(file_, layout.pieces);
+  Adopt(std::move(state));
   // Only lines no other object shares are handed over.
   if (!kept_list.empty() && old_list.use_count() == 1) AdoptListLines(*old_list, kept_list);
   return true;

@@ -52,9 +52,14 @@ class CommentaryModuleBuilder {
   // Sets an already compressed comment, stored unchanged (empty removes).
   void SetStoredComment(int position, std::string compressed);
 
-  // The same without copying: the builder keeps a view of the bytes.
-  // REQUIRES: compressed stays valid and unchanged until the last Build.
-  void SetBorrowedComment(int position, std::string_view compressed);
+  // The same without copying, given as the whole record as a file holds it
+  // (16-bit length, then the compressed comment): the builder keeps a view
+  // of the bytes, and records that lie one after another in memory are
+  // written as one run. Throws EModuleError when the length field does not
+  // match the record.
+  // REQUIRES: record stays valid and unchanged until the last Build or
+  // WriteFile.
+  void SetBorrowedRecord(int position, std::string_view record);
 
   // Stores block (a list block as a file holds it: 32-bit length, then the
   // stream) as the commented-verse list instead of building one. Saves that
@@ -70,19 +75,37 @@ class CommentaryModuleBuilder {
   // place. Throws EWriteError with the system's reason.
   void WriteFile(const std::string& path) const;
 
+  // The file in order as views, for writing it without joining it first:
+  // the header and verse table, the records (borrowed records that lie one
+  // after another in memory as one view, in ascending order), the list
+  // block. The views of head and list make it immovable.
+  struct Layout {
+    Layout() = default;
+    Layout(const Layout&) = delete;
+    Layout& operator=(const Layout&) = delete;
+    std::string head, list;
+    std::vector<std::string_view> pieces;
+    size_t size = 0;
+  };
+  // Lays out the file as Build() joins it; the same errors as Build().
+  // The views are valid while layout and this builder's records are.
+  void Lay(Layout* layout) const;
+
  private:
   std::string Reference(int position) const;
   void CheckPosition(int position) const;
 
   std::string header_;
   const TQMBibleModule* bible_;
-  // A compressed comment, held or viewed; empty = none.
+  // A comment record (16-bit length, then the compressed comment), held or
+  // viewed; empty = no comment.
   struct Slot {
     std::string owned;
     std::string_view borrowed;
     bool is_borrowed = false;
-    std::string_view text() const { return is_borrowed ? borrowed : std::string_view(owned); }
+    std::string_view record() const { return is_borrowed ? borrowed : std::string_view(owned); }
   };
+  void SetOwned(int position, std::string_view compressed);
   void CheckStoredSize(int position, size_t size) const;
 
   std::vector<Slot> comments_;

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 #include "core/util/coding.h"
 #include "core/util/ansi.h"
@@ -272,6 +273,69 @@ void MappedFile::Fill(uint64_t offset, uint64_t length) const {
     for (; b < end_block; ++b) lazy.filled[b].store(true, std::memory_order_release);
     --b;
   }
+}
+
+bool MappedFile::TakeImage(MappedFile& from, std::span<const std::string_view> pieces) {
+  if (!lazy_ || map_ != nullptr || !from.lazy_ || from.map_ == nullptr || from.size_ == 0) return false;
+  const uint64_t blocks = (from.size_ + kBlockSize - 1) / kBlockSize;
+  for (uint64_t b = 0; b < blocks; ++b) {
+    if (!from.lazy_->filled[b].load(std::memory_order_acquire)) return false;
+  }
+  uint64_t total = 0;
+  for (std::string_view p : pieces) total += p.size();
+  if (total != size_) return false;
+
+  // The memory must hold the new size; growing it may move it.
+  char* base = static_cast<char*>(from.map_);
+  const uint64_t old_size = from.map_size_;
+  uint64_t map_size = old_size;
+  if (size_ > old_size) {
+    void* m = ::mremap(from.map_, old_size, size_, MREMAP_MAYMOVE);
+    if (m == MAP_FAILED) return false;
+    map_size = size_;
+    from.map_ = m;
+    from.map_size_ = map_size;
+    from.data_ = static_cast<const char*>(m);
+  }
+  char* const image = static_cast<char*>(from.map_);
+  struct Move {
+    uint64_t from, to, size;
+  };
+  std::vector<Move> moves;
+  uint64_t at = 0;
+  for (std::string_view p : pieces) {
+    const auto address = reinterpret_cast<uintptr_t>(p.data());
+    const auto start = reinterpret_cast<uintptr_t>(base);
+    if (!p.empty() && address >= start && address - start < old_size) moves.push_back({address - start, at, p.size()});
+    at += p.size();
+  }
+  // Pieces moving towards the end first, from the last; then those moving
+  // towards the start, from the first: sources and targets both ascend, so
+  // no move overwrites bytes a later move still reads.
+  for (auto m = moves.rbegin(); m != moves.rend(); ++m) {
+    if (m->to > m->from) std::memmove(image + m->to, image + m->from, m->size);
+  }
+  for (const Move& m : moves) {
+    if (m.to < m.from) std::memmove(image + m.to, image + m.from, m.size);
+  }
+  // The new bytes last: their places may have held sources of the moves.
+  at = 0;
+  for (std::string_view p : pieces) {
+    const auto address = reinterpret_cast<uintptr_t>(p.data());
+    const auto start = reinterpret_cast<uintptr_t>(base);
+    if (!p.empty() && !(address >= start && address - start < old_size)) std::memcpy(image + at, p.data(), p.size());
+    at += p.size();
+  }
+
+  map_ = from.map_;
+  map_size_ = map_size;
+  data_ = image;
+  const uint64_t own_blocks = (size_ + kBlockSize - 1) / kBlockSize;
+  for (uint64_t b = 0; b < own_blocks; ++b) lazy_->filled[b].store(true, std::memory_order_release);
+  from.map_ = nullptr;
+  from.map_size_ = 0;
+  from.Close();
+  return true;
 }
 
 const char* MappedFile::data() const {

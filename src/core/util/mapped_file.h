@@ -75,6 +75,18 @@ class MappedFile {
   bool OpenLazy(const std::string& path, uint64_t max_size = kMaxSize, std::span<char> head = {});
   void Close();
 
+  // After a writer replaced the file that `from` holds by a new one, written
+  // as pieces (in order) of which some are views into from's image, and this
+  // object opened the new file with OpenLazy: moves those pieces within
+  // from's memory to where the new file holds them, copies the other pieces
+  // in, and makes that memory this object's whole image, so that the new
+  // file is not read again. from is left closed. Returns false, changing
+  // nothing, when from was not opened lazily or not wholly read, this object
+  // read a block already, or the pieces do not add up to this file's size.
+  // REQUIRES: the pieces are the new file's content; the views into from's
+  // image lie in it in ascending order, without overlap.
+  bool TakeImage(MappedFile& from, std::span<const std::string_view> pieces);
+
   // One page: the unit a lazily opened file is read in.
   static constexpr uint64_t kBlockSize = 4096;
 
