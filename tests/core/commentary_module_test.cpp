@@ -187,6 +187,33 @@ TEST_F(CommentaryTest, OtherCommentsAreCopiedNotRecompressed) {
   EXPECT_EQ(c.GetComment(7), text);
 }
 
+// A record whose length field says 0 holds an empty comment. A save drops
+// it (the verse then has no comment) and lists only the verses that still
+// have one.
+TEST_F(CommentaryTest, AStoredEmptyCommentIsDroppedBySaves) {
+  {
+    CommentaryModuleBuilder b(CommentaryModuleInfo{"My Commentary", "MINE"}, bible_);
+    b.SetComment(7, "seven");
+    b.SetComment(9, "nine");
+    b.WriteFile(path_);
+  }
+  std::string bytes = ReadFileBytes(path_);
+  const size_t record = static_cast<size_t>(I32At(bytes, I32At(bytes, Cmt::kVerseTableField) + 4 * 7));
+  bytes[record] = bytes[record + 1] = '\0';
+  WriteFileBytes(path_, bytes);
+
+  Cmt c(path_);
+  ASSERT_TRUE(c.HasComment(7));
+  EXPECT_EQ(c.StoredComment(7), "");
+  ASSERT_TRUE(c.SaveComment(9, "changed", *bible_));
+  const Cmt reopened(path_);
+  for (const Cmt* m : std::initializer_list<const Cmt*>{&c, &reopened}) {
+    EXPECT_FALSE(m->HasComment(7));
+    EXPECT_EQ(m->GetComment(9), "changed");
+    EXPECT_EQ(m->CommentedVerses(), std::vector<std::string>{CommentaryReference(*bible_, 10)});
+  }
+}
+
 // Every save writes exactly the file a complete rewrite of the new content
 // writes: other comments as stored (adjacent ones, one at level one, the
 // last verse), and the stored commented-verse list when the set of

@@ -92,7 +92,7 @@ void TQMCommentaryModule::ReadAhead(int first, int end) const {
   ReadRecordsAhead(file_, verse_table_, std::max(first, 0), std::min(end, verse_count_));
 }
 
-std::string_view TQMCommentaryModule::StoredComment(int position) const {
+std::string_view TQMCommentaryModule::StoredRecord(int position) const {
   const int32_t offset = TableValue(position);
   if (offset < 0) return {};
   const auto at = static_cast<uint64_t>(offset);
@@ -105,7 +105,12 @@ std::string_view TQMCommentaryModule::StoredComment(int position) const {
     throw EDamagedRecord("File damaged: " + PathForMessage(file_name_) + " (comment of verse " +
                          std::to_string(position + 1) + " runs past the end of the file)");
   }
-  return file_.Slice(at + 2, n);
+  return file_.Slice(at, 2 + uint64_t{n});
+}
+
+std::string_view TQMCommentaryModule::StoredComment(int position) const {
+  const std::string_view record = StoredRecord(position);
+  return record.empty() ? record : record.substr(2);
 }
 
 std::string TQMCommentaryModule::GetComment(int position) const {

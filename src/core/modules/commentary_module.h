@@ -139,6 +139,10 @@ class TQMCommentaryModule {
   static State Load(const std::string& path);
   void Adopt(State&& state);
   int32_t TableValue(int position) const;
+  // The verse's record as it lies in the file: the 16-bit length field,
+  // then the stored comment. Empty when the verse has no comment. Throws
+  // EDamagedRecord when the record lies outside the file.
+  std::string_view StoredRecord(int position) const;
   // The stored list block (length field and stream), as it lies in the file.
   std::string_view StoredList() const;
   // After a save that stored block (the list block of `old`, already read)

@@ -231,10 +231,11 @@ bool TQMCommentaryModule::SaveComment(int position, std::string_view text, const
       comments += text.empty() ? 0 : 1;
     } else if (HasComment(j)) {
       // The record (length field, then the comment) is written from this
-      // object's memory, where it stays until the file is replaced.
-      const std::string_view comment = StoredComment(j);
-      b.SetBorrowedRecord(j, std::string_view(comment.data() - 2, comment.size() + 2));
-      ++comments;
+      // object's memory, where it stays until the file is replaced. A
+      // record of an empty comment is dropped: the verse then has none.
+      const std::string_view record = StoredRecord(j);
+      b.SetBorrowedRecord(j, record);
+      comments += record.size() > 2 ? 1 : 0;
     }
   }
   // The same set of commented verses: the stored list is still right, and
