@@ -18,6 +18,7 @@
 #include "core/util/ansi.h"
 #include "core/util/base205.h"
 #include "core/util/coding.h"
+#include "core/util/file_pieces.h"
 #include "core/util/mapped_file.h"
 #include "core/util/safe_file.h"
 #include "core/util/script_fonts.h"
@@ -486,6 +487,34 @@ TEST(SafeFile, PiecesAreWrittenJoined) {
   EXPECT_FALSE(std::filesystem::exists(path));
   WriteFileDurably(path, std::vector<std::string_view>{});
   EXPECT_EQ(testing::ReadFileBytes(path), "");
+}
+
+// Records that follow one another in memory become one piece (never joined
+// to the head, which is laid before it is complete); the others stay apart.
+TEST(FilePieces, AdjacentRecordsBecomeOnePiece) {
+  const std::string memory = "abcdefgh";
+  const std::string_view all(memory);
+  const std::string apart = "XY";
+  FilePieces file;
+  file.head = "HEAD";
+  EXPECT_EQ(file.RecordOffset(), 4u);
+  for (std::string_view r : {all.substr(0, 2), all.substr(2, 3), std::string_view(), std::string_view(apart),
+                             all.substr(5, 1), all.substr(6, 2)}) {
+    file.AppendRecord(r);
+  }
+  EXPECT_EQ(file.RecordOffset(), 4u + 10u);
+  file.tail = "TAIL";
+  file.Finish();
+  const std::vector<std::string_view> want = {"HEAD", "abcde", "XY", "fgh", "TAIL"};
+  EXPECT_EQ(file.pieces, want);
+  EXPECT_EQ(file.pieces[1].data(), memory.data());
+  EXPECT_EQ(file.size(), 18u);
+  EXPECT_EQ(file.Join(), "HEADabcdeXYfghTAIL");
+
+  FilePieces empty;
+  empty.head = "H";
+  empty.Finish();
+  EXPECT_EQ(empty.Join(), "H");
 }
 
 TEST(Ansi, CaseFolding) {

@@ -167,44 +167,32 @@ void BookModuleBuilder::SortByTitle() {
                    [](const Entry& a, const Entry& b) { return AnsiCompareText(a.title, b.title) < 0; });
 }
 
-void BookModuleBuilder::Lay(Layout* layout) const {
+void BookModuleBuilder::Lay(FilePieces* file) const {
   const size_t n = entries_.size();
   const bool with_links = verse_links_ && n > 0;
   if (with_links && n > 65535) {
     throw EModuleError("A book with verse links holds at most 65535 entries (" + std::to_string(n) + " given).");
   }
 
-  Layout& l = *layout;
+  FilePieces& l = *file;
   std::string titles;
   for (const Entry& e : entries_) {
     titles += e.title;
     titles += "\r\n";
   }
 
-  // Header and entry table; the records follow, each run of records that
-  // lie one after another in memory as one piece.
+  // Header and entry table, then the records.
   l.head = header_;
   const size_t table = l.head.size();
   l.head.resize(table + 4 * n);
-  l.pieces.push_back(std::string_view());  // the head, once complete
-  size_t at = l.head.size();
   for (size_t i = 0; i < n; ++i) {
     const std::string_view record = entries_[i].Record();
-    if (record.empty()) {
-      SetI32(&l.head, table + 4 * i, -1);
-      continue;
-    }
-    SetI32(&l.head, table + 4 * i, static_cast<int32_t>(std::min<size_t>(at, INT32_MAX)));
-    std::string_view& last = l.pieces.back();
-    if (l.pieces.size() > 1 && last.data() + last.size() == record.data()) {
-      last = std::string_view(last.data(), last.size() + record.size());
-    } else {
-      l.pieces.push_back(record);
-    }
-    at += record.size();
+    const size_t at = l.RecordOffset();
+    SetI32(&l.head, table + 4 * i, record.empty() ? -1 : static_cast<int32_t>(std::min<size_t>(at, INT32_MAX)));
+    l.AppendRecord(record);
   }
 
-  const size_t titles_at = at;
+  const size_t titles_at = l.RecordOffset();
   const std::string packed_titles = PackTitles(titles);
   PutFixed32(&l.tail, static_cast<uint32_t>(packed_titles.size()));
   l.tail += packed_titles;
@@ -244,9 +232,9 @@ void BookModuleBuilder::Lay(Layout* layout) const {
     }
   }
 
-  l.size = titles_at + l.tail.size();
-  if (l.size > INT32_MAX) {
-    throw EModuleError("The book is too large to store (" + std::to_string(l.size) +
+  const size_t size = titles_at + l.tail.size();
+  if (size > INT32_MAX) {
+    throw EModuleError("The book is too large to store (" + std::to_string(size) +
                        " bytes; offsets reach at most 2 GiB).");
   }
   SetI32(&l.head, Book::kEntryCountField, static_cast<int32_t>(n));
@@ -255,24 +243,20 @@ void BookModuleBuilder::Lay(Layout* layout) const {
   SetI32(&l.head, Book::kLinksDataField, links_data);
   SetI32(&l.head, Book::kLinksTableField, links_table);
   l.head[Book::kLinksPresentField] = with_links ? 1 : 0;
-  l.pieces.front() = l.head;
-  l.pieces.push_back(l.tail);
+  l.Finish();
 }
 
 std::string BookModuleBuilder::Build() const {
-  Layout l;
+  FilePieces l;
   Lay(&l);
-  std::string out;
-  out.reserve(l.size);
-  for (std::string_view p : l.pieces) out += p;
-  return out;
+  return l.Join();
 }
 
 void BookModuleBuilder::WriteFile(const std::string& path) const { WriteFile(path, path + ".tmp", ""); }
 
 void BookModuleBuilder::WriteFile(const std::string& path, const std::string& temp_path,
                                   const std::string& backup) const {
-  Layout l;
+  FilePieces l;
   Lay(&l);
   try {
     WriteFileReplacing(path, l.pieces, temp_path, backup);
@@ -292,24 +276,29 @@ std::string UserModulePath(const std::string& folder, const std::string& abbrevi
   return (std::filesystem::path(folder) / (abbreviation + extension)).string();
 }
 
-bool CreateUserBook(const std::string& title, const std::string& abbreviation, const std::string& folder,
-                    std::string* error) {
+bool CreateUserModuleFile(const std::string& folder, const std::string& abbreviation, const std::string& extension,
+                          std::string_view content, std::string* error) {
   auto fail = [&](const std::string& why) {
     if (error != nullptr) *error = why;
     return false;
   };
-  const std::string target = UserModulePath(folder, abbreviation, ".qmk");
+  const std::string target = UserModulePath(folder, abbreviation, extension);
   if (target.empty()) return fail("\"" + abbreviation + "\" cannot be used as a file name.");
   try {
     CreateFolders(folder);
     if (PathExists(target)) return fail(target + " already exists.");
     const std::string temp = UserModulePath(folder, abbreviation, ".tmp");
-    WriteFileDurably(temp, NewHeader(title, abbreviation, "USER"));
+    WriteFileDurably(temp, content);
     ReplaceFile(temp, target, "");
   } catch (const FileWriteError& e) {
     return fail(e.what());
   }
   return true;
+}
+
+bool CreateUserBook(const std::string& title, const std::string& abbreviation, const std::string& folder,
+                    std::string* error) {
+  return CreateUserModuleFile(folder, abbreviation, ".qmk", NewHeader(title, abbreviation, "USER"), error);
 }
 
 // ---- Editing operations of TQMDictionaryModule

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/modules/book_module.h"
+#include "core/util/file_pieces.h"
 
 namespace qm {
 
@@ -102,17 +103,6 @@ class BookModuleBuilder {
     // The entry record: 16-bit length, then the compressed body; empty = no text.
     std::string_view Record() const { return is_borrowed ? borrowed : std::string_view(owned); }
   };
-  // The file in order as views: the header and entry table, the records
-  // (runs of adjacent records as one view), the titles block and the index.
-  // The views of head and tail make it immovable.
-  struct Layout {
-    Layout() = default;
-    Layout(const Layout&) = delete;
-    Layout& operator=(const Layout&) = delete;
-    std::string head, tail;
-    std::vector<std::string_view> pieces;
-    size_t size = 0;
-  };
   void CheckTitle(const std::string& title) const;
   // Appends the entry for title and an already compressed body of
   // body_size bytes, without its record. Throws ETextTooLong when the body
@@ -122,7 +112,11 @@ class BookModuleBuilder {
   Entry& AddChecked(std::string title, size_t body_size, std::span<const uint16_t> verses);
   // The compressed title stream for titles (the offered one when it fits).
   std::string PackTitles(const std::string& titles) const;
-  void Lay(Layout* layout) const;
+  // Lays out the file as Build() joins it: the header and entry table, the
+  // records, then the titles block and the verse-link index as the tail.
+  // The same errors as Build(); the pieces are valid while this builder's
+  // records are.
+  void Lay(FilePieces* file) const;
 
   std::string header_;
   bool verse_links_;
@@ -152,5 +146,13 @@ bool CreateUserBook(const std::string& title, const std::string& abbreviation, c
 // file (empty, ".", "..", or holding a path separator or NUL).
 std::string UserModulePath(const std::string& folder, const std::string& abbreviation,
                            const std::string& extension);
+
+// Shared with the commentary writer: creates folder (with missing parents)
+// and in it abbreviation + extension holding content, written as
+// abbreviation + ".tmp" and renamed. Returns false, with the reason in
+// *error when given, when UserModulePath refuses the abbreviation, a file of
+// that name exists (it is never overwritten) or the file cannot be written.
+bool CreateUserModuleFile(const std::string& folder, const std::string& abbreviation, const std::string& extension,
+                          std::string_view content, std::string* error);
 
 }  // namespace qm

@@ -110,18 +110,15 @@ void CommentaryModuleBuilder::SetBorrowedRecord(int position, std::string_view r
       record.size() == 2 ? Slot{} : Slot{{}, record, true};
 }
 
-void CommentaryModuleBuilder::Lay(Layout* layout) const {
-  Layout& l = *layout;
+void CommentaryModuleBuilder::Lay(FilePieces* file) const {
+  FilePieces& l = *file;
   const size_t n = comments_.size();
   std::string list;
 
-  // Header and verse table; the records follow, each run of records that
-  // lie one after another in memory as one piece.
+  // Header and verse table, then the records.
   l.head = header_;
   const size_t table = l.head.size();
   l.head.resize(table + 4 * n);
-  l.pieces.push_back(std::string_view());  // the head, once complete
-  size_t at = l.head.size();
   for (size_t j = 0; j < n; ++j) {
     const std::string_view record = comments_[j].record();
     if (record.empty()) {
@@ -133,50 +130,40 @@ void CommentaryModuleBuilder::Lay(Layout* layout) const {
       list += CommentaryReference(*bible_, static_cast<int>(j) + 1);
       list += "\r\n";
     }
-    SetI32(&l.head, table + 4 * j, static_cast<int32_t>(std::min<size_t>(at, INT32_MAX)));
-    std::string_view& last = l.pieces.back();
-    if (l.pieces.size() > 1 && last.data() + last.size() == record.data()) {
-      last = std::string_view(last.data(), last.size() + record.size());
-    } else {
-      l.pieces.push_back(record);
-    }
-    at += record.size();
+    SetI32(&l.head, table + 4 * j, static_cast<int32_t>(std::min<size_t>(l.RecordOffset(), INT32_MAX)));
+    l.AppendRecord(record);
   }
 
-  const size_t list_at = at;
+  const size_t list_at = l.RecordOffset();
   if (stored_list_) {
-    l.list = *stored_list_;
+    l.tail = *stored_list_;
   } else if (list.empty()) {
-    PutFixed32(&l.list, 0);
+    PutFixed32(&l.tail, 0);
   } else {
     const std::string packed = Deflate(list);
-    PutFixed32(&l.list, static_cast<uint32_t>(packed.size()));
-    l.list += packed;
+    PutFixed32(&l.tail, static_cast<uint32_t>(packed.size()));
+    l.tail += packed;
   }
-  l.size = list_at + l.list.size();
-  if (l.size > INT32_MAX) {
-    throw EModuleError("The commentary is too large to store (" + std::to_string(l.size) +
+  const size_t size = list_at + l.tail.size();
+  if (size > INT32_MAX) {
+    throw EModuleError("The commentary is too large to store (" + std::to_string(size) +
                        " bytes; offsets reach at most 2 GiB).");
   }
   SetI32(&l.head, Commentary::kVerseCountField, static_cast<int32_t>(n));
   SetI32(&l.head, Commentary::kListOffsetField, static_cast<int32_t>(list_at));
   SetI32(&l.head, Commentary::kVerseTableField, static_cast<int32_t>(table));
-  l.pieces.front() = l.head;
-  l.pieces.push_back(l.list);
+  l.Finish();
 }
 
 std::string CommentaryModuleBuilder::Build() const {
-  Layout l;
+  FilePieces l;
   Lay(&l);
-  std::string out;
-  out.reserve(l.size);
-  for (std::string_view p : l.pieces) out += p;
-  return out;
+  return l.Join();
 }
 
 namespace {
 
-void WriteLayout(const CommentaryModuleBuilder::Layout& l, const std::string& path, const std::string& temp_path,
+void WritePieces(const FilePieces& l, const std::string& path, const std::string& temp_path,
                  const std::string& backup) {
   try {
     WriteFileReplacing(path, l.pieces, temp_path, backup);
@@ -188,30 +175,15 @@ void WriteLayout(const CommentaryModuleBuilder::Layout& l, const std::string& pa
 }  // namespace
 
 void CommentaryModuleBuilder::WriteFile(const std::string& path) const {
-  Layout l;
+  FilePieces l;
   Lay(&l);
-  WriteLayout(l, path, path + ".tmp", "");
+  WritePieces(l, path, path + ".tmp", "");
 }
 
 bool CreateUserCommentary(const std::string& title, const std::string& abbreviation, const std::string& folder,
                           std::string* error) {
-  auto fail = [&](const std::string& why) {
-    if (error != nullptr) *error = why;
-    return false;
-  };
-  const std::string target = UserModulePath(folder, abbreviation, ".qmc");
-  if (target.empty()) return fail("\"" + abbreviation + "\" cannot be used as a file name.");
-  try {
-    CreateFolders(folder);
-    if (PathExists(target)) return fail(target + " already exists.");
-    const std::string temp = UserModulePath(folder, abbreviation, ".tmp");
-    CommentaryModuleBuilder b(CommentaryModuleInfo{title, abbreviation, "USER"}, nullptr);
-    WriteFileDurably(temp, b.Build());
-    ReplaceFile(temp, target, "");
-  } catch (const FileWriteError& e) {
-    return fail(e.what());
-  }
-  return true;
+  const CommentaryModuleBuilder b(CommentaryModuleInfo{title, abbreviation, "USER"}, nullptr);
+  return CreateUserModuleFile(folder, abbreviation, ".qmc", b.Build(), error);
 }
 
 void TQMCommentaryModule::RemoveStaleWorkFiles() const {
@@ -253,16 +225,16 @@ bool TQMCommentaryModule::SaveComment(int position, std::string_view text, const
       b.SetStoredList(kept_list);
     }
   }
-  CommentaryModuleBuilder::Layout layout;
-  b.Lay(&layout);
-  WriteLayout(layout, file_name_, file_name_ + ".new", file_name_ + ".bak");
+  FilePieces file;
+  b.Lay(&file);
+  WritePieces(file, file_name_, file_name_ + ".new", file_name_ + ".bak");
   // The old image stays in place until the new file has opened, so a
   // failure here leaves the object readable. The new file's content is
   // then made from the old image (the unchanged records moved to their new
   // places) instead of being read from disk again.
   const std::shared_ptr<VerseList> old_list = list_;
   State state = Load(file_name_);
-  state.file.TakeImage(file_, layout.pieces);
+  state.file.TakeImage(file_, file.pieces);
   Adopt(std::move(state));
   // Only lines no other object shares are handed over.
   if (!kept_list.empty() && old_list.use_count() == 1) AdoptListLines(*old_list, kept_list);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/modules/commentary_module.h"
+#include "core/util/file_pieces.h"
 
 namespace qm {
 
@@ -75,21 +76,10 @@ class CommentaryModuleBuilder {
   // place. Throws EWriteError with the system's reason.
   void WriteFile(const std::string& path) const;
 
-  // The file in order as views, for writing it without joining it first:
-  // the header and verse table, the records (borrowed records that lie one
-  // after another in memory as one view, in ascending order), the list
-  // block. The views of head and list make it immovable.
-  struct Layout {
-    Layout() = default;
-    Layout(const Layout&) = delete;
-    Layout& operator=(const Layout&) = delete;
-    std::string head, list;
-    std::vector<std::string_view> pieces;
-    size_t size = 0;
-  };
-  // Lays out the file as Build() joins it; the same errors as Build().
-  // The views are valid while layout and this builder's records are.
-  void Lay(Layout* layout) const;
+  // Lays out the file as Build() joins it: the header and verse table, the
+  // records, then the list block as the tail. The same errors as Build();
+  // the pieces are valid while this builder's records are.
+  void Lay(FilePieces* file) const;
 
  private:
   std::string Reference(int position) const;
