@@ -462,6 +462,16 @@ TEST(MappedFile, TakeImageMovesTheOldPiecesIntoTheNewFile) {
   EXPECT_EQ(partial.Slice(0, 100), old.substr(0, 100));
   partial.data();
   EXPECT_FALSE(fresh.TakeImage(partial, same));  // 100 bytes for a file of 10000
+  // Views of the old image out of order, or overlapping (two records of a
+  // damaged file at the same bytes), cannot be moved in place.
+  const std::string_view all(partial.data(), partial.size());
+  for (const auto& refused : {std::vector<std::string_view>{all.substr(5000), all.substr(0, 5000)},
+                              std::vector<std::string_view>{all.substr(0, 5000), all.substr(4000, 5000),
+                                                            all.substr(9000)}}) {
+    EXPECT_FALSE(fresh.TakeImage(partial, refused));
+    EXPECT_TRUE(partial.is_open());
+    EXPECT_TRUE(std::string_view(partial.data(), partial.size()) == old);
+  }
   EXPECT_TRUE(std::string_view(fresh.data(), fresh.size()) == old);
 }
 

@@ -68,6 +68,12 @@ int FuzzBookModule(const uint8_t* data, size_t size) {
     FuzzCheck(!first.empty() && first[0] == 0, "rebuilt index misses the new link");
     TQMDictionaryModule reopened(user_path);
     ReadBook(reopened);
+    // The saved object holds what the file holds (its image is made from
+    // the old one, not read again).
+    FuzzCheck(m.Titles() == reopened.Titles(), "the saved object's titles differ from the file it wrote");
+    for (int i = 0; i < entries; ++i) {
+      FuzzCheck(m.StoredBody(i) == reopened.StoredBody(i), "the saved object differs from the file it wrote");
+    }
   } catch (const EDamagedRecord&) {
     // A body outside the file cannot be copied: the edit is refused.
   }

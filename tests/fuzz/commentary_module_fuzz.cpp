@@ -56,6 +56,18 @@ int FuzzCommentaryModule(const uint8_t* data, size_t size) {
     FuzzCheck(m.GetComment(position) == "A saved comment.", "saved comment reads back differently");
     TQMCommentaryModule reopened(user_path);
     ReadCommentary(reopened);
+    // The saved object holds what the file holds (its image is made from
+    // the old one, not read again).
+    auto stored = [](const TQMCommentaryModule& c, int p) -> std::string {
+      try {
+        return c.HasComment(p) ? "+" + std::string(c.StoredComment(p)) : "-";
+      } catch (const EDamagedRecord&) {
+        return "damaged";
+      }
+    };
+    for (int p = 0; p < slots; ++p) {
+      FuzzCheck(stored(m, p) == stored(reopened, p), "the saved object differs from the file it wrote");
+    }
   } catch (const EDamagedRecord&) {
     // A comment running past the end cannot be copied: the save is refused.
   }

@@ -252,14 +252,16 @@ std::string BookModuleBuilder::Build() const {
   return l.Join();
 }
 
-void BookModuleBuilder::WriteFile(const std::string& path) const { WriteFile(path, path + ".tmp", ""); }
+void BookModuleBuilder::WriteFile(const std::string& path) const {
+  FilePieces file;
+  Lay(&file);
+  WriteModuleFile(file, path, path + ".tmp", "");
+}
 
-void BookModuleBuilder::WriteFile(const std::string& path, const std::string& temp_path,
-                                  const std::string& backup) const {
-  FilePieces l;
-  Lay(&l);
+void WriteModuleFile(const FilePieces& file, const std::string& path, const std::string& temp_path,
+                     const std::string& backup) {
   try {
-    WriteFileReplacing(path, l.pieces, temp_path, backup);
+    WriteFileReplacing(path, file.pieces, temp_path, backup);
   } catch (const FileWriteError& e) {
     throw EWriteError(e.what());
   }
@@ -311,10 +313,16 @@ void TQMDictionaryModule::Replace(const BookModuleBuilder& b, const std::string&
   // The rebuild of the index alone keeps the backup of the last change of
   // content; every other rewrite makes the previous file the backup.
   const bool keep_backup = error_prefix.empty();
-  b.WriteFile(file_name_, file_name_ + ".new", keep_backup ? file_name_ + ".bak" : "");
-  // The old mapping stays in place until the new file has opened, so a
-  // failure here leaves the object readable.
-  Adopt(Load(file_name_, error_prefix));
+  FilePieces file;
+  b.Lay(&file);
+  WriteModuleFile(file, file_name_, file_name_ + ".new", keep_backup ? file_name_ + ".bak" : "");
+  // The old image stays in place until the new file has opened, so a
+  // failure here leaves the object readable. The new file's content is
+  // then made from the old image (the unchanged records moved to their new
+  // places) instead of being read from disk again.
+  State state = Load(file_name_, error_prefix);
+  state.file.TakeImage(file_, file.pieces);
+  Adopt(std::move(state));
 }
 
 bool TQMDictionaryModule::AddEntry(const std::string& title) {

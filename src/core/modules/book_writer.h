@@ -87,10 +87,12 @@ class BookModuleBuilder {
   // Build() written to path through path + ".tmp", flushed and renamed into
   // place. Throws EWriteError with the system's reason.
   void WriteFile(const std::string& path) const;
-  // The same through temp_path, keeping the previous file as backup when
-  // backup is not empty (WriteFileReplacing). The content is written from
-  // the entries' records where they lie, without joining the file first.
-  void WriteFile(const std::string& path, const std::string& temp_path, const std::string& backup) const;
+
+  // Lays out the file as Build() joins it: the header and entry table, the
+  // records, then the titles block and the verse-link index as the tail.
+  // The same errors as Build(); the pieces are valid while this builder's
+  // records are.
+  void Lay(FilePieces* file) const;
 
  private:
   struct Entry {
@@ -112,11 +114,6 @@ class BookModuleBuilder {
   Entry& AddChecked(std::string title, size_t body_size, std::span<const uint16_t> verses);
   // The compressed title stream for titles (the offered one when it fits).
   std::string PackTitles(const std::string& titles) const;
-  // Lays out the file as Build() joins it: the header and entry table, the
-  // records, then the titles block and the verse-link index as the tail.
-  // The same errors as Build(); the pieces are valid while this builder's
-  // records are.
-  void Lay(FilePieces* file) const;
 
   std::string header_;
   bool verse_links_;
@@ -154,5 +151,11 @@ std::string UserModulePath(const std::string& folder, const std::string& abbrevi
 // that name exists (it is never overwritten) or the file cannot be written.
 bool CreateUserModuleFile(const std::string& folder, const std::string& abbreviation, const std::string& extension,
                           std::string_view content, std::string* error);
+
+// Shared with the commentary writer: file's pieces written to path through
+// temp_path, keeping the previous file as backup when backup is not empty
+// (WriteFileReplacing). Throws EWriteError with the system's reason.
+void WriteModuleFile(const FilePieces& file, const std::string& path, const std::string& temp_path,
+                     const std::string& backup);
 
 }  // namespace qm

@@ -161,23 +161,10 @@ std::string CommentaryModuleBuilder::Build() const {
   return l.Join();
 }
 
-namespace {
-
-void WritePieces(const FilePieces& l, const std::string& path, const std::string& temp_path,
-                 const std::string& backup) {
-  try {
-    WriteFileReplacing(path, l.pieces, temp_path, backup);
-  } catch (const FileWriteError& e) {
-    throw EWriteError(e.what());
-  }
-}
-
-}  // namespace
-
 void CommentaryModuleBuilder::WriteFile(const std::string& path) const {
   FilePieces l;
   Lay(&l);
-  WritePieces(l, path, path + ".tmp", "");
+  WriteModuleFile(l, path, path + ".tmp", "");
 }
 
 bool CreateUserCommentary(const std::string& title, const std::string& abbreviation, const std::string& folder,
@@ -227,7 +214,7 @@ bool TQMCommentaryModule::SaveComment(int position, std::string_view text, const
   }
   FilePieces file;
   b.Lay(&file);
-  WritePieces(file, file_name_, file_name_ + ".new", file_name_ + ".bak");
+  WriteModuleFile(file, file_name_, file_name_ + ".new", file_name_ + ".bak");
   // The old image stays in place until the new file has opened, so a
   // failure here leaves the object readable. The new file's content is
   // then made from the old image (the unchanged records moved to their new

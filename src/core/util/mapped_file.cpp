@@ -285,9 +285,28 @@ bool MappedFile::TakeImage(MappedFile& from, std::span<const std::string_view> p
   for (std::string_view p : pieces) total += p.size();
   if (total != size_) return false;
 
-  // The memory must hold the new size; growing it may move it.
   char* base = static_cast<char*>(from.map_);
   const uint64_t old_size = from.map_size_;
+  struct Move {
+    uint64_t from, to, size;
+  };
+  std::vector<Move> moves;
+  uint64_t at = 0;
+  for (std::string_view p : pieces) {
+    const auto address = reinterpret_cast<uintptr_t>(p.data());
+    const auto start = reinterpret_cast<uintptr_t>(base);
+    if (!p.empty() && address >= start && address - start < old_size) {
+      // Sources out of order or overlapping (a damaged file's table may
+      // point two records at the same bytes) cannot be moved in place.
+      const uint64_t source = address - start;
+      if (source + p.size() > old_size || (!moves.empty() && source < moves.back().from + moves.back().size)) {
+        return false;
+      }
+      moves.push_back({source, at, p.size()});
+    }
+    at += p.size();
+  }
+  // The memory must hold the new size; growing it may move it.
   uint64_t map_size = old_size;
   if (size_ > old_size) {
     void* m = ::mremap(from.map_, old_size, size_, MREMAP_MAYMOVE);
@@ -298,17 +317,6 @@ bool MappedFile::TakeImage(MappedFile& from, std::span<const std::string_view> p
     from.data_ = static_cast<const char*>(m);
   }
   char* const image = static_cast<char*>(from.map_);
-  struct Move {
-    uint64_t from, to, size;
-  };
-  std::vector<Move> moves;
-  uint64_t at = 0;
-  for (std::string_view p : pieces) {
-    const auto address = reinterpret_cast<uintptr_t>(p.data());
-    const auto start = reinterpret_cast<uintptr_t>(base);
-    if (!p.empty() && address >= start && address - start < old_size) moves.push_back({address - start, at, p.size()});
-    at += p.size();
-  }
   // Pieces moving towards the end first, from the last; then those moving
   // towards the start, from the first: sources and targets both ascend, so
   // no move overwrites bytes a later move still reads.

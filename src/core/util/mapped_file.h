@@ -82,9 +82,10 @@ class MappedFile {
   // in, and makes that memory this object's whole image, so that the new
   // file is not read again. from is left closed. Returns false, changing
   // nothing, when from was not opened lazily or not wholly read, this object
-  // read a block already, or the pieces do not add up to this file's size.
-  // REQUIRES: the pieces are the new file's content; the views into from's
-  // image lie in it in ascending order, without overlap.
+  // read a block already, the pieces do not add up to this file's size, or
+  // the views into from's image do not lie in it in ascending order without
+  // overlap (they could not be moved in place).
+  // REQUIRES: the pieces are the new file's content.
   bool TakeImage(MappedFile& from, std::span<const std::string_view> pieces);
 
   // One page: the unit a lazily opened file is read in.
