@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <bitset>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <limits>
@@ -497,6 +498,30 @@ TEST(SafeFile, PiecesAreWrittenJoined) {
   EXPECT_FALSE(std::filesystem::exists(path));
   WriteFileDurably(path, std::vector<std::string_view>{});
   EXPECT_EQ(testing::ReadFileBytes(path), "");
+}
+
+// Each replacement keeps the previous content as the backup. The files the
+// renames replace are held open so that freeing them happens off the
+// caller's thread; every one of those descriptors is closed soon after.
+TEST(SafeFile, ReplacedFilesAreReleased) {
+  testing::TempDir dir;
+  const std::string target = dir.File("module.qmc"), backup = target + ".bak";
+  auto open_descriptors = [] {
+    return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator());
+  };
+  WriteFileDurably(target, "version 0");
+  const auto before = open_descriptors();
+  for (int i = 1; i <= 20; ++i) {
+    WriteFileReplacing(target, "version " + std::to_string(i), target + ".new", i % 2 == 0 ? backup : "");
+    ASSERT_EQ(testing::ReadFileBytes(target), "version " + std::to_string(i));
+    if (i % 2 == 0) {
+      ASSERT_EQ(testing::ReadFileBytes(backup), "version " + std::to_string(i - 1));
+    }
+  }
+  for (int wait = 0; wait < 500 && open_descriptors() != before; ++wait) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(open_descriptors(), before);
 }
 
 // Records that follow one another in memory become one piece (never joined

@@ -197,7 +197,8 @@ class TQMDictionaryModule {
   void Adopt(State&& state);
 
   // Writes the content of b as the new module file (".new", ".bak",
-  // rename) and maps it. Defined in book_writer.cpp.
+  // rename) and opens it, its image made from the old one where the
+  // unchanged records can be moved in place. Defined in book_writer.cpp.
   void Replace(const BookModuleBuilder& b, const std::string& error_prefix);
 
   // Adds every entry to b in file order with its stored body and the verse

@@ -43,7 +43,9 @@ void WriteFileDurably(const std::string& path, std::span<const std::string_view>
 // BackupWorkFile(backup) and renamed over the old backup. So neither target
 // nor (once made) the backup is ever missing, whenever the process may die.
 // On failure target keeps its previous content, new_file is
-// removed, and FileWriteError is thrown.
+// removed, and FileWriteError is thrown. The files the renames replace (the
+// old backup, or the old target when no backup keeps it) are freed by a
+// background thread shortly after, not within the call.
 void ReplaceFile(const std::string& new_file, const std::string& target, const std::string& backup);
 
 // Copies the content of from into the new file to with WriteFileDurably.
