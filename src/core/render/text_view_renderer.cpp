@@ -64,9 +64,13 @@ struct TTextViewRenderer::Pass {
   bool two_version = false;
   bool parallel = false;  // three or more versions in aligned columns
   std::string footnote_color, strongs_color, comment_color, dict_color, key_color;
-  // Parallel layout: the attributes that give every column the same share
-  // of the width in each verse's table, so that the tables line up.
-  std::string table_tag, label_td, text_td, notes_td, text_width;
+  // Parallel and row-table layouts: the attributes that give every column
+  // the same share of the width in each verse's table, so that the tables
+  // line up.
+  std::string table_tag, text_td, notes_td, text_width;
+  // The label cell's opening tag: as wide as its content in the one-table
+  // column layout, a set width in the row and parallel tables.
+  std::string label_td = "<td valign=top>";
   bool row_tables = false;  // one-version column layout: a table per verse row
   int footnotes = 0;  // runs over the whole document
   // Paragraph mode: how the next verse opens its block. Every block states
@@ -392,7 +396,7 @@ void TTextViewRenderer::RenderEntry(int v, Pass& pass) const {
     html += "</td>";
     for (size_t k = 0; k < texts.size(); ++k) html += parallel_cell(texts[k], right_to_left[k]);
   } else if (refs && pass.column) {
-    html += (pass.row_tables ? pass.label_td : "<td valign=top>") + "<a name=\"#" + vs + "\"><a href=\"lp:" + vs + "\"><b>" + label + "</b></a></td>" +
+    html += pass.label_td + "<a name=\"#" + vs + "\"><a href=\"lp:" + vs + "\"><b>" + label + "</b></a></td>" +
             cell(text1, right_to_left[0]);
     if (pass.two_version) html += cell(text2, right_to_left[1]);
   } else if (refs && pass.two_version) {
@@ -412,7 +416,7 @@ void TTextViewRenderer::RenderEntry(int v, Pass& pass) const {
     pass.opener = Pass::Opener::kNone;
     html += "<a name=\"#" + vs + "\"><sup>" + IntText(verse) + "</sup></a>&nbsp;" + text1 + " ";
   } else if (pass.column) {
-    html += (pass.row_tables ? pass.label_td : "<td valign=top>") + "<a name=\"#" + vs + "\"><b>" + label + "</b></a></td>" + cell(text1, right_to_left[0]);
+    html += pass.label_td + "<a name=\"#" + vs + "\"><b>" + label + "</b></a></td>" + cell(text1, right_to_left[0]);
     if (pass.two_version) html += cell(text2, right_to_left[1]);
   } else if (pass.two_version) {
     html += "<a name=\"#" + vs + "\"><b>" + label + "</b></a>&nbsp;" + text1 + "<br><b>" + label + "</b></a>&nbsp;" +

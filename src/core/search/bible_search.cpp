@@ -413,6 +413,20 @@ const std::string* CheckedText(const TQMBibleModule& module, uint32_t b, bool ex
   return kept ? &*kept : nullptr;
 }
 
+// The verses in every one of count sets, where find(i, &set) puts the verses
+// of set i into an empty set.
+template <typename FindVerses>
+TKeyLocation VersesOfAll(size_t count, int verse_count, FindVerses find) {
+  TKeyLocation all(static_cast<uint16_t>(verse_count));
+  for (size_t i = 0; i < count; ++i) {
+    TKeyLocation one(static_cast<uint16_t>(verse_count));
+    find(i, &one);
+    if (i == 0) all = std::move(one);
+    else all.AndWith(one);
+  }
+  return all;
+}
+
 // The verses of one word's forms (or a wildcard's candidates) in [lo, hi],
 // ORed into *result (see CheckScope); appends the words found to *keys.
 // Candidates that need their verses' text are checked together, each verse
@@ -523,14 +537,10 @@ TKeyLocation TermVerses(const TQMBibleModule& module, const Term& term, bool inc
   TKeyArray index_keys;
   TKeyArray* const found_keys = scope.index_only ? keys : &index_keys;
   Ticker quiet(nullptr, 1);
-  TKeyLocation narrowed(static_cast<uint16_t>(verse_count));
-  for (size_t i = 0; i < term.words.size(); ++i) {
-    TKeyLocation one(static_cast<uint16_t>(verse_count));
+  TKeyLocation narrowed = VersesOfAll(term.words.size(), verse_count, [&](size_t i, TKeyLocation* one) {
     CandidateVerses(module, WordForms(term.words[i]), include_footnotes, lo, hi, found_keys, case_sensitive,
-                    {true, nullptr}, &quiet, &one);
-    if (i == 0) narrowed = std::move(one);
-    else narrowed.AndWith(one);
-  }
+                    {true, nullptr}, &quiet, one);
+  });
   if (scope.index_only) return narrowed;
   if (scope.within != nullptr) narrowed.AndWith(*scope.within);
 
@@ -654,12 +664,10 @@ SearchOutcome SearchBible(const TQMBibleModule& module, const std::string& query
     if ((mode == kSearchAllWords || mode == kSearchExactPhrase) && terms.size() > 1) {
       TKeyArray index_keys;
       Ticker quiet(nullptr, 1);
-      for (size_t i = 0; i < terms.size(); ++i) {
-        TKeyLocation one = TermVerses(module, terms[i], include_footnotes, range_start, range_end, &index_keys,
-                                      case_sensitive, {true, nullptr}, &quiet);
-        if (i == 0) possible = std::move(one);
-        else possible.AndWith(one);
-      }
+      possible = VersesOfAll(terms.size(), verse_count, [&](size_t i, TKeyLocation* one) {
+        *one = TermVerses(module, terms[i], include_footnotes, range_start, range_end, &index_keys, case_sensitive,
+                          {true, nullptr}, &quiet);
+      });
       scope.within = &possible;
       scope.texts = &texts;
     }

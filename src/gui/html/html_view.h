@@ -15,12 +15,12 @@
 // parts from a screenful above that place through a screenful below it;
 // the parts above are then inserted at the document's start in steps
 // (before those below), each time scrolling down by exactly the height
-// inserted so that what is on screen stays where it is. Whatever needs the whole page completes the load first: the plain
-// text, a named anchor not loaded yet (loaded through it), a scroll past
-// the loaded part (loaded through a screenful below it), select all, and
-// FinishLoading for everyone else (find in page, tests). A new load or
-// ShowTextNow drops what was still to come; appends never reach an undo
-// stack.
+// inserted so that what is on screen stays where it is. Whatever needs the
+// whole page completes the load first: the plain text, a named anchor not
+// loaded yet (loaded through it), a scroll past the loaded part (loaded
+// through a screenful below it), select all, and FinishLoading for everyone
+// else (find in page, tests). A new load or ShowTextNow drops what was
+// still to come; appends never reach an undo stack.
 //
 // Positions: a "display position" is a character position of the laid-out
 // document (QTextDocument positions). AnchorPosition gives the position of a
